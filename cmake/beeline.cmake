@@ -1,0 +1,103 @@
+# Module helpers.
+#
+# A module is one folder of engine/ or game/. It is built as an OBJECT library so
+# that the static registrations of its component types always reach the program
+# (a static archive would drop object files nothing references). Because object
+# libraries do not pass their objects on to whoever links them, programs link the
+# transitive closure of their modules through beeline_link_modules().
+
+# Module folders in dependency order. A folder missing from this list is added after
+# the listed ones, in name order.
+set(BEELINE_MODULE_ORDER
+  engine/platform engine/serial engine/core engine/async engine/tween engine/spline
+  engine/physics engine/input engine/ui engine/render engine/camera engine/services
+  game/util game/core game/save game/scoring game/pool game/ui game/levels game/fx
+  game/track game/player)
+
+function(beeline_add_module_dirs layer)
+  file(GLOB _dirs LIST_DIRECTORIES true ${CMAKE_SOURCE_DIR}/${layer}/*)
+  set(_present "")
+  foreach(_d ${_dirs})
+    if(IS_DIRECTORY ${_d} AND EXISTS ${_d}/CMakeLists.txt)
+      file(RELATIVE_PATH _rel ${CMAKE_SOURCE_DIR} ${_d})
+      list(APPEND _present ${_rel})
+    endif()
+  endforeach()
+  foreach(_m ${BEELINE_MODULE_ORDER})
+    list(FIND _present ${_m} _i)
+    if(NOT _i EQUAL -1)
+      add_subdirectory(${CMAKE_SOURCE_DIR}/${_m} ${CMAKE_BINARY_DIR}/${_m})
+      list(REMOVE_ITEM _present ${_m})
+    endif()
+  endforeach()
+  list(SORT _present)
+  foreach(_m ${_present})
+    add_subdirectory(${CMAKE_SOURCE_DIR}/${_m} ${CMAKE_BINARY_DIR}/${_m})
+  endforeach()
+endfunction()
+
+# beeline_module(<name> [DIRS <folder>...] [DEPS <module>...] [LIBS <external target>...])
+# Builds the .cpp files of the current folder (and of the extra DIRS, relative to the
+# source root) into module <name>, and, when tests are on and tests/<folder>/ holds
+# .cpp files, a test program test_<name> linked with the module's closure and GoogleTest.
+function(beeline_module name)
+  cmake_parse_arguments(M "" "" "DIRS;DEPS;LIBS" ${ARGN})
+  file(RELATIVE_PATH _rel ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  set(_dirs ${_rel} ${M_DIRS})
+  set(_src "")
+  set(_tests "")
+  foreach(_d ${_dirs})
+    file(GLOB _s CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${_d}/*.cpp)
+    file(GLOB _t CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${_d}/*.cpp)
+    list(APPEND _src ${_s})
+    list(APPEND _tests ${_t})
+  endforeach()
+  if(NOT _src)
+    set(_src ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+  endif()
+  add_library(${name} OBJECT ${_src})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${M_DEPS} ${M_LIBS})
+  target_compile_definitions(${name} PUBLIC BEELINE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  set_property(GLOBAL PROPERTY BEELINE_DEPS_${name} ${M_DEPS})
+  set_property(GLOBAL APPEND PROPERTY BEELINE_ALL_MODULES ${name})
+
+  if(BEELINE_TESTS)
+    if(_tests)
+      add_executable(test_${name} ${_tests})
+      beeline_link_modules(test_${name} ${name})
+      target_link_libraries(test_${name} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main)
+      target_include_directories(test_${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+      add_test(NAME ${name} COMMAND test_${name} --gtest_brief=1
+               WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+      set_tests_properties(${name} PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen")
+    endif()
+  endif()
+endfunction()
+
+function(_beeline_closure out)
+  set(_seen "")
+  set(_todo ${ARGN})
+  while(_todo)
+    list(POP_FRONT _todo _m)
+    list(FIND _seen ${_m} _i)
+    if(_i EQUAL -1)
+      list(APPEND _seen ${_m})
+      get_property(_d GLOBAL PROPERTY BEELINE_DEPS_${_m})
+      list(APPEND _todo ${_d})
+    endif()
+  endwhile()
+  set(${out} ${_seen} PARENT_SCOPE)
+endfunction()
+
+# Links <target> with the given modules and every module they depend on.
+function(beeline_link_modules target)
+  _beeline_closure(_all ${ARGN})
+  target_link_libraries(${target} PRIVATE ${_all})
+endfunction()
+
+# Every module that exists, for the game program and the end-to-end tests.
+function(beeline_link_all_modules target)
+  get_property(_all GLOBAL PROPERTY BEELINE_ALL_MODULES)
+  target_link_libraries(${target} PRIVATE ${_all})
+endfunction()

@@ -1,0 +1,83 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/object.h"
+#include "engine/core/ref.h"
+
+namespace engine {
+
+class SceneObject;
+class Transform;
+class World;
+class Collider;
+class Routine;
+struct RoutineHandle;
+
+// A behaviour attached to a scene object. The World calls the hooks:
+//   Awake        once, when the object is first active in the hierarchy ("on creation")
+//   OnEnable     each time the component becomes active and enabled
+//   Start        once, at the start of a frame after the one it was created in,
+//                before its first Update
+//   FixedUpdate  each physics step; Update each frame; LateUpdate after Update
+//   OnDisable    each time it stops being active and enabled (also before destruction)
+//   OnDestroy    once, at the end of the frame in which it was destroyed
+// An exception escaping a hook is reported as an unhandled error; the frame goes on.
+class Component : public Object {
+ public:
+  ~Component() override;
+
+  SceneObject& gameObject() const { return *owner_; }
+  Transform& transform() const;
+  World& world() const;
+  const std::string& name() const;
+
+  bool enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+  bool isActiveAndEnabled() const;
+
+  template <class T>
+  T* GetComponent() const;
+
+  // Starts a frame-stepped routine on this component; its first step runs now.
+  // An inactive component starts nothing and returns an empty handle.
+  RoutineHandle StartRoutine(Routine routine);
+  // Stops the routine (if it is still running) and empties the handle.
+  void StopRoutine(RoutineHandle& handle);
+  void StopAllRoutines();
+
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void Start() {}
+  virtual void Update() {}
+  virtual void FixedUpdate() {}
+  virtual void LateUpdate() {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+  virtual void OnTriggerEnter(Collider&) {}
+  virtual void OnApplicationPause(bool) {}
+  virtual void OnApplicationQuit() {}
+
+ protected:
+  Component() = default;
+
+ private:
+  friend class SceneObject;
+  friend class World;
+  friend class RoutineScheduler;
+
+  SceneObject* owner_ = nullptr;
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool started_ = false;
+  bool enabledState_ = false;   // whether OnEnable has run without a matching OnDisable
+  bool destroyRequested_ = false;
+  bool destroyed_ = false;       // OnDestroy has run
+  bool runnable_ = false;        // started, active and enabled: receives Update
+  std::int64_t createdFrame_ = 0;
+  std::vector<std::uint64_t> routines_;  // packed slot/generation of routines started here
+  std::size_t liveRoutines_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,112 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/field_codec.h"
+
+namespace engine {
+
+class Component;
+
+// One editor field of a component type: how to check authored JSON for it (at load)
+// and how to apply it to a fresh component (at instantiation).
+struct FieldInfo {
+  std::string name;
+  std::string typeName;
+  std::function<std::optional<std::string>(const nlohmann::json&)> check;
+  std::function<void(Component&, const nlohmann::json&, ReadContext&)> apply;
+  std::function<void(const nlohmann::json&, std::vector<std::string>&)> collectRefs;  // "#id"s used
+};
+
+struct ComponentTypeInfo {
+  std::string name;
+  std::function<std::unique_ptr<Component>()> create;
+  std::vector<FieldInfo> fields;
+  const FieldInfo* FindField(std::string_view fieldName) const {
+    for (auto& f : fields)
+      if (f.name == fieldName) return &f;
+    return nullptr;
+  }
+};
+
+// The editor fields of one component type, filled by its static Fields() function:
+//   static void Fields(engine::FieldList<Foo>& f) { f.Add("speed", &Foo::speed); }
+template <class T>
+class FieldList {
+ public:
+  explicit FieldList(ComponentTypeInfo& info) : info_(info) {}
+
+  template <class M, class Owner>
+    requires std::is_base_of_v<Owner, T>
+  FieldList& Add(std::string name, M Owner::*member) {
+    FieldInfo f;
+    f.name = std::move(name);
+    f.typeName = FieldCodec<M>::Name();
+    f.check = [](const nlohmann::json& j) { return FieldCodec<M>::Check(j); };
+    f.apply = [member](Component& c, const nlohmann::json& j, ReadContext& ctx) {
+      FieldCodec<M>::Read(j, static_cast<T&>(c).*member, ctx);
+    };
+    if constexpr (HasRefs<M>) f.collectRefs = [](const nlohmann::json& j, std::vector<std::string>& out) { FieldCodec<M>::CollectRefs(j, out); };
+    info_.fields.push_back(std::move(f));
+    return *this;
+  }
+
+  // A field read into a value of type M and handed to `set`.
+  template <class M>
+  FieldList& AddSetter(std::string name, std::function<void(T&, M)> set) {
+    FieldInfo f;
+    f.name = std::move(name);
+    f.typeName = FieldCodec<M>::Name();
+    f.check = [](const nlohmann::json& j) { return FieldCodec<M>::Check(j); };
+    f.apply = [set](Component& c, const nlohmann::json& j, ReadContext& ctx) {
+      M value{};
+      FieldCodec<M>::Read(j, value, ctx);
+      set(static_cast<T&>(c), std::move(value));
+    };
+    if constexpr (HasRefs<M>) f.collectRefs = [](const nlohmann::json& j, std::vector<std::string>& out) { FieldCodec<M>::CollectRefs(j, out); };
+    info_.fields.push_back(std::move(f));
+    return *this;
+  }
+
+ private:
+  ComponentTypeInfo& info_;
+};
+
+// Component types by the name authored data uses.
+class ComponentRegistry {
+ public:
+  template <class T>
+  static bool Register(std::string name) {
+    ComponentTypeInfo info;
+    info.name = name;
+    info.create = [] { return std::unique_ptr<Component>(new T()); };
+    if constexpr (requires(FieldList<T>& f) { T::Fields(f); }) {
+      FieldList<T> list(info);
+      T::Fields(list);
+    }
+    Types()[std::move(name)] = std::move(info);
+    return true;
+  }
+  static const ComponentTypeInfo* Find(std::string_view name);
+  static std::vector<std::string> Names();
+
+ private:
+  static std::map<std::string, ComponentTypeInfo, std::less<>>& Types();
+};
+
+}  // namespace engine
+
+// Registers a component type under the name that authored data uses for it. Put it in
+// the type's .cpp file at global scope: BEELINE_COMPONENT(Base::B_BL_BootLoader, "B_BL_BootLoader")
+#define BEELINE_COMPONENT_CAT2(a, b) a##b
+#define BEELINE_COMPONENT_CAT(a, b) BEELINE_COMPONENT_CAT2(a, b)
+#define BEELINE_COMPONENT(Type, Name)                                                     \
+  [[maybe_unused]] static const bool BEELINE_COMPONENT_CAT(beeline_registered_, __LINE__) = \
+      ::engine::ComponentRegistry::Register<Type>(Name)

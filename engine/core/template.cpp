@@ -1,0 +1,235 @@
+#include "engine/core/template.h"
+
+#include <functional>
+#include <map>
+#include <set>
+
+#include "engine/core/world.h"
+#include "engine/platform/files.h"
+
+namespace engine {
+namespace {
+constexpr std::size_t kMaxTemplateBytes = 16 * 1024 * 1024;
+
+struct ParseState {
+  std::string file;
+  std::set<std::string> ids;
+  std::vector<std::pair<std::string, std::string>> refs;  // id, "path: field" where it is used
+};
+
+[[noreturn]] void Fail(const ParseState& s, const std::string& path, const std::string& what) {
+  throw DataError(s.file + ": " + path + ": " + what);
+}
+
+std::string ChildPath(const std::string& parent, const std::string& name) {
+  return parent.empty() ? name : parent + "/" + name;
+}
+
+Template::Node ParseNode(const nlohmann::json& j, const std::string& parentPath, ParseState& s) {
+  Template::Node node;
+  if (!j.is_object()) Fail(s, parentPath.empty() ? "(root)" : parentPath, "an object must be a JSON object");
+  if (auto it = j.find("name"); it != j.end()) {
+    if (!it->is_string()) Fail(s, ChildPath(parentPath, "?"), "field \"name\": expected a string");
+    node.name = it->get<std::string>();
+    node.hasName = true;
+  }
+  const std::string path = ChildPath(parentPath, node.name);
+  ReadContext noRefs{s.file, path, "", nullptr};
+  for (auto& [key, value] : j.items()) {
+    noRefs.field = key;
+    auto check = [&](std::optional<std::string> problem) {
+      if (problem) Fail(s, path, "field \"" + key + "\": " + *problem);
+    };
+    if (key == "name" || key == "components" || key == "children") {
+      continue;
+    } else if (key == "id") {
+      check(FieldCodec<std::string>::Check(value));
+      node.id = value.get<std::string>();
+      if (node.id.empty() || !s.ids.insert(node.id).second) Fail(s, path, "field \"id\": \"" + node.id + "\" is empty or used twice");
+    } else if (key == "active") {
+      check(FieldCodec<bool>::Check(value));
+      node.active = value.get<bool>();
+      node.hasActive = true;
+    } else if (key == "layer") {
+      check(FieldCodec<int>::Check(value));
+      node.layer = value.get<int>();
+    } else if (key == "position") {
+      check(FieldCodec<glm::vec3>::Check(value));
+      glm::vec3 v;
+      FieldCodec<glm::vec3>::Read(value, v, noRefs);
+      node.position = v;
+    } else if (key == "rotation") {
+      check(FieldCodec<glm::quat>::Check(value));
+      glm::quat q;
+      FieldCodec<glm::quat>::Read(value, q, noRefs);
+      node.rotation = q;
+    } else if (key == "scale") {
+      if (value.is_number()) {
+        node.scale = glm::vec3(value.get<float>());
+      } else {
+        check(FieldCodec<glm::vec3>::Check(value));
+        glm::vec3 v;
+        FieldCodec<glm::vec3>::Read(value, v, noRefs);
+        node.scale = v;
+      }
+    } else if (key == "prefab") {
+      check(FieldCodec<std::string>::Check(value));
+      auto prefab = Resources::Load<Template>(value.get<std::string>());
+      if (!prefab) Fail(s, path, "field \"prefab\": no template resource \"" + value.get<std::string>() + "\"");
+      node.prefab = prefab;
+      if (!node.hasName) node.name = prefab->root().name;
+    } else {
+      Fail(s, path, "unknown field \"" + key + "\"");
+    }
+  }
+
+  if (auto it = j.find("components"); it != j.end()) {
+    if (!it->is_array()) Fail(s, path, "field \"components\": expected a list");
+    for (std::size_t i = 0; i < it->size(); ++i) {
+      const auto& cj = (*it)[i];
+      const std::string where = "component " + std::to_string(i);
+      if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string())
+        Fail(s, path, where + ": a component needs a \"type\" string");
+      const std::string typeName = cj["type"].get<std::string>();
+      Template::ComponentData data;
+      data.type = ComponentRegistry::Find(typeName);
+      if (!data.type) Fail(s, path, where + ": unknown component type \"" + typeName + "\"");
+      for (auto& [key, value] : cj.items()) {
+        if (key == "type") continue;
+        if (key == "enabled") {
+          if (!value.is_boolean()) Fail(s, path, typeName + ": field \"enabled\": expected true or false");
+          data.enabled = value.get<bool>();
+          continue;
+        }
+        const FieldInfo* field = data.type->FindField(key);
+        if (!field) Fail(s, path, typeName + ": unknown field \"" + key + "\"");
+        if (auto problem = field->check(value)) Fail(s, path, typeName + ": field \"" + key + "\": " + *problem);
+        std::vector<std::string> refs;
+        if (field->collectRefs) field->collectRefs(value, refs);
+        for (auto& r : refs) s.refs.emplace_back(r, path + ": " + typeName + ": field \"" + key + "\"");
+        data.fields.emplace_back(field, value);
+      }
+      node.components.push_back(std::move(data));
+    }
+  }
+  if (auto it = j.find("children"); it != j.end()) {
+    if (!it->is_array()) Fail(s, path, "field \"children\": expected a list");
+    for (auto& child : *it) node.children.push_back(ParseNode(child, path, s));
+  }
+  return node;
+}
+
+std::size_t CountNodes(const Template::Node& n) {
+  std::size_t count = n.prefab ? n.prefab->objectCount() : 1;
+  for (auto& c : n.children) count += CountNodes(c);
+  return count;
+}
+
+struct PendingField {
+  Component* component;
+  const FieldInfo* field;
+  const nlohmann::json* value;
+  std::string_view typeName;
+  SceneObject* object;
+};
+
+struct BuildState {
+  World& world;
+  const std::string& file;
+  std::map<std::string, SceneObject*, std::less<>> ids;
+  std::vector<PendingField> pending;
+};
+
+SceneObject& CreateNode(const Template::Node& node, Transform* parent, BuildState& b) {
+  SceneObject* o;
+  if (node.prefab) {
+    o = &node.prefab->Build(b.world, parent);
+    if (node.hasName) o->SetName(node.name);
+  } else {
+    o = &b.world.CreateUnbuilt(node.name, parent);
+  }
+  Transform& t = o->transform();
+  if (node.position) t.SetLocalPosition(*node.position);
+  if (node.rotation) t.SetLocalRotation(*node.rotation);
+  if (node.scale) t.SetLocalScale(*node.scale);
+  if (node.layer) o->SetLayer(*node.layer);
+  if (!node.prefab || node.hasActive) o->SetActive(node.active);
+  if (!node.id.empty()) b.ids[node.id] = o;
+  for (auto& cd : node.components) {
+    auto component = cd.type->create();
+    component->SetEnabled(cd.enabled);
+    Component& c = o->AttachComponent(std::move(component), false);
+    for (auto& [field, value] : cd.fields) b.pending.push_back({&c, field, &value, cd.type->name, o});
+  }
+  for (auto& child : node.children) CreateNode(child, &t, b);
+  return *o;
+}
+}  // namespace
+
+SceneObject& ReadContext::Resolve(const nlohmann::json& j) const {
+  const std::string ref = j.get<std::string>();
+  SceneObject* o = resolve ? resolve(std::string_view(ref).substr(1)) : nullptr;
+  if (!o) Fail("dangling reference \"" + ref + "\"");
+  return *o;
+}
+
+std::shared_ptr<Template> Template::Parse(const nlohmann::json& data, std::string file) {
+  auto t = std::make_shared<Template>();
+  t->file_ = std::move(file);
+  ParseState s{t->file_, {}, {}};
+  t->root_ = ParseNode(data, "", s);
+  for (auto& [id, where] : s.refs)
+    if (!s.ids.count(id)) throw DataError(s.file + ": " + where + ": dangling reference \"#" + id + "\"");
+  return t;
+}
+
+std::shared_ptr<Template> Template::ParseText(std::string_view text, std::string file) {
+  nlohmann::json data;
+  try {
+    data = nlohmann::json::parse(text);
+  } catch (const nlohmann::json::parse_error& e) {
+    throw DataError(file + ": (file): does not parse: " + e.what());
+  }
+  return Parse(data, std::move(file));
+}
+
+std::shared_ptr<Template> Template::LoadFile(const std::filesystem::path& file) {
+  std::string error;
+  auto text = ReadFileBounded(file, kMaxTemplateBytes, &error);
+  if (!text) throw DataError(file.string() + ": (file): " + error);
+  return ParseText(*text, file.string());
+}
+
+std::size_t Template::objectCount() const { return CountNodes(root_); }
+
+SceneObject& Template::Build(World& world, Transform* parent) const {
+  BuildState b{world, file_, {}, {}};
+  SceneObject& root = CreateNode(root_, parent, b);
+  try {
+    ReadContext ctx{file_, "", "", [&b](std::string_view id) -> SceneObject* {
+                      auto it = b.ids.find(id);
+                      return it == b.ids.end() ? nullptr : it->second;
+                    }};
+    for (auto& p : b.pending) {
+      ctx.objectPath = p.object->Path();
+      ctx.field = std::string(p.typeName) + "." + p.field->name;
+      p.field->apply(*p.component, *p.value, ctx);
+    }
+  } catch (...) {
+    world.DiscardUnbuilt(root);
+    throw;
+  }
+  return root;
+}
+
+SceneObject& World::Instantiate(const Template& source, Transform* parent) {
+  SceneObject& root = source.Build(*this, parent);
+  FinishBuilding(root);
+  return root;
+}
+
+namespace detail {
+std::shared_ptr<const Template> LoadTemplateResource(std::string_view path) { return Resources::Load<Template>(path); }
+}  // namespace detail
+
+}  // namespace engine

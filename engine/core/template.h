@@ -1,0 +1,80 @@
+#pragma once
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/field_codec.h"
+#include "engine/core/registry.h"
+#include "engine/platform/resources.h"
+
+namespace engine {
+
+class World;
+class SceneObject;
+class Transform;
+
+// Parsed and checked authored data of one object tree (a scene, a prefab or a level).
+// Every type, field and "#id" reference has been checked when Parse returns, so
+// instantiation fails only on data that can be judged only then (a referenced object
+// without the referenced component type).
+//
+// An object: {"name", "id", "active", "layer", "position", "rotation", "scale",
+//             "prefab", "components": [...], "children": [...]}, every member optional.
+// With "prefab", the object is a fresh instance of that template; its own members
+// override the prefab's placement and name, and its components and children are added.
+// A component: {"type": "Name", "enabled": bool, ...editor fields...}.
+class Template {
+ public:
+  struct ComponentData {
+    const ComponentTypeInfo* type = nullptr;
+    bool enabled = true;
+    std::vector<std::pair<const FieldInfo*, nlohmann::json>> fields;
+  };
+  struct Node {
+    std::string name = "Object";
+    bool hasName = false;
+    std::string id;
+    bool active = true;
+    bool hasActive = false;
+    std::optional<int> layer;
+    std::optional<glm::vec3> position;
+    std::optional<glm::quat> rotation;
+    std::optional<glm::vec3> scale;
+    std::shared_ptr<const Template> prefab;
+    std::vector<ComponentData> components;
+    std::vector<Node> children;
+  };
+
+  // Throws DataError with "file: object path: field: problem".
+  static std::shared_ptr<Template> Parse(const nlohmann::json& data, std::string file);
+  static std::shared_ptr<Template> ParseText(std::string_view text, std::string file);
+  static std::shared_ptr<Template> LoadFile(const std::filesystem::path& file);
+
+  const std::string& file() const { return file_; }
+  const Node& root() const { return root_; }
+  std::size_t objectCount() const;
+
+  // Creates the tree, unactivated, and applies every field. World::Instantiate wraps it.
+  SceneObject& Build(World& world, Transform* parent) const;
+
+ private:
+  std::string file_;
+  Node root_;
+};
+
+template <>
+struct ResourceTraits<Template> {
+  static constexpr const char* kExtension = ".json";
+  static std::shared_ptr<Template> Load(const std::filesystem::path& file, std::string_view) {
+    return Template::LoadFile(file);
+  }
+};
+
+}  // namespace engine

@@ -1,0 +1,92 @@
+#pragma once
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/core/object.h"
+
+namespace engine {
+
+class SceneObject;
+
+// Placement of a scene object in its parent's space, and the hierarchy.
+// Axes: +X right, +Y up, +Z forward (left-handed, as the game was authored).
+// Rotations are unit quaternions; Euler angles are degrees, applied Z, then X, then Y.
+class Transform final : public Object {
+ public:
+  SceneObject& gameObject() const { return *owner_; }
+
+  // Hierarchy. Children keep the order in which they were attached.
+  Transform* parent() const { return parent_; }
+  // Reparents; with keepWorld the world placement is kept, otherwise the local one.
+  // A parent inside this transform's own subtree is refused (returns false).
+  bool SetParent(Transform* newParent, bool keepWorld = true);
+  std::size_t childCount() const { return children_.size(); }
+  Transform* GetChild(std::size_t index) const { return index < children_.size() ? children_[index] : nullptr; }
+  const std::vector<Transform*>& children() const { return children_; }
+  std::size_t GetSiblingIndex() const;
+  Transform* Find(std::string_view childName) const;  // direct children only
+  bool IsChildOf(const Transform& other) const;       // true for itself too
+  Transform& root();
+
+  // Local placement.
+  const glm::vec3& localPosition() const { return localPosition_; }
+  const glm::quat& localRotation() const { return localRotation_; }
+  const glm::vec3& localScale() const { return localScale_; }
+  void SetLocalPosition(const glm::vec3& p) { localPosition_ = p; }
+  void SetLocalRotation(const glm::quat& r) { localRotation_ = glm::normalize(r); }
+  void SetLocalScale(const glm::vec3& s) { localScale_ = s; }
+  glm::vec3 localEulerAngles() const;
+  void SetLocalEulerAngles(const glm::vec3& degrees);
+
+  // World placement.
+  glm::vec3 position() const;
+  glm::quat rotation() const;
+  glm::vec3 lossyScale() const;
+  void SetPosition(const glm::vec3& world);
+  void SetRotation(const glm::quat& world);
+  glm::vec3 eulerAngles() const;
+  void SetEulerAngles(const glm::vec3& degrees);
+  glm::mat4 localToWorldMatrix() const;
+  glm::mat4 worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+
+  glm::vec3 forward() const { return rotation() * glm::vec3(0, 0, 1); }
+  glm::vec3 right() const { return rotation() * glm::vec3(1, 0, 0); }
+  glm::vec3 up() const { return rotation() * glm::vec3(0, 1, 0); }
+
+  glm::vec3 TransformPoint(const glm::vec3& local) const;
+  glm::vec3 InverseTransformPoint(const glm::vec3& world) const;
+  glm::vec3 TransformDirection(const glm::vec3& local) const { return rotation() * local; }
+  glm::vec3 InverseTransformDirection(const glm::vec3& world) const;
+
+  // Turns so that forward points at `target` (world space), keeping `worldUp` up as far
+  // as possible. Does nothing when the target is at the transform's own position.
+  void LookAt(const glm::vec3& target, const glm::vec3& worldUp = glm::vec3(0, 1, 0));
+  void LookAt(const Transform& target, const glm::vec3& worldUp = glm::vec3(0, 1, 0)) {
+    LookAt(target.position(), worldUp);
+  }
+  void Translate(const glm::vec3& worldDelta) { SetPosition(position() + worldDelta); }
+  void Rotate(const glm::vec3& eulerDegrees);  // about the local axes
+
+  static glm::quat Euler(const glm::vec3& degrees);
+  static glm::vec3 ToEuler(const glm::quat& q);  // degrees, each in [0, 360)
+  static glm::quat LookRotation(const glm::vec3& forward, const glm::vec3& up = glm::vec3(0, 1, 0));
+
+ private:
+  friend class SceneObject;
+  friend class World;
+  explicit Transform(SceneObject& owner);
+  void DetachFromParent();
+
+  SceneObject* owner_;
+  Transform* parent_ = nullptr;
+  std::vector<Transform*> children_;
+  glm::vec3 localPosition_{0.0f};
+  glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+  glm::vec3 localScale_{1.0f};
+};
+
+}  // namespace engine

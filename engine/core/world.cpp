@@ -1,0 +1,352 @@
+#include "engine/core/world.h"
+
+#include <algorithm>
+#include <exception>
+#include <stdexcept>
+#include <string>
+#include <typeinfo>
+
+#include "engine/async/routine.h"
+#include "engine/async/task.h"
+#include "engine/core/template.h"
+#include "engine/core/time.h"
+#include "engine/platform/application.h"
+#include "engine/platform/log.h"
+#include "engine/platform/resources.h"
+
+namespace engine {
+namespace {
+World* g_current = nullptr;
+constexpr int kMaxFixedStepsPerFrame = 8;
+
+void CollectTree(SceneObject& root, std::vector<SceneObject*>& out) {
+  out.push_back(&root);
+  for (Transform* child : root.transform().children()) CollectTree(child->gameObject(), out);
+}
+}  // namespace
+
+World::World() : routines_(std::make_unique<RoutineScheduler>()), delays_(std::make_unique<DelayQueue>()) {
+  previousCurrent_ = g_current;
+  g_current = this;
+  Time::Reset();
+}
+
+World::~World() {
+  TearDown();
+  if (g_current == this) g_current = nullptr;
+}
+
+World* World::Current() { return g_current; }
+
+template <class F>
+void World::Guard(Component& c, const char* hook, F&& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    UnhandledErrors::Report(c.gameObject().Path() + " " + hook + ": " + e.what());
+  } catch (...) {
+    UnhandledErrors::Report(c.gameObject().Path() + " " + hook + ": unknown exception");
+  }
+}
+
+SceneObject& World::CreateObject(std::string name, Transform* parent) {
+  objects_.push_back(std::unique_ptr<SceneObject>(new SceneObject(*this, std::move(name))));
+  SceneObject& o = *objects_.back();
+  if (parent) {
+    o.transform().SetParent(parent, false);
+  } else {
+    o.activeInHierarchy_ = true;
+  }
+  return o;
+}
+
+SceneObject& World::CreateUnbuilt(std::string name, Transform* parent) {
+  objects_.push_back(std::unique_ptr<SceneObject>(new SceneObject(*this, std::move(name))));
+  SceneObject& o = *objects_.back();
+  o.building_ = true;
+  if (parent) o.transform().SetParent(parent, false);
+  return o;
+}
+
+SceneObject& World::Instantiate(std::string_view resourcePath, Transform* parent) {
+  auto tpl = Resources::Load<Template>(resourcePath);
+  if (!tpl) throw DataError("no template \"" + std::string(resourcePath) + "\" under " + Resources::Root().string());
+  return Instantiate(*tpl, parent);
+}
+
+SceneObject& World::LoadScene(std::string_view resourcePath) { return Instantiate(resourcePath, nullptr); }
+
+void World::FinishBuilding(SceneObject& root) {
+  std::vector<SceneObject*> tree;
+  CollectTree(root, tree);
+  for (SceneObject* o : tree) o->building_ = false;
+  Transform* parent = root.transform().parent();
+  bool parentActive = !parent || parent->gameObject().activeInHierarchy();
+  if (root.activeSelf() && parentActive) ActivateTree(root);
+}
+
+void World::DiscardUnbuilt(SceneObject& root) {
+  std::vector<SceneObject*> tree;
+  CollectTree(root, tree);
+  for (SceneObject* o : tree) {
+    o->deleting_ = true;
+    for (auto& c : o->components_) c->destroyed_ = true;
+  }
+  root.transform().DetachFromParent();
+  std::erase_if(behaviours_, [](Component* c) { return c->destroyed_; });
+  std::erase_if(pendingStart_, [](Component* c) { return c->destroyed_; });
+  std::erase_if(objects_, [](const std::unique_ptr<SceneObject>& o) { return o->deleting_; });
+}
+
+void World::ComponentAdded(Component& c) {
+  c.createdFrame_ = frame_;
+  behaviours_.push_back(&c);
+  pendingStart_.push_back(&c);
+}
+
+void World::RefreshRunnable(Component& c) {
+  c.runnable_ = c.started_ && !c.destroyRequested_ && c.isActiveAndEnabled();
+}
+
+void World::EnableComponent(Component& c) {
+  if (c.destroyed_) return;
+  if (!c.awoken_) {
+    c.awoken_ = true;
+    Guard(c, "Awake", [&] { c.Awake(); });
+  }
+  if (c.enabled_ && !c.enabledState_ && c.owner_->activeInHierarchy() && !c.destroyed_) {
+    c.enabledState_ = true;
+    Guard(c, "OnEnable", [&] { c.OnEnable(); });
+  }
+  RefreshRunnable(c);
+}
+
+void World::DisableComponent(Component& c) {
+  if (c.enabledState_) {
+    c.enabledState_ = false;
+    Guard(c, "OnDisable", [&] { c.OnDisable(); });
+  }
+  routines_->StopAllOf(c);
+  RefreshRunnable(c);
+}
+
+void World::ActivateTree(SceneObject& root) {
+  // Flags first, so that hooks see the whole subtree active; then hooks in tree order.
+  std::vector<SceneObject*> activated;
+  auto mark = [&](auto& self, SceneObject& o) -> void {
+    if (!o.activeSelf_ || o.activeInHierarchy_ || o.building_) return;
+    o.activeInHierarchy_ = true;
+    activated.push_back(&o);
+    for (Transform* child : o.transform().children()) self(self, child->gameObject());
+  };
+  mark(mark, root);
+  for (SceneObject* o : activated) {
+    // Components may be added while hooks run; walk by index.
+    for (std::size_t i = 0; i < o->components_.size(); ++i) {
+      Component& c = *o->components_[i];
+      if (!o->activeInHierarchy_) break;
+      if (!c.awoken_) {
+        c.awoken_ = true;
+        Guard(c, "Awake", [&] { c.Awake(); });
+      }
+      if (c.enabled_ && !c.enabledState_ && o->activeInHierarchy_ && !c.destroyed_) {
+        c.enabledState_ = true;
+        Guard(c, "OnEnable", [&] { c.OnEnable(); });
+      }
+      RefreshRunnable(c);
+    }
+  }
+}
+
+void World::DeactivateTree(SceneObject& root) {
+  std::vector<SceneObject*> deactivated;
+  auto mark = [&](auto& self, SceneObject& o) -> void {
+    if (!o.activeInHierarchy_) return;
+    o.activeInHierarchy_ = false;
+    deactivated.push_back(&o);
+    for (Transform* child : o.transform().children()) self(self, child->gameObject());
+  };
+  mark(mark, root);
+  for (SceneObject* o : deactivated)
+    for (std::size_t i = 0; i < o->components_.size(); ++i) DisableComponent(*o->components_[i]);
+}
+
+void World::Destroy(SceneObject& object) {
+  if (object.destroyRequested_) return;
+  std::vector<SceneObject*> tree;
+  CollectTree(object, tree);
+  for (SceneObject* o : tree) {
+    o->destroyRequested_ = true;
+    for (auto& c : o->components_) {
+      c->destroyRequested_ = true;
+      c->runnable_ = false;
+    }
+  }
+  destroyObjects_.push_back(&object);
+}
+
+void World::Destroy(Component& component) {
+  if (component.destroyRequested_) return;
+  component.destroyRequested_ = true;
+  component.runnable_ = false;
+  destroyComponents_.push_back(&component);
+}
+
+void World::ProcessDestroyQueue() {
+  // Hooks may destroy more; keep going until nothing is left.
+  while (!destroyObjects_.empty() || !destroyComponents_.empty()) {
+    auto objects = std::move(destroyObjects_);
+    destroyObjects_.clear();
+    auto components = std::move(destroyComponents_);
+    destroyComponents_.clear();
+
+    std::vector<SceneObject*> doomed;
+    for (SceneObject* root : objects) {
+      if (root->deleting_) continue;
+      std::size_t from = doomed.size();
+      CollectTree(*root, doomed);
+      for (std::size_t i = from; i < doomed.size(); ++i) doomed[i]->deleting_ = true;
+    }
+    std::vector<Component*> doomedComponents;
+    for (Component* c : components)
+      if (!c->owner_->deleting_) doomedComponents.push_back(c);
+
+    for (SceneObject* o : doomed)
+      for (auto& c : o->components_) DisableComponent(*c);
+    for (Component* c : doomedComponents) DisableComponent(*c);
+    auto destroyHook = [&](Component& c) {
+      if (c.awoken_ && !c.destroyed_) {
+        c.destroyed_ = true;
+        Guard(c, "OnDestroy", [&] { c.OnDestroy(); });
+      }
+      c.destroyed_ = true;
+      c.runnable_ = false;
+    };
+    for (SceneObject* o : doomed)
+      for (std::size_t i = 0; i < o->components_.size(); ++i) destroyHook(*o->components_[i]);
+    for (Component* c : doomedComponents) destroyHook(*c);
+
+    std::erase_if(behaviours_, [](Component* c) { return c->destroyed_; });
+    std::erase_if(pendingStart_, [](Component* c) { return c->destroyed_; });
+    for (Component* c : doomedComponents) {
+      auto& list = c->owner_->components_;
+      std::erase_if(list, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+    }
+    for (SceneObject* root : objects)
+      if (root->deleting_ && root->transform().parent() && !root->transform().parent()->gameObject().deleting_)
+        root->transform().DetachFromParent();
+    std::erase_if(objects_, [](const std::unique_ptr<SceneObject>& o) { return o->deleting_; });
+  }
+}
+
+void World::RunPendingStarts() {
+  if (pendingStart_.empty()) return;
+  std::vector<Component*> list;
+  list.swap(pendingStart_);
+  std::vector<Component*> keep;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    Component* c = list[i];
+    if (c->destroyRequested_ || c->destroyed_ || c->started_) continue;
+    if (c->createdFrame_ >= frame_ || !c->awoken_ || !c->isActiveAndEnabled()) {
+      keep.push_back(c);
+      continue;
+    }
+    c->started_ = true;
+    Guard(*c, "Start", [&] { c->Start(); });
+    RefreshRunnable(*c);
+  }
+  // Components created by a Start went to pendingStart_ meanwhile.
+  keep.insert(keep.end(), pendingStart_.begin(), pendingStart_.end());
+  pendingStart_ = std::move(keep);
+}
+
+void World::RunFixedSteps(float dt) {
+  const double fixed = Time::fixedDeltaTime;
+  fixedAccumulator_ += dt;
+  int steps = 0;
+  const float frameDelta = Time::deltaTime;
+  while (fixedAccumulator_ + 1e-9 >= fixed) {
+    if (steps++ == kMaxFixedStepsPerFrame) {
+      fixedAccumulator_ = 0.0;  // too far behind: drop the rest rather than spiral
+      break;
+    }
+    fixedAccumulator_ -= fixed;
+    Time::inFixedTimeStep = true;
+    Time::deltaTime = static_cast<float>(fixed);
+    for (std::size_t i = 0; i < behaviours_.size(); ++i) {
+      Component* c = behaviours_[i];
+      if (c->runnable_) Guard(*c, "FixedUpdate", [c] { c->FixedUpdate(); });
+    }
+    routines_->ResumeFixedStep();
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].second->OnPhysicsStep(*this, static_cast<float>(fixed));
+    Time::inFixedTimeStep = false;
+    Time::deltaTime = frameDelta;
+  }
+}
+
+void World::Tick(float dt) {
+  g_current = this;
+  ++frame_;
+  Time::frameCount = frame_;
+  Time::deltaTime = dt;
+  Time::timeAsDouble += dt;
+  Time::time = static_cast<float>(Time::timeAsDouble);
+  Time::AdvanceSimulated(dt);
+
+  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].second->OnInput(*this);
+  RunPendingStarts();
+  RunFixedSteps(dt);
+  for (std::size_t i = 0; i < behaviours_.size(); ++i) {
+    Component* c = behaviours_[i];
+    if (c->runnable_) Guard(*c, "Update", [c] { c->Update(); });
+  }
+  routines_->ResumeFrame(frame_, Time::timeAsDouble);
+  delays_->ResumeDue(Time::RealtimeSinceStartup());
+  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].second->OnTweens(*this, dt);
+  for (std::size_t i = 0; i < behaviours_.size(); ++i) {
+    Component* c = behaviours_[i];
+    if (c->runnable_) Guard(*c, "LateUpdate", [c] { c->LateUpdate(); });
+  }
+  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].second->OnAfterLateUpdate(*this);
+  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].second->OnRender(*this);
+  routines_->ResumeEndOfFrame();
+  ProcessDestroyQueue();
+}
+
+SceneObject* World::Find(std::string_view name) const {
+  for (auto& o : objects_)
+    if (o->activeInHierarchy() && !o->isDestroyRequested() && o->name() == name) return o.get();
+  return nullptr;
+}
+
+void World::NotifyApplicationPause(bool paused) {
+  for (std::size_t i = 0; i < behaviours_.size(); ++i) {
+    Component* c = behaviours_[i];
+    if (c->awoken_ && !c->destroyRequested_ && c->owner_->activeInHierarchy())
+      Guard(*c, "OnApplicationPause", [c, paused] { c->OnApplicationPause(paused); });
+  }
+}
+
+void World::NotifyApplicationQuit() {
+  Application::SetPlaying(false);
+  for (std::size_t i = 0; i < behaviours_.size(); ++i) {
+    Component* c = behaviours_[i];
+    if (c->awoken_ && !c->destroyRequested_ && c->owner_->activeInHierarchy())
+      Guard(*c, "OnApplicationQuit", [c] { c->OnApplicationQuit(); });
+  }
+}
+
+void World::TearDown() {
+  tearingDown_ = true;
+  for (auto& [type, system] : systems_) system->OnWorldDestroying(*this);
+  // Scene teardown runs the usual hooks so that managers let go of what they hold.
+  for (auto& o : objects_)
+    if (!o->transform().parent() && !o->deleting_) Destroy(*o);
+  ProcessDestroyQueue();
+  routines_.reset();
+  delays_.reset();
+  objects_.clear();
+  while (!systems_.empty()) systems_.pop_back();
+}
+
+}  // namespace engine

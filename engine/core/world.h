@@ -1,0 +1,131 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <utility>
+#include <vector>
+
+#include "engine/core/scene_object.h"
+#include "engine/core/world_system.h"
+
+namespace engine {
+
+class Template;
+class RoutineScheduler;
+class DelayQueue;
+
+// Owns every scene object of the running scene and runs one frame per Tick:
+//  1 input  2 pending Start  3 fixed steps (FixedUpdate, routines waiting for a step,
+//  physics)  4 Update  5 routines (next frame, seconds)  6 task delays  7 tweens
+//  8 LateUpdate, camera brain  9 render  10 end-of-frame routines, then destruction.
+// Structural changes during the frame are safe: new components start in a later
+// frame and destruction waits for the end of the frame.
+class World {
+ public:
+  World();
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  // The World that was created last and still exists; tasks and static facades use it.
+  static World* Current();
+
+  SceneObject& CreateObject(std::string name, Transform* parent = nullptr);
+  // An object whose hooks wait until FinishBuilding on its tree's root (the loader's).
+  SceneObject& CreateUnbuilt(std::string name, Transform* parent);
+
+  // Builds a fresh tree from a template under `parent` (the scene root when null);
+  // throws DataError, naming file, object and field, when the data is broken.
+  SceneObject& Instantiate(const Template& source, Transform* parent = nullptr);
+  SceneObject& Instantiate(std::string_view resourcePath, Transform* parent = nullptr);
+  // Loads a scene file (a template) at the root.
+  SceneObject& LoadScene(std::string_view resourcePath);
+
+  // Takes effect at the end of the frame: OnDisable, OnDestroy, then removal.
+  void Destroy(SceneObject& object);
+  void Destroy(Component& component);
+
+  void Tick(float dt);
+  std::int64_t frame() const { return frame_; }
+
+  // Active objects only, as the scene shows them.
+  SceneObject* Find(std::string_view name) const;
+  template <class T>
+  T* FindObjectOfType() const {
+    for (auto& o : objects_)
+      if (o->activeInHierarchy() && !o->isDestroyRequested())
+        if (auto* c = o->GetComponent<T>()) return c;
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> FindObjectsOfType() const {
+    std::vector<T*> out;
+    for (auto& o : objects_)
+      if (o->activeInHierarchy() && !o->isDestroyRequested())
+        for (auto* c : o->GetComponents<T>()) out.push_back(c);
+    return out;
+  }
+  std::size_t objectCount() const { return objects_.size(); }
+  const std::vector<std::unique_ptr<SceneObject>>& objects() const { return objects_; }
+
+  // The app's pause and quit notifications, passed to every active component.
+  void NotifyApplicationPause(bool paused);
+  void NotifyApplicationQuit();
+
+  template <class S>
+  S& System() {
+    if (auto* s = FindSystem<S>()) return *s;
+    auto owned = std::make_unique<S>();
+    S& ref = *owned;
+    systems_.push_back({std::type_index(typeid(S)), std::move(owned)});
+    return ref;
+  }
+  template <class S>
+  S* FindSystem() const {
+    for (auto& [type, system] : systems_)
+      if (type == std::type_index(typeid(S))) return static_cast<S*>(system.get());
+    return nullptr;
+  }
+
+  RoutineScheduler& routines() { return *routines_; }
+  DelayQueue& delays() { return *delays_; }
+
+  // Called by SceneObject and Component; not for game code.
+  void ActivateTree(SceneObject& root);
+  void DeactivateTree(SceneObject& root);
+  void ComponentAdded(Component& c);
+  void RefreshRunnable(Component& c);
+  void EnableComponent(Component& c);
+  void DisableComponent(Component& c);
+  // Removes a tree whose building failed, without running any hook.
+  void DiscardUnbuilt(SceneObject& root);
+  // Ends the building of a tree made by the template loader and activates it.
+  void FinishBuilding(SceneObject& root);
+
+ private:
+  template <class F>
+  void Guard(Component& c, const char* hook, F&& f);
+  void RunPendingStarts();
+  void RunFixedSteps(float dt);
+  void ProcessDestroyQueue();
+  void DestroyNow(SceneObject& object);
+  void TearDown();
+
+  std::vector<std::unique_ptr<SceneObject>> objects_;
+  std::vector<Component*> behaviours_;  // every live component, in creation order
+  std::vector<Component*> pendingStart_;
+  std::vector<SceneObject*> destroyObjects_;
+  std::vector<Component*> destroyComponents_;
+  std::vector<std::pair<std::type_index, std::unique_ptr<WorldSystem>>> systems_;
+  std::unique_ptr<RoutineScheduler> routines_;
+  std::unique_ptr<DelayQueue> delays_;
+  std::int64_t frame_ = 0;
+  double fixedAccumulator_ = 0.0;
+  bool behavioursDirty_ = false;
+  bool tearingDown_ = false;
+  World* previousCurrent_ = nullptr;
+};
+
+}  // namespace engine

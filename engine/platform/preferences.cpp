@@ -1,0 +1,89 @@
+#include "engine/platform/preferences.h"
+
+#include <map>
+#include <nlohmann/json.hpp>
+
+#include "engine/platform/application.h"
+#include "engine/platform/files.h"
+#include "engine/platform/log.h"
+
+namespace engine {
+namespace {
+constexpr std::size_t kMaxPrefsBytes = 256 * 1024;
+
+struct Store {
+  bool loaded = false;
+  std::map<std::string, int, std::less<>> values;
+};
+Store& TheStore() {
+  static Store store;
+  return store;
+}
+
+std::filesystem::path PrefsPath() { return Application::PersistentDataPath() / "prefs.json"; }
+
+Store& Loaded() {
+  Store& s = TheStore();
+  if (s.loaded) return s;
+  s.loaded = true;
+  s.values.clear();
+  const auto path = PrefsPath();
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) return s;
+  std::string error;
+  auto text = ReadFileBounded(path, kMaxPrefsBytes, &error);
+  bool ok = false;
+  if (text) {
+    auto json = nlohmann::json::parse(*text, nullptr, false);
+    if (json.is_object()) {
+      ok = true;
+      for (auto& [key, value] : json.items()) {
+        if (value.is_number_integer() && value.get<long long>() >= INT32_MIN && value.get<long long>() <= INT32_MAX)
+          s.values[key] = value.get<int>();
+      }
+    } else {
+      error = path.string() + " is not a JSON object";
+    }
+  }
+  if (!ok) {
+    auto aside = KeepDamagedFileAside(path);
+    Log::Error("Stored preferences unreadable (" + error + "); kept as " + aside.string() + ", starting empty");
+  }
+  return s;
+}
+
+void Persist(const Store& s) {
+  nlohmann::json json = nlohmann::json::object();
+  for (auto& [key, value] : s.values) json[key] = value;
+  std::string error;
+  if (!WriteFileAtomically(PrefsPath(), json.dump(4), &error)) Log::Error("Cannot save preferences: " + error);
+}
+}  // namespace
+
+int PlayerPrefs::GetInt(std::string_view key, int defaultValue) {
+  auto& s = Loaded();
+  auto it = s.values.find(key);
+  return it == s.values.end() ? defaultValue : it->second;
+}
+void PlayerPrefs::SetInt(std::string_view key, int value) {
+  auto& s = Loaded();
+  s.values[std::string(key)] = value;
+  Persist(s);
+}
+bool PlayerPrefs::HasKey(std::string_view key) { return Loaded().values.count(key) > 0; }
+void PlayerPrefs::DeleteKey(std::string_view key) {
+  auto& s = Loaded();
+  auto it = s.values.find(key);
+  if (it == s.values.end()) return;
+  s.values.erase(it);
+  Persist(s);
+}
+void PlayerPrefs::DeleteAll() {
+  auto& s = Loaded();
+  s.values.clear();
+  Persist(s);
+}
+void PlayerPrefs::Save() { Persist(Loaded()); }
+void PlayerPrefs::Reload() { TheStore().loaded = false; }
+
+}  // namespace engine
