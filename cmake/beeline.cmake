@@ -40,6 +40,10 @@ endfunction()
 # Builds the .cpp files of the current folder (and of the extra DIRS, relative to the
 # source root) into module <name>, and, when tests are on and tests/<folder>/ holds
 # .cpp files, a test program test_<name> linked with the module's closure and GoogleTest.
+#
+# Modules do not link each other as CMake targets, so two modules may need each other
+# (the game manager and the save system do); DEPS only feeds the link closure of the
+# programs, which beeline_finalize() computes once every module is known.
 function(beeline_module name)
   cmake_parse_arguments(M "" "" "DIRS;DEPS;LIBS" ${ARGN})
   file(RELATIVE_PATH _rel ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
@@ -55,23 +59,29 @@ function(beeline_module name)
   if(NOT _src)
     set(_src ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
   endif()
-  add_library(${name} OBJECT ${_src})
-  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
-  target_link_libraries(${name} PUBLIC ${M_DEPS} ${M_LIBS})
-  target_compile_definitions(${name} PUBLIC BEELINE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   set_property(GLOBAL PROPERTY BEELINE_DEPS_${name} ${M_DEPS})
+  set_property(GLOBAL PROPERTY BEELINE_LIBS_${name} ${M_LIBS})
   set_property(GLOBAL APPEND PROPERTY BEELINE_ALL_MODULES ${name})
 
-  if(BEELINE_TESTS)
-    if(_tests)
-      add_executable(test_${name} ${_tests})
-      beeline_link_modules(test_${name} ${name})
-      target_link_libraries(test_${name} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main)
-      target_include_directories(test_${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-      add_test(NAME ${name} COMMAND test_${name} --gtest_brief=1
-               WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
-      set_tests_properties(${name} PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen")
-    endif()
+  # Compile with the external libraries of everything this module builds on.
+  _beeline_closure(_closure ${name})
+  set(_libs "")
+  foreach(_m ${_closure})
+    get_property(_l GLOBAL PROPERTY BEELINE_LIBS_${_m})
+    list(APPEND _libs ${_l})
+  endforeach()
+  add_library(${name} OBJECT ${_src})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${_libs})
+  target_compile_definitions(${name} PUBLIC BEELINE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+
+  if(BEELINE_TESTS AND _tests)
+    add_executable(test_${name} ${_tests})
+    target_link_libraries(test_${name} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main)
+    target_include_directories(test_${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+    set_property(GLOBAL APPEND PROPERTY BEELINE_LINK_LATER "test_${name}=${name}")
+    add_test(NAME ${name} COMMAND test_${name} --gtest_brief=1 WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen")
   endif()
 endfunction()
 
@@ -90,14 +100,37 @@ function(_beeline_closure out)
   set(${out} ${_seen} PARENT_SCOPE)
 endfunction()
 
-# Links <target> with the given modules and every module they depend on.
+# Links <target> with the given modules, every module they build on, and their
+# external libraries. Takes effect in beeline_finalize().
 function(beeline_link_modules target)
-  _beeline_closure(_all ${ARGN})
-  target_link_libraries(${target} PRIVATE ${_all})
+  string(REPLACE ";" "," _mods "${ARGN}")
+  set_property(GLOBAL APPEND PROPERTY BEELINE_LINK_LATER "${target}=${_mods}")
 endfunction()
 
 # Every module that exists, for the game program and the end-to-end tests.
 function(beeline_link_all_modules target)
-  get_property(_all GLOBAL PROPERTY BEELINE_ALL_MODULES)
-  target_link_libraries(${target} PRIVATE ${_all})
+  set_property(GLOBAL APPEND PROPERTY BEELINE_LINK_LATER "${target}=*")
+endfunction()
+
+function(beeline_finalize)
+  get_property(_later GLOBAL PROPERTY BEELINE_LINK_LATER)
+  get_property(_allmods GLOBAL PROPERTY BEELINE_ALL_MODULES)
+  foreach(_entry ${_later})
+    string(FIND "${_entry}" "=" _eq)
+    string(SUBSTRING "${_entry}" 0 ${_eq} _target)
+    math(EXPR _from "${_eq} + 1")
+    string(SUBSTRING "${_entry}" ${_from} -1 _mods)
+    if(_mods STREQUAL "*")
+      set(_mods ${_allmods})
+    else()
+      string(REPLACE "," ";" _mods "${_mods}")
+    endif()
+    _beeline_closure(_all ${_mods})
+    set(_libs "")
+    foreach(_m ${_all})
+      get_property(_l GLOBAL PROPERTY BEELINE_LIBS_${_m})
+      list(APPEND _libs ${_l})
+    endforeach()
+    target_link_libraries(${_target} PRIVATE ${_all} ${_libs})
+  endforeach()
 endfunction()

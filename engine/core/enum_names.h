@@ -55,3 +55,12 @@ std::size_t EnumCount() {
     static const std::vector<std::string> names = ::engine::detail::SplitEnumMembers(#__VA_ARGS__); \
     return names;                                                                                \
   }
+
+// The same for an enumeration nested in a class (the names function becomes a friend,
+// which argument-dependent lookup still finds).
+#define BEELINE_NESTED_ENUM(Name, Underlying, ...)                                               \
+  enum class Name : Underlying { __VA_ARGS__ };                                                  \
+  friend const std::vector<std::string>& BeelineEnumNames(Name) {                                \
+    static const std::vector<std::string> names = ::engine::detail::SplitEnumMembers(#__VA_ARGS__); \
+    return names;                                                                                \
+  }
