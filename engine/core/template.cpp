@@ -119,6 +119,12 @@ Template::Node ParseNode(const nlohmann::json& j, const std::string& parentPath,
   return node;
 }
 
+void ExportPrefabIds(const Template::Node& node, ParseState& s) {
+  if (node.prefab && !node.id.empty())
+    for (auto& inner : node.prefab->ids()) s.ids.insert(node.id + "/" + inner);
+  for (auto& child : node.children) ExportPrefabIds(child, s);
+}
+
 std::size_t CountNodes(const Template::Node& n) {
   std::size_t count = n.prefab ? n.prefab->objectCount() : 1;
   for (auto& c : n.children) count += CountNodes(c);
@@ -143,8 +149,11 @@ struct BuildState {
 SceneObject& CreateNode(const Template::Node& node, Transform* parent, BuildState& b) {
   SceneObject* o;
   if (node.prefab) {
-    o = &node.prefab->Build(b.world, parent);
+    std::map<std::string, SceneObject*, std::less<>> inner;
+    o = &node.prefab->Build(b.world, parent, &inner);
     if (node.hasName) o->SetName(node.name);
+    if (!node.id.empty())
+      for (auto& [id, object] : inner) b.ids[node.id + "/" + id] = object;
   } else {
     o = &b.world.CreateUnbuilt(node.name, parent);
   }
@@ -178,6 +187,8 @@ std::shared_ptr<Template> Template::Parse(const nlohmann::json& data, std::strin
   t->file_ = std::move(file);
   ParseState s{t->file_, {}, {}};
   t->root_ = ParseNode(data, "", s);
+  ExportPrefabIds(t->root_, s);
+  t->ids_.assign(s.ids.begin(), s.ids.end());
   for (auto& [id, where] : s.refs)
     if (!s.ids.count(id)) throw DataError(s.file + ": " + where + ": dangling reference \"#" + id + "\"");
   return t;
@@ -202,7 +213,8 @@ std::shared_ptr<Template> Template::LoadFile(const std::filesystem::path& file) 
 
 std::size_t Template::objectCount() const { return CountNodes(root_); }
 
-SceneObject& Template::Build(World& world, Transform* parent) const {
+SceneObject& Template::Build(World& world, Transform* parent,
+                             std::map<std::string, SceneObject*, std::less<>>* ids) const {
   BuildState b{world, file_, {}, {}};
   SceneObject& root = CreateNode(root_, parent, b);
   try {
@@ -219,6 +231,7 @@ SceneObject& Template::Build(World& world, Transform* parent) const {
     world.DiscardUnbuilt(root);
     throw;
   }
+  if (ids) *ids = std::move(b.ids);
   return root;
 }
 

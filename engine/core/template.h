@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,6 +30,8 @@ class Transform;
 //             "prefab", "components": [...], "children": [...]}, every member optional.
 // With "prefab", the object is a fresh instance of that template; its own members
 // override the prefab's placement and name, and its components and children are added.
+// References are "#id" within the file; the objects of a nested prefab whose node has
+// an id are reachable as "#<node id>/<id inside the prefab>".
 // A component: {"type": "Name", "enabled": bool, ...editor fields...}.
 class Template {
  public:
@@ -61,12 +64,19 @@ class Template {
   const Node& root() const { return root_; }
   std::size_t objectCount() const;
 
+  // Every id an outer file can reach: this file's own, and "<id>/<inner id>" for the
+  // objects of nested prefabs.
+  const std::vector<std::string>& ids() const { return ids_; }
+
   // Creates the tree, unactivated, and applies every field. World::Instantiate wraps it.
-  SceneObject& Build(World& world, Transform* parent) const;
+  // `ids`, when given, receives the objects by id as ids() names them.
+  SceneObject& Build(World& world, Transform* parent,
+                     std::map<std::string, SceneObject*, std::less<>>* ids = nullptr) const;
 
  private:
   std::string file_;
   Node root_;
+  std::vector<std::string> ids_;
 };
 
 template <>
