@@ -54,7 +54,7 @@ void DelayQueue::Add(double due, std::coroutine_handle<> h) { waits_.push_back({
 void DelayQueue::ResumeDue(double now) {
   if (waits_.empty()) return;
   std::vector<Wait> due;
-  auto split = std::stable_partition(waits_.begin(), waits_.end(), [now](const Wait& w) { return w.due > now; });
+  auto split = std::stable_partition(waits_.begin(), waits_.end(), [now](const Wait& w) { return w.due > now + 1e-6; });
   due.assign(split, waits_.end());
   waits_.erase(split, waits_.end());
   std::sort(due.begin(), due.end(),

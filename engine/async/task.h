@@ -83,7 +83,7 @@ class [[nodiscard]] Task {
     std::shared_ptr<detail::TaskState<T>> state;
     bool await_ready() const noexcept { return !state || state->done; }
     void await_suspend(std::coroutine_handle<> h) { state->continuations.push_back(h); }
-    decltype(auto) await_resume() {
+    T await_resume() {
       if (!state) {
         if constexpr (std::is_void_v<T>) return;
         else return T{};

@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <glm/gtc/epsilon.hpp>
+
+#include "engine/core/world.h"
+
+using namespace engine;
+
+namespace {
+void ExpectNear(const glm::vec3& a, const glm::vec3& b) {
+  EXPECT_NEAR(a.x, b.x, 1e-4f);
+  EXPECT_NEAR(a.y, b.y, 1e-4f);
+  EXPECT_NEAR(a.z, b.z, 1e-4f);
+}
+}  // namespace
+
+TEST(Transform, WorldPlacementComposesParents) {
+  World world;
+  auto& parent = world.CreateObject("p");
+  parent.transform().SetLocalPosition({10, 0, 0});
+  parent.transform().SetLocalRotation(Transform::Euler({0, 90, 0}));
+  parent.transform().SetLocalScale({2, 2, 2});
+  auto& child = world.CreateObject("c", &parent.transform());
+  child.transform().SetLocalPosition({0, 0, 1});
+  // Turning 90 degrees about Y takes forward (+Z) to right (+X).
+  ExpectNear(child.transform().position(), {12, 0, 0});
+  ExpectNear(child.transform().forward(), {1, 0, 0});
+  ExpectNear(child.transform().InverseTransformPoint({12, 0, 0}), {0, 0, 0});
+}
+
+TEST(Transform, SetParentKeepWorld_KeepsPlacement_OtherwiseKeepsLocal) {
+  World world;
+  auto& a = world.CreateObject("a");
+  a.transform().SetLocalPosition({5, 0, 0});
+  auto& b = world.CreateObject("b");
+  b.transform().SetLocalPosition({1, 2, 3});
+  b.transform().SetParent(&a.transform(), true);
+  ExpectNear(b.transform().position(), {1, 2, 3});
+  ExpectNear(b.transform().localPosition(), {-4, 2, 3});
+  auto& c = world.CreateObject("c");
+  c.transform().SetLocalPosition({1, 2, 3});
+  c.transform().SetParent(&a.transform(), false);
+  ExpectNear(c.transform().position(), {6, 2, 3});
+  EXPECT_EQ(a.transform().GetChild(0), &b.transform());
+  EXPECT_EQ(a.transform().GetChild(1), &c.transform());
+  EXPECT_EQ(a.transform().GetChild(2), nullptr);
+}
+
+TEST(Transform, SetParent_RefusesACycle) {
+  World world;
+  auto& a = world.CreateObject("a");
+  auto& b = world.CreateObject("b", &a.transform());
+  EXPECT_FALSE(a.transform().SetParent(&b.transform()));
+  EXPECT_EQ(a.transform().parent(), nullptr);
+}
+
+TEST(Transform, LookAt_PointsForwardAtTheTarget) {
+  World world;
+  auto& a = world.CreateObject("a");
+  a.transform().SetPosition({0, 0, 0});
+  a.transform().LookAt(glm::vec3(3, 4, 0));
+  ExpectNear(a.transform().forward(), glm::normalize(glm::vec3(3, 4, 0)));
+  a.transform().LookAt(glm::vec3(0, 0, 0));  // own position: unchanged, no NaN
+  ExpectNear(a.transform().forward(), glm::normalize(glm::vec3(3, 4, 0)));
+}
+
+TEST(Transform, EulerRoundTrips) {
+  for (glm::vec3 e : {glm::vec3(10, 20, 30), glm::vec3(0, 270, 0), glm::vec3(350, 5, 180)}) {
+    glm::vec3 back = Transform::ToEuler(Transform::Euler(e));
+    glm::quat q1 = Transform::Euler(e), q2 = Transform::Euler(back);
+    EXPECT_NEAR(std::abs(glm::dot(q1, q2)), 1.0f, 1e-4f) << e.x << "," << e.y << "," << e.z;
+  }
+}
+
+TEST(Transform, ReparentingUnderAnInactiveParent_Deactivates) {
+  World world;
+  auto& off = world.CreateObject("off");
+  off.SetActive(false);
+  auto& a = world.CreateObject("a");
+  EXPECT_TRUE(a.activeInHierarchy());
+  a.transform().SetParent(&off.transform());
+  EXPECT_FALSE(a.activeInHierarchy());
+  EXPECT_TRUE(a.activeSelf());
+}

@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/time.h"
+#include "engine/core/world.h"
+#include "engine/platform/application.h"
+#include "engine/platform/log.h"
+
+using namespace engine;
+
+namespace {
+std::vector<std::string> g_calls;
+
+class Probe : public Component {
+ public:
+  std::string tag = "p";
+  void Awake() override { g_calls.push_back(tag + ".Awake"); }
+  void OnEnable() override { g_calls.push_back(tag + ".OnEnable"); }
+  void Start() override { g_calls.push_back(tag + ".Start@" + std::to_string(Time::frameCount)); }
+  void Update() override { g_calls.push_back(tag + ".Update@" + std::to_string(Time::frameCount)); }
+  void LateUpdate() override { g_calls.push_back(tag + ".LateUpdate"); }
+  void FixedUpdate() override { g_calls.push_back(tag + ".FixedUpdate"); }
+  void OnDisable() override { g_calls.push_back(tag + ".OnDisable"); }
+  void OnDestroy() override { g_calls.push_back(tag + ".OnDestroy"); }
+};
+
+class Spawner : public Component {
+ public:
+  bool spawned = false;
+  void Update() override {
+    if (spawned) return;
+    spawned = true;
+    auto& child = gameObject().world().CreateObject("spawned");
+    child.AddComponent<Probe>().tag = "s";
+  }
+};
+
+class Thrower : public Component {
+ public:
+  void Update() override { throw std::runtime_error("boom"); }
+};
+
+struct WorldTest : ::testing::Test {
+  void SetUp() override { g_calls.clear(); }
+};
+
+std::vector<std::string> Filter(const std::string& prefix) {
+  std::vector<std::string> out;
+  for (auto& c : g_calls)
+    if (c.rfind(prefix, 0) == 0) out.push_back(c);
+  return out;
+}
+}  // namespace
+
+TEST_F(WorldTest, HooksRunInLifecycleOrder_StartBeforeFirstUpdateInALaterFrame) {
+  World world;
+  auto& o = world.CreateObject("a");
+  o.AddComponent<Probe>();
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"p.Awake", "p.OnEnable"}));
+  world.Tick(1.0f / 60);
+  world.Tick(1.0f / 60);
+  EXPECT_EQ(Filter("p.S"), (std::vector<std::string>{"p.Start@1"}));
+  EXPECT_EQ(Filter("p.U"), (std::vector<std::string>{"p.Update@1", "p.Update@2"}));
+}
+
+TEST_F(WorldTest, ComponentCreatedDuringUpdate_StartsNextFrame_BeforeItsFirstUpdate) {
+  World world;
+  world.CreateObject("spawner").AddComponent<Spawner>();
+  world.Tick(0.016f);
+  EXPECT_TRUE(Filter("s.S").empty());
+  EXPECT_TRUE(Filter("s.U").empty());
+  world.Tick(0.016f);
+  EXPECT_EQ(Filter("s.S"), (std::vector<std::string>{"s.Start@2"}));
+  EXPECT_EQ(Filter("s.U"), (std::vector<std::string>{"s.Update@2"}));
+}
+
+TEST_F(WorldTest, Destroy_TakesEffectAtEndOfFrame_AndEmptiesRefs) {
+  World world;
+  auto& o = world.CreateObject("a");
+  auto& child = world.CreateObject("child", &o.transform());
+  Probe& p = child.AddComponent<Probe>();
+  Ref<Probe> ref(p);
+  Ref<SceneObject> objRef(o);
+  world.Tick(0.016f);
+  g_calls.clear();
+  world.Destroy(o);
+  EXPECT_TRUE(ref);  // still there until the end of the frame
+  EXPECT_EQ(world.Find("a"), nullptr);
+  world.Tick(0.016f);
+  EXPECT_FALSE(ref);
+  EXPECT_FALSE(objRef);
+  EXPECT_EQ(world.objectCount(), 0u);
+  // Destroyed this frame: it does not update, then OnDisable and OnDestroy.
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"p.OnDisable", "p.OnDestroy"}));
+}
+
+TEST_F(WorldTest, SetActive_CallsEnableAndDisableOnTheSubtree_AwakeOnlyOnce) {
+  World world;
+  auto& root = world.CreateObject("root");
+  root.SetActive(false);
+  auto& child = world.CreateObject("child", &root.transform());
+  child.AddComponent<Probe>().tag = "c";
+  EXPECT_TRUE(g_calls.empty());  // inactive parent: not even Awake
+  root.SetActive(true);
+  root.SetActive(false);
+  root.SetActive(true);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"c.Awake", "c.OnEnable", "c.OnDisable", "c.OnEnable"}));
+  EXPECT_TRUE(child.activeInHierarchy());
+}
+
+TEST_F(WorldTest, DisabledComponent_NeitherStartsNorUpdates_UntilEnabled) {
+  World world;
+  Probe& p = world.CreateObject("a").AddComponent<Probe>();
+  p.SetEnabled(false);
+  world.Tick(0.016f);
+  EXPECT_TRUE(Filter("p.S").empty());
+  p.SetEnabled(true);
+  world.Tick(0.016f);
+  EXPECT_EQ(Filter("p.S"), (std::vector<std::string>{"p.Start@2"}));
+}
+
+TEST_F(WorldTest, FixedStepsAccumulate_FiftyPerSecondOfFrames) {
+  World world;
+  world.CreateObject("a").AddComponent<Probe>();
+  for (int i = 0; i < 60; ++i) world.Tick(1.0f / 60);
+  EXPECT_EQ(Filter("p.F").size(), 50u);
+}
+
+TEST_F(WorldTest, ExceptionInAHook_IsReported_AndTheFrameGoesOn) {
+  World world;
+  int reports = 0;
+  UnhandledErrors::SetHandler([&](std::string_view what) {
+    ++reports;
+    EXPECT_NE(std::string(what).find("boom"), std::string::npos);
+  });
+  world.CreateObject("t").AddComponent<Thrower>();
+  world.CreateObject("a").AddComponent<Probe>();
+  world.Tick(0.016f);
+  UnhandledErrors::SetHandler(nullptr);
+  EXPECT_EQ(reports, 1);
+  EXPECT_EQ(Filter("p.U").size(), 1u);
+}
+
+TEST_F(WorldTest, TearingDownTheWorld_RunsDisableAndDestroy) {
+  {
+    World world;
+    world.CreateObject("a").AddComponent<Probe>();
+    g_calls.clear();
+  }
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"p.OnDisable", "p.OnDestroy"}));
+}
+
+TEST_F(WorldTest, PauseAndQuitNotifications_ReachActiveComponents) {
+  struct Listener : Component {
+    std::vector<std::string> seen;
+    void OnApplicationPause(bool p) override { seen.push_back(p ? "pause" : "resume"); }
+    void OnApplicationQuit() override { seen.push_back("quit"); }
+  };
+  World world;
+  auto& l = world.CreateObject("l").AddComponent<Listener>();
+  world.NotifyApplicationPause(true);
+  world.NotifyApplicationPause(false);
+  world.NotifyApplicationQuit();
+  EXPECT_EQ(l.seen, (std::vector<std::string>{"pause", "resume", "quit"}));
+  Application::SetPlaying(true);
+}
