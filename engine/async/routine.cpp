@@ -204,7 +204,7 @@ void RoutineScheduler::ResumeFrame(std::int64_t frame, double time) {
     for (auto& e : scratchSeconds_) {
       if (!Valid(e)) continue;
       const Slot& s = slots_[e.slot];
-      if (s.waitFrame >= frame || time + 1e-9 < s.until) {
+      if (s.waitFrame >= frame || time + 1e-6 < s.until) {
         seconds_.push_back(e);
         continue;
       }
