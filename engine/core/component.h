@@ -47,12 +47,15 @@ class Component : public Object {
   void StopRoutine(RoutineHandle& handle);
   void StopAllRoutines();
 
+  // The per-frame hooks' base versions mark the component as not needing them, so the
+  // World stops calling them: a component pays only for the hooks it overrides. (An
+  // override must not call these base versions.)
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
-  virtual void Update() {}
-  virtual void FixedUpdate() {}
-  virtual void LateUpdate() {}
+  virtual void Update() { skipUpdate_ = true; }
+  virtual void FixedUpdate() { skipFixedUpdate_ = true; }
+  virtual void LateUpdate() { skipLateUpdate_ = true; }
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
   virtual void OnTriggerEnter(Collider&) {}
@@ -75,6 +78,9 @@ class Component : public Object {
   bool destroyRequested_ = false;
   bool destroyed_ = false;       // OnDestroy has run
   bool runnable_ = false;        // started, active and enabled: receives Update
+  bool skipUpdate_ = false;
+  bool skipFixedUpdate_ = false;
+  bool skipLateUpdate_ = false;
   std::int64_t createdFrame_ = 0;
   std::vector<std::uint64_t> routines_;  // packed slot/generation of routines started here
   std::size_t liveRoutines_ = 0;

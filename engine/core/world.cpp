@@ -226,8 +226,12 @@ void World::ProcessDestroyQueue() {
       for (std::size_t i = 0; i < o->components_.size(); ++i) destroyHook(*o->components_[i]);
     for (Component* c : doomedComponents) destroyHook(*c);
 
-    std::erase_if(behaviours_, [](Component* c) { return c->destroyed_; });
-    std::erase_if(pendingStart_, [](Component* c) { return c->destroyed_; });
+    auto gone = [](Component* c) { return c->destroyed_; };
+    std::erase_if(behaviours_, gone);
+    std::erase_if(pendingStart_, gone);
+    std::erase_if(updaters_, gone);
+    std::erase_if(fixedUpdaters_, gone);
+    std::erase_if(lateUpdaters_, gone);
     for (Component* c : doomedComponents) {
       auto& list = c->owner_->components_;
       std::erase_if(list, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
@@ -237,6 +241,19 @@ void World::ProcessDestroyQueue() {
         root->transform().DetachFromParent();
     std::erase_if(objects_, [](const std::unique_ptr<SceneObject>& o) { return o->deleting_; });
   }
+}
+
+template <void (Component::*Hook)(), bool Component::*Skip>
+void World::RunHook(std::vector<Component*>& list, const char* name) {
+  bool skipped = false;
+  // By index: hooks may start components, which appends to the list.
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    Component* c = list[i];
+    if (!c->runnable_) continue;
+    Guard(*c, name, [c] { (c->*Hook)(); });
+    skipped |= c->*Skip;
+  }
+  if (skipped) std::erase_if(list, [](Component* c) { return c->*Skip; });
 }
 
 void World::RunPendingStarts() {
@@ -252,6 +269,9 @@ void World::RunPendingStarts() {
       continue;
     }
     c->started_ = true;
+    updaters_.push_back(c);
+    fixedUpdaters_.push_back(c);
+    lateUpdaters_.push_back(c);
     Guard(*c, "Start", [&] { c->Start(); });
     RefreshRunnable(*c);
   }
@@ -273,10 +293,7 @@ void World::RunFixedSteps(float dt) {
     fixedAccumulator_ -= fixed;
     Time::inFixedTimeStep = true;
     Time::deltaTime = static_cast<float>(fixed);
-    for (std::size_t i = 0; i < behaviours_.size(); ++i) {
-      Component* c = behaviours_[i];
-      if (c->runnable_) Guard(*c, "FixedUpdate", [c] { c->FixedUpdate(); });
-    }
+    RunHook<&Component::FixedUpdate, &Component::skipFixedUpdate_>(fixedUpdaters_, "FixedUpdate");
     routines_->ResumeFixedStep();
     for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].second->OnPhysicsStep(*this, static_cast<float>(fixed));
     Time::inFixedTimeStep = false;
@@ -296,17 +313,11 @@ void World::Tick(float dt) {
   for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].second->OnInput(*this);
   RunPendingStarts();
   RunFixedSteps(dt);
-  for (std::size_t i = 0; i < behaviours_.size(); ++i) {
-    Component* c = behaviours_[i];
-    if (c->runnable_) Guard(*c, "Update", [c] { c->Update(); });
-  }
+  RunHook<&Component::Update, &Component::skipUpdate_>(updaters_, "Update");
   routines_->ResumeFrame(frame_, Time::timeAsDouble);
   delays_->ResumeDue(Time::RealtimeSinceStartup());
   for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].second->OnTweens(*this, dt);
-  for (std::size_t i = 0; i < behaviours_.size(); ++i) {
-    Component* c = behaviours_[i];
-    if (c->runnable_) Guard(*c, "LateUpdate", [c] { c->LateUpdate(); });
-  }
+  RunHook<&Component::LateUpdate, &Component::skipLateUpdate_>(lateUpdaters_, "LateUpdate");
   for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].second->OnAfterLateUpdate(*this);
   for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].second->OnRender(*this);
   routines_->ResumeEndOfFrame();

@@ -112,9 +112,13 @@ class World {
   void ProcessDestroyQueue();
   void DestroyNow(SceneObject& object);
   void TearDown();
+  template <void (Component::*Hook)(), bool Component::*Skip>
+  void RunHook(std::vector<Component*>& list, const char* name);
 
   std::vector<std::unique_ptr<SceneObject>> objects_;
   std::vector<Component*> behaviours_;  // every live component, in creation order
+  // Started components that may still need a per-frame hook, in start order.
+  std::vector<Component*> updaters_, fixedUpdaters_, lateUpdaters_;
   std::vector<Component*> pendingStart_;
   std::vector<SceneObject*> destroyObjects_;
   std::vector<Component*> destroyComponents_;

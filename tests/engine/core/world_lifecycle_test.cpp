@@ -166,3 +166,14 @@ TEST_F(WorldTest, PauseAndQuitNotifications_ReachActiveComponents) {
   EXPECT_EQ(l.seen, (std::vector<std::string>{"pause", "resume", "quit"}));
   Application::SetPlaying(true);
 }
+
+TEST_F(WorldTest, AComponentGetsExactlyTheFrameHooksItOverrides) {
+  struct LateOnly : Component {
+    int late = 0;
+    void LateUpdate() override { ++late; }
+  };
+  World world;
+  auto& c = world.CreateObject("a").AddComponent<LateOnly>();
+  for (int i = 0; i < 5; ++i) world.Tick(0.02f);
+  EXPECT_EQ(c.late, 5);
+}

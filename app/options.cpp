@@ -1,0 +1,92 @@
+#include "app/options.h"
+
+#include <charconv>
+#include <climits>
+
+namespace {
+bool ParseInt(const std::string& text, long long min, long long max, long long& out) {
+  auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc() && p == text.data() + text.size() && out >= min && out <= max;
+}
+}  // namespace
+
+std::string UsageText() {
+  return "Usage: beeline [options]\n"
+         "  --help             show this help and exit\n"
+         "  --version          show the version and exit\n"
+         "  --headless         run without a window (simulated clock, 60 frames a second)\n"
+         "  --frames N         stop after N frames\n"
+         "  --seed S           seed of the game's random numbers (default 1)\n"
+         "  --data-dir DIR     keep saves and settings in DIR instead of ~/.local/share/beeline\n"
+         "  --window WxH       window size in pixels (default 540x960)\n"
+         "  --screenshot FILE  write a PNG of the last frame\n"
+         "  --press-start      press the start button once the game has booted\n"
+         "  --autopilot        let the autopilot play\n"
+         "  --levels N         with --autopilot: play N levels\n"
+         "  --analytics-dump   print the stored analytics events as JSON lines and exit\n";
+}
+
+std::optional<AppOptions> ParseOptions(const std::vector<std::string>& args, std::string& error) {
+  AppOptions o;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](const char* what) -> const std::string* {
+      if (i + 1 >= args.size()) {
+        error = a + " needs " + what;
+        return nullptr;
+      }
+      return &args[++i];
+    };
+    long long n = 0;
+    if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--version") {
+      o.version = true;
+    } else if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--frames") {
+      auto* v = value("a number of frames");
+      if (!v) return std::nullopt;
+      if (!ParseInt(*v, 0, INT_MAX, n)) return error = "--frames needs a whole number of frames, not \"" + *v + "\"", std::nullopt;
+      o.frames = static_cast<int>(n);
+    } else if (a == "--seed") {
+      auto* v = value("a seed");
+      if (!v) return std::nullopt;
+      if (!ParseInt(*v, 0, UINT32_MAX, n)) return error = "--seed needs a number from 0 to 4294967295, not \"" + *v + "\"", std::nullopt;
+      o.seed = static_cast<std::uint32_t>(n);
+    } else if (a == "--data-dir") {
+      auto* v = value("a folder");
+      if (!v) return std::nullopt;
+      if (v->empty()) return error = "--data-dir needs a folder", std::nullopt;
+      o.dataDir = *v;
+    } else if (a == "--window") {
+      auto* v = value("a size WxH");
+      if (!v) return std::nullopt;
+      auto x = v->find('x');
+      long long w = 0, h = 0;
+      if (x == std::string::npos || !ParseInt(v->substr(0, x), 64, 8192, w) || !ParseInt(v->substr(x + 1), 64, 8192, h))
+        return error = "--window needs a size like 540x960, not \"" + *v + "\"", std::nullopt;
+      o.windowWidth = static_cast<int>(w);
+      o.windowHeight = static_cast<int>(h);
+    } else if (a == "--screenshot") {
+      auto* v = value("a file name");
+      if (!v) return std::nullopt;
+      o.screenshot = *v;
+    } else if (a == "--press-start") {
+      o.pressStart = true;
+    } else if (a == "--autopilot") {
+      o.autopilot = true;
+    } else if (a == "--levels") {
+      auto* v = value("a number of levels");
+      if (!v) return std::nullopt;
+      if (!ParseInt(*v, 1, 10000, n)) return error = "--levels needs a number from 1 to 10000, not \"" + *v + "\"", std::nullopt;
+      o.levels = static_cast<int>(n);
+    } else if (a == "--analytics-dump") {
+      o.analyticsDump = true;
+    } else {
+      error = "unknown option \"" + a + "\" (see --help)";
+      return std::nullopt;
+    }
+  }
+  return o;
+}

@@ -1,0 +1,26 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The beeline command line.
+struct AppOptions {
+  bool help = false;
+  bool version = false;
+  bool headless = false;
+  int frames = -1;  // -1: run until quit (windowed) or 600 frames (headless)
+  std::uint32_t seed = 1;
+  std::string dataDir;
+  int windowWidth = 540;
+  int windowHeight = 960;
+  std::string screenshot;
+  bool pressStart = false;
+  bool autopilot = false;
+  int levels = 1;
+  bool analyticsDump = false;
+};
+
+// Parses argv; on bad input returns nothing and sets `error` to one line.
+std::optional<AppOptions> ParseOptions(const std::vector<std::string>& args, std::string& error);
+std::string UsageText();
