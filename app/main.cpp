@@ -12,6 +12,7 @@
 #include "engine/platform/application.h"
 #include "engine/platform/log.h"
 #include "engine/platform/resources.h"
+#include "engine/services/event_store.h"
 
 namespace {
 constexpr const char* kMainScene = "Scenes/Main";
@@ -49,6 +50,11 @@ int main(int argc, char** argv) {
   }
   if (!options->dataDir.empty()) engine::Application::SetPersistentDataPath(options->dataDir);
   engine::Random::InitState(options->seed);
+  if (options->analyticsDump) {
+    for (auto& e : engine::EventStore::ReadFile(engine::Application::PersistentDataPath() / "analytics.db"))
+      std::printf("%s\n", engine::EventStore::ToJson(e).dump().c_str());
+    return 0;
+  }
   try {
     return RunHeadless(*options);
   } catch (const engine::DataError& e) {

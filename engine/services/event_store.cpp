@@ -189,11 +189,31 @@ void EventStore::Trim() {
   }
 }
 
+std::vector<EventStore::Event> EventStore::ReadFile(const std::filesystem::path& file) {
+  std::vector<Event> out;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) return out;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    EventStore reader;
+    reader.db_ = db;
+    out = reader.ReadAll();
+    reader.db_ = nullptr;
+  }
+  sqlite3_close(db);
+  return out;
+}
+
+nlohmann::json EventStore::ToJson(const Event& e) {
+  return {{"session", e.session}, {"seq", e.sequence}, {"time_ms", e.timeMs}, {"kind", e.kind}, {"data", e.data}};
+}
+
 std::vector<EventStore::Event> EventStore::ReadAll() const {
   std::vector<Event> out;
   if (!db_) return out;
   Statement all(db_, "SELECT session, seq, ts_ms, kind, data FROM events ORDER BY id");
   while (all && sqlite3_step(all.s) == SQLITE_ROW) {
+    if (sqlite3_column_type(all.s, 3) != SQLITE_TEXT || sqlite3_column_type(all.s, 4) != SQLITE_TEXT) continue;
     Event e;
     e.session = sqlite3_column_int64(all.s, 0);
     e.sequence = sqlite3_column_int64(all.s, 1);

@@ -45,6 +45,11 @@ class EventStore {
   bool Record(std::string_view kind, const nlohmann::json& data);
   void EndSession();
 
+  // The events of a store file, read without starting a session (empty when there is no
+  // readable store).
+  static std::vector<Event> ReadFile(const std::filesystem::path& file);
+  static nlohmann::json ToJson(const Event& e);
+
   // Every stored event in order, and the stored size.
   std::vector<Event> ReadAll() const;
   std::int64_t SizeBytes() const;
@@ -70,6 +75,8 @@ class EventStore {
   bool ended_ = false;
   int sinceTrimCheck_ = 0;
   std::function<void(const Event&)> observer_;
+
+  EventStore() : limit_(0), ended_(true) {}  // a reader over an open handle
 };
 
 }  // namespace engine
