@@ -1,0 +1,61 @@
+#include "game/scoring/combo_system.h"
+
+#include "engine/core/registry.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/world.h"
+
+namespace {
+// Counters wrap around like the 32-bit integers they are instead of overflowing.
+std::int32_t WrappingAdd(std::int32_t a, std::int32_t b) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+}  // namespace
+
+void ComboSystem::Awake() {
+  if (instance) {
+    world().Destroy(gameObject());
+    return;
+  }
+  instance = this;
+}
+
+void ComboSystem::OnEnable() { OverrideStopCombo.Add(Base::Action<>::Bind<&ComboSystem::StopComboCounter>(*this)); }
+
+void ComboSystem::OnDisable() { OverrideStopCombo.Remove(Base::Action<>::Bind<&ComboSystem::StopComboCounter>(*this)); }
+
+void ComboSystem::StopComboCounter() { StopRoutine(ComboCounterRoutine); }
+
+void ComboSystem::AddCombo(std::int32_t value) {
+  if (totalCombo_ != 0) {
+    if (comboTime > 0.0f) comboTime += addingComboTime;
+  } else {
+    // Its first step runs now and may already end the combo (no time left).
+    ComboCounterRoutine = StartRoutine(ComboCounter());
+  }
+  totalCombo_ = WrappingAdd(totalCombo_, value);
+  // 64-bit, so that the lowest total against -1 cannot trap.
+  if (perfectCombo && totalCombo_ != 0 && perfectCount != 0 &&
+      static_cast<std::int64_t>(totalCombo_) % static_cast<std::int64_t>(perfectCount) == 0) {
+    totalCombo_ = WrappingAdd(totalCombo_, 2);
+    comboTime += static_cast<float>(perfectTime);
+  }
+}
+
+engine::Routine ComboSystem::ComboCounter() {
+  while (comboTime > 0.0f) {
+    comboTime -= 0.1f;
+    co_await engine::FixedStep{};
+  }
+  comboTime = 0.0f;
+  totalCombo_ = 0;
+}
+
+void ComboSystem::Fields(engine::FieldList<ComboSystem>& f) {
+  f.Add("addingComboTime", &ComboSystem::addingComboTime)
+      .Add("perfectCombo", &ComboSystem::perfectCombo)
+      .Add("perfectCount", &ComboSystem::perfectCount)
+      .Add("perfectTime", &ComboSystem::perfectTime)
+      .Add("comboTime", &ComboSystem::comboTime);
+}
+
+BEELINE_COMPONENT(ComboSystem, "ComboSystem");

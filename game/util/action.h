@@ -1,0 +1,89 @@
+#pragma once
+#include <cstddef>
+#include <type_traits>
+#include <vector>
+
+#include "engine/core/object.h"
+#include "engine/core/ref.h"
+
+namespace Base {
+
+// A callback field that any number of functions subscribe to, as a component offers
+// to its collaborators (`ScoreAdd`, `OverrideStopCombo`).
+//   action.Add(Action<int>::Bind<&Foo::OnValue>(foo));  action.Invoke(3);
+// Two handlers are the same when both the target and the method are the same, so
+// removing a handler built the same way removes what was added. A handler bound to a
+// scene object or component is skipped once that object has been destroyed.
+template <class... Args>
+class Action {
+ public:
+  class Handler {
+   public:
+    Handler() = default;
+    explicit operator bool() const { return thunk_ != nullptr; }
+    bool TargetAlive() const { return !tracked_ || static_cast<bool>(alive_); }
+    void operator()(Args... args) const {
+      if (thunk_ && TargetAlive()) thunk_(target_, args...);
+    }
+    friend bool operator==(const Handler& a, const Handler& b) { return a.target_ == b.target_ && a.thunk_ == b.thunk_; }
+
+   private:
+    friend class Action;
+    void* target_ = nullptr;
+    void (*thunk_)(void*, Args...) = nullptr;
+    engine::Ref<engine::Object> alive_;
+    bool tracked_ = false;
+  };
+
+  template <auto Method, class T>
+  static Handler Bind(T& target) {
+    Handler h;
+    h.target_ = &target;
+    h.thunk_ = [](void* t, Args... args) { (static_cast<T*>(t)->*Method)(args...); };
+    if constexpr (std::is_base_of_v<engine::Object, T>) {
+      h.alive_ = engine::Ref<engine::Object>(static_cast<engine::Object*>(&target));
+      h.tracked_ = true;
+    }
+    return h;
+  }
+
+  // A handler identified by an explicit target and function, for callers with neither a
+  // member function nor a bound object (tests, adapters). The target is not tracked.
+  static Handler Raw(void* target, void (*function)(void*, Args...)) {
+    Handler h;
+    h.target_ = target;
+    h.thunk_ = function;
+    return h;
+  }
+
+  // Subscribing twice means being called twice, and needs two removals.
+  void Add(const Handler& handler) {
+    if (handler) handlers_.push_back(handler);
+  }
+  // Removes the most recent subscription of this handler; false when there was none.
+  bool Remove(const Handler& handler) {
+    for (std::size_t i = handlers_.size(); i-- > 0;)
+      if (handlers_[i] == handler) {
+        handlers_.erase(handlers_.begin() + static_cast<std::ptrdiff_t>(i));
+        return true;
+      }
+    return false;
+  }
+  void Clear() { handlers_.clear(); }
+
+  // Calls the subscribers in subscription order; does nothing without any. Changes to
+  // the subscriptions made by a handler take effect from the next call.
+  void Invoke(Args... args) const {
+    if (handlers_.empty()) return;
+    const std::vector<Handler> snapshot = handlers_;
+    for (const Handler& h : snapshot) h(args...);
+  }
+
+  bool HasSubscribers() const { return !handlers_.empty(); }
+  std::size_t SubscriberCount() const { return handlers_.size(); }
+
+ private:
+  std::vector<Handler> handlers_;
+};
+
+}  // namespace Base
