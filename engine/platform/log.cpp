@@ -28,6 +28,14 @@ void Log::Write(LogLevel level, std::string_view message) {
   std::fprintf(stderr, "[%s] %.*s\n", LevelName(level), static_cast<int>(message.size()), message.data());
 }
 
+void Log::System(LogLevel level, std::string_view message) {
+  if (g_sink) {
+    g_sink(level, message);
+    return;
+  }
+  std::fprintf(stderr, "[%s] %.*s\n", LevelName(level), static_cast<int>(message.size()), message.data());
+}
+
 void Log::SetEnabled(bool enabled) { g_enabled = enabled; }
 bool Log::IsEnabled() { return g_enabled; }
 void Log::SetSink(Sink sink) { g_sink = std::move(sink); }

@@ -18,6 +18,11 @@ class Log {
   static void Error(std::string_view message) { Write(LogLevel::Error, message); }
   static void Write(LogLevel level, std::string_view message);
 
+  // Messages of the platform about the machine's own state (a damaged save or settings
+  // file kept aside, storage that cannot be written). The game's log switch does not
+  // silence them: an engineer must be able to see why progress was reset.
+  static void System(LogLevel level, std::string_view message);
+
   static void SetEnabled(bool enabled);
   static bool IsEnabled();
 

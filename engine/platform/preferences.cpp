@@ -47,7 +47,7 @@ Store& Loaded() {
   }
   if (!ok) {
     auto aside = KeepDamagedFileAside(path);
-    Log::Error("Stored preferences unreadable (" + error + "); kept as " + aside.string() + ", starting empty");
+    Log::System(LogLevel::Error, "Stored preferences unreadable (" + error + "); kept as " + aside.string() + ", starting empty");
   }
   return s;
 }
@@ -56,7 +56,7 @@ void Persist(const Store& s) {
   nlohmann::json json = nlohmann::json::object();
   for (auto& [key, value] : s.values) json[key] = value;
   std::string error;
-  if (!WriteFileAtomically(PrefsPath(), json.dump(4), &error)) Log::Error("Cannot save preferences: " + error);
+  if (!WriteFileAtomically(PrefsPath(), json.dump(4), &error)) Log::System(LogLevel::Error, "Cannot save preferences: " + error);
 }
 }  // namespace
 

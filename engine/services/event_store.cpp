@@ -44,7 +44,7 @@ EventStore::EventStore(std::filesystem::path file, std::int64_t limitBytes) : fi
       auto aside = KeepDamagedFileAside(file_);
       std::filesystem::remove(std::filesystem::path(file_.string() + "-wal"), ec);
       std::filesystem::remove(std::filesystem::path(file_.string() + "-shm"), ec);
-      Log::Error("Analytics store " + file_.string() + " was unreadable; kept as " + aside.string());
+      Log::System(LogLevel::Error, "Analytics store " + file_.string() + " was unreadable; kept as " + aside.string());
     }
     if (!Open()) {
       Log::Error("Analytics store " + file_.string() + " cannot be opened; events are not kept");
