@@ -1,0 +1,33 @@
+#include "engine/serial/data_asset.h"
+
+#include "engine/core/field_codec.h"
+#include "engine/platform/files.h"
+
+namespace engine {
+namespace {
+// Authored assets are small; the bound only keeps a mistaken file from being swallowed.
+constexpr std::size_t kMaxAuthoredBytes = 16 * 1024 * 1024;
+}  // namespace
+
+std::string AssetToJsonText(const DataAsset& asset, JsonStyle style) { return JsonToText(asset.FieldsToJson(), style); }
+
+std::optional<std::string> OverwriteAssetFromJsonText(DataAsset& asset, std::string_view text) {
+  std::string error;
+  auto data = ParseJsonObject(text, &error);
+  if (!data) return error;
+  return asset.OverwriteFromJson(*data);
+}
+
+namespace detail {
+void LoadAuthoredAsset(DataAsset& asset, const std::filesystem::path& file) {
+  std::string error;
+  auto text = ReadFileBounded(file, kMaxAuthoredBytes, &error);
+  if (!text) throw DataError(file.string() + ": " + error);
+  auto data = ParseJsonObject(*text, &error);
+  if (!data) throw DataError(file.string() + ": " + error);
+  if (auto problem = asset.OverwriteFromJson(*data, /*strict=*/true)) throw DataError(file.string() + ": " + *problem);
+  if (auto problem = asset.Problem()) throw DataError(file.string() + ": " + *problem);
+}
+}  // namespace detail
+
+}  // namespace engine
