@@ -1,0 +1,174 @@
+#include "game/levels/level_manager.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <stdexcept>
+
+#include "engine/core/random.h"
+#include "engine/core/registry.h"
+#include "engine/core/world.h"
+#include "engine/platform/log.h"
+#include "engine/platform/resources.h"
+#include "game/core/central_event_system.h"
+#include "game/save/save_enums.h"
+#include "game/save/save_system.h"
+
+namespace Base {
+namespace {
+constexpr const char* kMainLevels = "Levels/MainLevels/";
+constexpr const char* kTutorialLevels = "Levels/TutorialLevels/";
+
+int IndexOf(const std::vector<B_LC_LevelManager::LevelTemplate>& list, const B_LC_LevelManager::LevelTemplate& t) {
+  auto it = std::find(list.begin(), list.end(), t);
+  return it == list.end() ? -1 : static_cast<int>(it - list.begin());
+}
+
+}  // namespace
+
+std::string B_LC_LevelManager::NameOf(const LevelTemplate& level) {
+  return level ? std::filesystem::path(level->file()).stem().string() : std::string();
+}
+
+bool B_LC_LevelManager::NameLess(const std::string& a, const std::string& b) {
+  auto lower = [](unsigned char c) { return static_cast<char>(std::tolower(c)); };
+  std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    char x = lower(a[i]), y = lower(b[i]);
+    if (x != y) return x < y;
+  }
+  if (a.size() != b.size()) return a.size() < b.size();
+  for (std::size_t i = 0; i < n; ++i)
+    if (a[i] != b[i]) return std::islower(static_cast<unsigned char>(a[i])) != 0;
+  return false;
+}
+
+std::vector<B_LC_LevelManager::LevelTemplate> B_LC_LevelManager::LoadList(const char* folder) {
+  std::vector<std::pair<std::string, LevelTemplate>> loaded;
+  for (auto& [path, tpl] : engine::Resources::LoadAll<engine::Template>(folder)) {
+    loaded.emplace_back(path.substr(path.find_last_of('/') + 1), tpl);
+  }
+  std::stable_sort(loaded.begin(), loaded.end(), [](auto& a, auto& b) { return NameLess(a.first, b.first); });
+  std::vector<LevelTemplate> out;
+  for (auto& [name, tpl] : loaded) out.push_back(tpl);
+  return out;
+}
+
+engine::Task<> B_LC_LevelManager::ManagerStrapping() {
+  if (!instance)
+    instance = this;
+  else
+    world().Destroy(gameObject());
+  engine::SceneObject* holder = world().Find("LevelHolder");
+  if (!holder) throw std::runtime_error("The scene has no active object named \"LevelHolder\"");
+  levelHolder_ = &holder->transform();
+  MainLevels = LoadList(kMainLevels);
+  TutorialLevels = LoadList(kTutorialLevels);
+  PreviewLevelIndex = SaveSystem::GetDataInt(Enum_Saves::MainSave, Enum_MainSave::PreviewLevel);
+  B_CES_CentralEventSystem::Get(B_CES_CentralEventSystem::OnBeforeLevelDisablePositive)
+      .AddFunction(EventFunction::Bind<&B_LC_LevelManager::SaveOnNextLevel>(*this), true);
+  return B_M_ManagerBase::ManagerStrapping();
+}
+
+engine::Task<> B_LC_LevelManager::ManagerDataFlush() { return B_M_ManagerBase::ManagerDataFlush(); }
+
+void B_LC_LevelManager::OnDestroy() {
+  if (instance.get() == this) instance = nullptr;
+  ObjectSpawnParent = nullptr;
+}
+
+int B_LC_LevelManager::tutorialPlayed() const {
+  return SaveSystem::GetDataInt(Enum_Saves::MainSave, Enum_MainSave::TutorialPlayed);
+}
+
+void B_LC_LevelManager::LoadInLevel(int levelNumber) {
+  const int tutorial = tutorialPlayed();
+  if (tutorial != 0 && tutorial != 1) return;
+  const auto& list = tutorial == 1 ? MainLevels : TutorialLevels;
+  if (list.empty())
+    throw std::runtime_error(std::string("There are no levels under ") + (tutorial == 1 ? kMainLevels : kTutorialLevels));
+  // Past the end of the list, or negative (only damaged storage holds that): the first level.
+  if (levelNumber < 0 || levelNumber >= static_cast<int>(list.size())) levelNumber = 0;
+  InitateNewLevel(list[static_cast<std::size_t>(levelNumber)]);
+}
+
+void B_LC_LevelManager::InitateNewLevel(LevelTemplate levelToInit) {
+  if (!levelToInit) throw std::runtime_error("No level to put in place");
+  B_CES_CentralEventSystem::Raise(B_CES_CentralEventSystem::OnBeforeLevelLoaded);
+  if (CurrentLevel) {
+    world().Destroy(*CurrentLevel);
+    CurrentLevel = nullptr;
+    currentLevel = nullptr;
+  }
+  engine::SceneObject& level = world().Instantiate(*levelToInit, levelHolder_.get());
+  CurrentLevel = &level;
+  currentLevel = levelToInit;
+  ObjectSpawnParent = &level.transform();
+
+  const int tutorial = tutorialPlayed();
+  if (tutorial == 1) {
+    CurrentLevelIndex = IndexOf(MainLevels, levelToInit);
+    SaveSystem::SetData(Enum_Saves::MainSave, Enum_MainSave::PlayerLevel, CurrentLevelIndex);
+    if (OnLevelChangedAction) OnLevelChangedAction(PreviewLevelIndex);
+  } else if (tutorial == 0) {
+    CurrentLevelIndex = IndexOf(TutorialLevels, levelToInit);
+    SaveSystem::SetData(Enum_Saves::MainSave, Enum_MainSave::PlayerLevel, CurrentLevelIndex);
+    SaveSystem::SetData(Enum_Saves::MainSave, Enum_MainSave::PreviewLevel, CurrentLevelIndex);
+    if (OnLevelChangedAction) OnLevelChangedAction(CurrentLevelIndex);
+  }
+  B_CES_CentralEventSystem::Raise(B_CES_CentralEventSystem::OnAfterLevelLoaded);
+  SaveSystem::SetData(Enum_Saves::MainSave, Enum_MainSave::PlayerLevel, CurrentLevelIndex);
+}
+
+void B_LC_LevelManager::LoadInNextLevel() {
+  const int finished = SaveSystem::GetDataInt(Enum_Saves::MainSave, Enum_MainSave::GameFinished);
+  if (finished == 1)
+    InitateNewLevel(RandomSelectedLevel());
+  else if (finished == 0)
+    InitateNewLevel(LevelToLoad());
+}
+
+void B_LC_LevelManager::ReloadCurrentLevel() { InitateNewLevel(currentLevel); }
+
+B_LC_LevelManager::LevelTemplate B_LC_LevelManager::LevelToLoad() {
+  const int tutorial = tutorialPlayed();
+  if (tutorial == 1) {
+    if (CurrentLevelIndex + 1 < static_cast<int>(MainLevels.size()))
+      return MainLevels[static_cast<std::size_t>(CurrentLevelIndex + 1)];
+    SaveSystem::SetData(Enum_Saves::MainSave, Enum_MainSave::GameFinished, 1);
+    return RandomSelectedLevel();
+  }
+  if (tutorial == 0) {
+    if (CurrentLevelIndex + 1 < static_cast<int>(TutorialLevels.size()))
+      return TutorialLevels[static_cast<std::size_t>(CurrentLevelIndex + 1)];
+    CurrentLevelIndex = 0;
+    SaveSystem::SetData(Enum_Saves::MainSave, Enum_MainSave::TutorialPlayed, 1);
+    if (MainLevels.empty()) throw std::runtime_error(std::string("There are no levels under ") + kMainLevels);
+    return MainLevels.front();
+  }
+  return nullptr;
+}
+
+B_LC_LevelManager::LevelTemplate B_LC_LevelManager::RandomSelectedLevel() {
+  const int n = static_cast<int>(MainLevels.size());
+  if (n == 0) throw std::runtime_error(std::string("There are no levels under ") + kMainLevels);
+  if (n <= 1) return MainLevels.front();
+  for (;;) {
+    const auto& pick = MainLevels[static_cast<std::size_t>(engine::Random::Range(0, n))];
+    if (pick != currentLevel) return pick;
+  }
+}
+
+void B_LC_LevelManager::SaveOnNextLevel() {
+  SaveSystem::SetData(Enum_Saves::MainSave, Enum_MainSave::PreviewLevel, PreviewLevelIndex + 1);
+}
+
+void B_LC_LevelManager::CheckLevels() const {
+  for (auto& l : MainLevels) engine::Log::Info(NameOf(l));
+  engine::Log::Info("//----------//");
+  for (auto& l : TutorialLevels) engine::Log::Info(NameOf(l));
+}
+
+}  // namespace Base
+
+BEELINE_COMPONENT(Base::B_LC_LevelManager, "B_LC_LevelManager");

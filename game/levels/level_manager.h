@@ -1,0 +1,66 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/core/ref.h"
+#include "engine/core/template.h"
+#include "engine/core/transform.h"
+#include "game/core/manager_base.h"
+
+namespace Base {
+
+// The two level lists; the one in use follows the stored tutorial flag.
+BEELINE_ENUM(LevelType, int, Tutorial, Main)
+
+// Chooses the level to play, puts its object in the scene under "LevelHolder" and
+// replaces it when the player moves on or retries. Tutorial levels come first in name
+// order, then main levels in name order, then main levels at random, never the one just
+// played. Progress lives in the main save.
+class B_LC_LevelManager : public B_M_ManagerBase {
+ public:
+  using LevelTemplate = std::shared_ptr<const engine::Template>;
+
+  static inline engine::Ref<B_LC_LevelManager> instance;
+  // The current level object's transform; objects spawned during a level go under it.
+  static inline engine::Ref<engine::Transform> ObjectSpawnParent;
+
+  std::vector<LevelTemplate> MainLevels;
+  std::vector<LevelTemplate> TutorialLevels;
+  engine::Ref<engine::SceneObject> CurrentLevel;
+  int CurrentLevelIndex = 0;
+  int PreviewLevelIndex = 0;
+  LevelTemplate currentLevel;
+  std::function<void(int)> OnLevelChangedAction;
+
+  engine::Transform* LevelHolder() const { return levelHolder_.get(); }
+
+  engine::Task<> ManagerStrapping() override;
+  engine::Task<> ManagerDataFlush() override;
+  void OnDestroy() override;
+
+  void LoadInLevel(int levelNumber);
+  void LoadInNextLevel();
+  void ReloadCurrentLevel();
+
+  // Logs every main level's name, a separator, then every tutorial level's name.
+  void CheckLevels() const;
+
+  // The resource name of a level template (its sort key): the file name without extension.
+  static std::string NameOf(const LevelTemplate& level);
+  // The text order the level lists are sorted in: case-insensitive first, then
+  // lower case before upper case, character by character (so "Level10" < "Level2").
+  static bool NameLess(const std::string& a, const std::string& b);
+
+ private:
+  void InitateNewLevel(LevelTemplate levelToInit);  // by value: callers pass currentLevel, which it clears
+  LevelTemplate LevelToLoad();
+  LevelTemplate RandomSelectedLevel();
+  void SaveOnNextLevel();
+  int tutorialPlayed() const;
+  static std::vector<LevelTemplate> LoadList(const char* folder);
+
+  engine::Ref<engine::Transform> levelHolder_;
+};
+
+}  // namespace Base
