@@ -1,0 +1,163 @@
+#include "game/save/save_object.h"
+
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+
+#include "engine/platform/application.h"
+#include "engine/platform/files.h"
+#include "engine/platform/log.h"
+#include "game/save/save_file.h"
+#include "game/util/extention_functions.h"
+
+namespace Base {
+namespace {
+std::string Describe(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "unknown error";
+  }
+}
+
+// Logs a failed file operation; true when there was none.
+bool Succeeded(const engine::Task<>& task) {
+  if (auto error = task.TakeError()) {
+    engine::Log::System(engine::LogLevel::Error, Describe(error));
+    return false;
+  }
+  return true;
+}
+}  // namespace
+
+void SaveObject::SerializedFields(engine::JsonLayout<SaveObject>& f) {
+  f.Add("SaveName", &SaveObject::SaveName)
+      .Add("IsPermanent", &SaveObject::IsPermanent)
+      .Add("Created", &SaveObject::Created)
+      .Add("SaveCluster", &SaveObject::SaveCluster)
+      .Add("SaveEnumLocations", &SaveObject::SaveEnumLocations);
+}
+
+std::optional<std::string> SaveObject::Problem() const { return SaveFile::ProblemWith(SaveName, SaveCluster); }
+
+std::optional<std::string> SaveObject::GetDataByName(std::string_view name) const {
+  if (auto it = saveDic.find(name); it != saveDic.end()) return it->second;
+  return std::nullopt;
+}
+
+void SaveObject::SetDataByName(std::string_view name, std::string value) {
+  if (auto it = saveDic.find(name); it != saveDic.end()) it->second = std::move(value);
+}
+
+std::string SaveObject::SaveFolderPath() const { return engine::Application::PersistentDataPath().string() + "/Saves/"; }
+
+std::string SaveObject::FilePath() const { return SaveFolderPath() + SaveName + ".save"; }
+
+void SaveObject::EnsureSaveFolder() const {
+  std::error_code ec;
+  const std::filesystem::path folder = engine::Application::PersistentDataPath().string() + "/Saves";
+  if (!std::filesystem::exists(folder, ec)) std::filesystem::create_directories(SaveFolderPath(), ec);
+}
+
+void SaveObject::LoadThisData() {
+  Succeeded(LoadObjectData());
+  saveDic.clear();
+  for (const auto& entry : SaveCluster)
+    if (!saveDic.emplace(entry.Name, entry.Value).second)
+      engine::Log::Error("The save " + SaveName + " has two entries named \"" + entry.Name + "\"; the first one is used");
+}
+
+engine::Task<> SaveObject::LoadObjectData() {
+  if (!SaveFile::IsPlainFileStem(SaveName))
+    return engine::Task<>::FromException(std::make_exception_ptr(
+        std::runtime_error("The save name \"" + SaveName + "\" is not a plain file name; no file is read")));
+  EnsureSaveFolder();
+  const std::filesystem::path path = FilePath();
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) {
+    std::string error;
+    // The first run starts from the authored values; if even they cannot be written the
+    // game goes on with them in memory and tries again at the next save.
+    if (!engine::WriteFileAtomically(path, SaveFile::Encode(*this), &error)) {
+      engine::Log::System(engine::LogLevel::Error,
+                          "The save file " + path.string() + " could not be created: " + error);
+      return engine::Task<>::Completed();
+    }
+  }
+
+  std::string problem;
+  if (auto bytes = engine::ReadFileBounded(path, SaveFile::kMaxFileBytes, &problem)) {
+    auto applied = SaveFile::Apply(*bytes, *this);
+    if (!applied) return engine::Task<>::Completed();
+    problem = *applied;
+  }
+  // A damaged file must not stop the game nor be read again: it is kept for inspection
+  // and the next save writes a good one from the values held now.
+  const std::filesystem::path kept = engine::KeepDamagedFileAside(path);
+  engine::Log::System(engine::LogLevel::Error,
+                      "The save file " + path.string() + " cannot be read (" + problem + "); " +
+                          (kept.empty() ? std::string("it could not be moved aside and will be replaced")
+                                        : "it was kept as " + kept.string()) +
+                          ", and the save " + SaveName + " keeps the values it had");
+  return engine::Task<>::Completed();
+}
+
+bool SaveObject::SaveThisData() {
+  for (auto& entry : SaveCluster)
+    if (auto it = saveDic.find(entry.Name); it != saveDic.end()) entry.Value = it->second;
+  CreateEnums();
+  return Succeeded(SaveObjectData());
+}
+
+bool SaveObject::SaveThisDataOutsidePlay() {
+  std::map<std::string, std::string, std::less<>> rebuilt;
+  for (std::size_t i = 0; i < SaveCluster.size(); ++i) {
+    auto& entry = SaveCluster[i];
+    std::string repaired = ExtentionFunctions::MakeViable(entry.Name);
+    entry.Name = repaired.empty() ? "EmptyData_" + std::to_string(i) : std::move(repaired);
+    if (!rebuilt.emplace(entry.Name, entry.Value).second) {
+      engine::Log::Error("The save " + SaveName + " has two entries named \"" + entry.Name + "\"; it is not written");
+      return false;
+    }
+  }
+  saveDic = std::move(rebuilt);
+  CreateEnums();
+  return Succeeded(SaveObjectData());
+}
+
+engine::Task<> SaveObject::SaveObjectData() {
+  if (!SaveFile::IsPlainFileStem(SaveName))
+    return engine::Task<>::FromException(std::make_exception_ptr(
+        std::runtime_error("The save name \"" + SaveName + "\" is not a plain file name; no file is written")));
+  EnsureSaveFolder();
+  std::string error;
+  if (!engine::WriteFileAtomically(FilePath(), SaveFile::Encode(*this), &error))
+    return engine::Task<>::FromException(
+        std::make_exception_ptr(std::runtime_error("The save " + SaveName + " could not be written: " + error)));
+  return engine::Task<>::Completed();
+}
+
+std::vector<std::string> SaveObject::CreateEnums() const {
+  std::vector<std::string> names;
+  names.reserve(SaveCluster.size());
+  for (const auto& entry : SaveCluster) names.push_back(entry.Name);
+  return names;
+}
+
+void SaveObject::DeleteThisData() { Succeeded(DeleteObjectData()); }
+
+engine::Task<> SaveObject::DeleteObjectData() {
+  if (!SaveFile::IsPlainFileStem(SaveName))
+    return engine::Task<>::FromException(std::make_exception_ptr(
+        std::runtime_error("The save name \"" + SaveName + "\" is not a plain file name; no file is deleted")));
+  std::error_code ec;
+  const std::filesystem::path path = FilePath();
+  if (std::filesystem::is_regular_file(path, ec) && !std::filesystem::remove(path, ec))
+    return engine::Task<>::FromException(std::make_exception_ptr(
+        std::runtime_error("The save file " + path.string() + " could not be deleted: " + ec.message())));
+  return engine::Task<>::Completed();
+}
+
+}  // namespace Base

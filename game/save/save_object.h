@@ -1,0 +1,83 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/async/task.h"
+#include "engine/serial/data_asset.h"
+#include "game/save/data_holder.h"
+#include "game/save/text_form.h"
+
+namespace Base {
+
+// One named cluster of text entries, authored as a data asset in "SaveAssets" and
+// mirrored to "<data folder>/Saves/<SaveName>.save" at run time. Reads and writes of
+// single entries go through an in-memory index; the whole cluster is written back on
+// every save.
+//
+// Invariants: the index holds exactly the names of the cluster (SetData never adds
+// one), names are unique, and the file on disk is always a whole one: the old or the
+// new, never half of either. A file that cannot be read is kept aside and the save
+// goes on from the values it had, so a damaged file never stops the game.
+class SaveObject : public engine::SerializedAsset<SaveObject> {
+ public:
+  std::string SaveName;
+  bool IsPermanent = false;
+  bool Created = false;
+  std::vector<DataHolder> SaveCluster;
+  std::string SaveEnumLocations;
+
+  static void SerializedFields(engine::JsonLayout<SaveObject>& f);
+  // An authored save must have a usable file name and unique entry names.
+  std::optional<std::string> Problem() const override;
+
+  // The current value of the entry named by `name`'s text form; nothing when there is
+  // no such entry.
+  template <class K>
+  std::optional<std::string> GetData(const K& name) const {
+    return GetDataByName(TextForm(name));
+  }
+  // Stores `value`'s text form in the entry named by `name`'s text form; an unknown
+  // name changes nothing.
+  template <class K, class V>
+  void SetData(const K& name, const V& value) {
+    SetDataByName(TextForm(name), TextForm(value));
+  }
+
+  // Reads the file (writing it first from the current values when there is none) and
+  // builds the index from the cluster.
+  void LoadThisData();
+  engine::Task<> LoadObjectData();
+
+  // Copies the index into the cluster and writes the file. Returns false, and logs why,
+  // when the file could not be written; the old file is then untouched.
+  bool SaveThisData();
+  // The save of the authoring tool, where nothing has run: entry names are repaired
+  // (an unrepairable one becomes "EmptyData_<position>") and the index is rebuilt from
+  // the cluster before the file is written. Refuses to write when two entries end up
+  // with the same name.
+  bool SaveThisDataOutsidePlay();
+  // Fails (with the reason) when the file could not be written.
+  engine::Task<> SaveObjectData();
+
+  // The entry names in cluster order; an empty name keeps its place as empty text.
+  std::vector<std::string> CreateEnums() const;
+
+  void DeleteThisData();
+  engine::Task<> DeleteObjectData();
+
+  std::string SaveFolderPath() const;  // "<data folder>/Saves/"
+  std::string FilePath() const;        // SaveFolderPath() + SaveName + ".save"
+
+ private:
+  std::optional<std::string> GetDataByName(std::string_view name) const;
+  void SetDataByName(std::string_view name, std::string value);
+  void EnsureSaveFolder() const;
+
+  std::map<std::string, std::string, std::less<>> saveDic;
+};
+
+}  // namespace Base
