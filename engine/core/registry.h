@@ -28,6 +28,7 @@ struct FieldInfo {
 struct ComponentTypeInfo {
   std::string name;
   std::function<std::unique_ptr<Component>()> create;
+  std::function<bool(const Component&)> isInstance;
   std::vector<FieldInfo> fields;
   const FieldInfo* FindField(std::string_view fieldName) const {
     for (auto& f : fields)
@@ -87,6 +88,7 @@ class ComponentRegistry {
     ComponentTypeInfo info;
     info.name = name;
     info.create = [] { return std::unique_ptr<Component>(new T()); };
+    info.isInstance = [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };
     if constexpr (requires(FieldList<T>& f) { T::Fields(f); }) {
       FieldList<T> list(info);
       T::Fields(list);

@@ -25,6 +25,32 @@ std::string ChildPath(const std::string& parent, const std::string& name) {
   return parent.empty() ? name : parent + "/" + name;
 }
 
+Template::ComponentData ParseComponent(const std::string& typeName, const nlohmann::json& cj, const std::string& path,
+                                       const std::string& where, ParseState& s) {
+  Template::ComponentData data;
+  // Inside "overrides" the messages say so; a component of the object's own list is
+  // named by its type alone.
+  const std::string label = where.rfind("overrides", 0) == 0 ? where + ": " + typeName : typeName;
+  data.type = ComponentRegistry::Find(typeName);
+  if (!data.type) Fail(s, path, where + ": unknown component type \"" + typeName + "\"");
+  for (auto& [key, value] : cj.items()) {
+    if (key == "type") continue;
+    if (key == "enabled") {
+      if (!value.is_boolean()) Fail(s, path, label + ": field \"enabled\": expected true or false");
+      data.enabled = value.get<bool>();
+      continue;
+    }
+    const FieldInfo* field = data.type->FindField(key);
+    if (!field) Fail(s, path, label + ": unknown field \"" + key + "\"");
+    if (auto problem = field->check(value)) Fail(s, path, label + ": field \"" + key + "\": " + *problem);
+    std::vector<std::string> refs;
+    if (field->collectRefs) field->collectRefs(value, refs);
+    for (auto& r : refs) s.refs.emplace_back(r, path + ": " + label + ": field \"" + key + "\"");
+    data.fields.emplace_back(field, value);
+  }
+  return data;
+}
+
 Template::Node ParseNode(const nlohmann::json& j, const std::string& parentPath, ParseState& s) {
   Template::Node node;
   if (!j.is_object()) Fail(s, parentPath.empty() ? "(root)" : parentPath, "an object must be a JSON object");
@@ -40,7 +66,7 @@ Template::Node ParseNode(const nlohmann::json& j, const std::string& parentPath,
     auto check = [&](std::optional<std::string> problem) {
       if (problem) Fail(s, path, "field \"" + key + "\": " + *problem);
     };
-    if (key == "name" || key == "components" || key == "children") {
+    if (key == "name" || key == "components" || key == "children" || key == "overrides") {
       continue;
     } else if (key == "id") {
       check(FieldCodec<std::string>::Check(value));
@@ -91,25 +117,23 @@ Template::Node ParseNode(const nlohmann::json& j, const std::string& parentPath,
       if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string())
         Fail(s, path, where + ": a component needs a \"type\" string");
       const std::string typeName = cj["type"].get<std::string>();
-      Template::ComponentData data;
-      data.type = ComponentRegistry::Find(typeName);
-      if (!data.type) Fail(s, path, where + ": unknown component type \"" + typeName + "\"");
-      for (auto& [key, value] : cj.items()) {
-        if (key == "type") continue;
-        if (key == "enabled") {
-          if (!value.is_boolean()) Fail(s, path, typeName + ": field \"enabled\": expected true or false");
-          data.enabled = value.get<bool>();
-          continue;
-        }
-        const FieldInfo* field = data.type->FindField(key);
-        if (!field) Fail(s, path, typeName + ": unknown field \"" + key + "\"");
-        if (auto problem = field->check(value)) Fail(s, path, typeName + ": field \"" + key + "\": " + *problem);
-        std::vector<std::string> refs;
-        if (field->collectRefs) field->collectRefs(value, refs);
-        for (auto& r : refs) s.refs.emplace_back(r, path + ": " + typeName + ": field \"" + key + "\"");
-        data.fields.emplace_back(field, value);
-      }
+      Template::ComponentData data = ParseComponent(typeName, cj, path, where, s);
       node.components.push_back(std::move(data));
+    }
+  }
+  if (auto it = j.find("overrides"); it != j.end()) {
+    if (!node.prefab) Fail(s, path, "field \"overrides\": only an object with a \"prefab\" has overrides");
+    if (!it->is_object()) Fail(s, path, "field \"overrides\": expected an object of child paths");
+    for (auto& [childPath, byType] : it->items()) {
+      const std::string where = "overrides \"" + childPath + "\"";
+      if (!byType.is_object()) Fail(s, path, where + ": expected an object of component types");
+      for (auto& [typeName, fields] : byType.items()) {
+        if (!fields.is_object()) Fail(s, path, where + ": " + typeName + ": expected an object of fields");
+        Template::Node::Override o;
+        o.path = childPath;
+        o.data = ParseComponent(typeName, fields, path, where, s);
+        node.overrides.push_back(std::move(o));
+      }
     }
   }
   if (auto it = j.find("children"); it != j.end()) {
@@ -154,6 +178,27 @@ SceneObject& CreateNode(const Template::Node& node, Transform* parent, BuildStat
     if (node.hasName) o->SetName(node.name);
     if (!node.id.empty())
       for (auto& [id, object] : inner) b.ids[node.id + "/" + id] = object;
+    for (auto& ov : node.overrides) {
+      SceneObject* target = o;
+      std::size_t from = 0;
+      while (target && from < ov.path.size()) {
+        std::size_t slash = ov.path.find('/', from);
+        std::string part = ov.path.substr(from, slash == std::string::npos ? std::string::npos : slash - from);
+        Transform* child = target->transform().Find(part);
+        target = child ? &child->gameObject() : nullptr;
+        from = slash == std::string::npos ? ov.path.size() : slash + 1;
+      }
+      const std::string where = o->Path() + ": overrides \"" + ov.path + "\": " + ov.data.type->name;
+      if (!target) throw DataError(b.file + ": " + where + ": the prefab has no such object");
+      Component* found = nullptr;
+      for (auto& comp : target->components())
+        if (ov.data.type->isInstance(*comp)) {
+          found = comp.get();
+          break;
+        }
+      if (!found) throw DataError(b.file + ": " + where + ": the object has no such component");
+      for (auto& [field, value] : ov.data.fields) b.pending.push_back({found, field, &value, ov.data.type->name, target});
+    }
   } else {
     o = &b.world.CreateUnbuilt(node.name, parent);
   }

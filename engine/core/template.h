@@ -32,6 +32,11 @@ class Transform;
 // override the prefab's placement and name, and its components and children are added.
 // References are "#id" within the file; the objects of a nested prefab whose node has
 // an id are reachable as "#<node id>/<id inside the prefab>".
+// "overrides" sets fields of the prefab's own components from this file (references
+// resolve here): {"overrides": {"": {"SplineFollower": {"spline": "#track"}},
+//                               "Model/Wing": {"MeshRenderer": {"color": "#FFFFFF"}}}}
+// A path names children by name from the prefab's root; the first component of the
+// type on that object is the one set.
 // A component: {"type": "Name", "enabled": bool, ...editor fields...}.
 class Template {
  public:
@@ -51,6 +56,11 @@ class Template {
     std::optional<glm::quat> rotation;
     std::optional<glm::vec3> scale;
     std::shared_ptr<const Template> prefab;
+    struct Override {
+      std::string path;  // child path inside the prefab, "" for its root
+      ComponentData data;
+    };
+    std::vector<Override> overrides;  // fields of the prefab's own components, set from this file
     std::vector<ComponentData> components;
     std::vector<Node> children;
   };

@@ -153,3 +153,35 @@ TEST(Template, NestedPrefabs_AreFreshInstances_AndTheirIdsAreReachableFromOutsid
   Resources::SetRoot({});
   std::filesystem::remove_all(dir);
 }
+
+TEST(Template, Overrides_SetFieldsOfAPrefabsComponents_WithReferencesOfTheOuterFile) {
+  auto dir = std::filesystem::temp_directory_path() / "beeline_template_override_test";
+  std::filesystem::create_directories(dir / "Prefabs");
+  std::ofstream(dir / "Prefabs" / "Rig.json") << R"({"name": "Rig", "components": [{"type": "TestMover", "Speed": 1, "Lives": 2}],
+      "children": [{"name": "Arm", "components": [{"type": "TestMover", "Label": "arm"}]}]})";
+  Resources::SetRoot(dir);
+  auto t = Parse(R"({"name": "Level", "children": [
+      {"name": "Track", "id": "track"},
+      {"prefab": "Prefabs/Rig", "overrides": {"": {"TestMover": {"Speed": 9, "Target": "#track"}},
+                                              "Arm": {"TestMover": {"Label": "left arm"}}}}]})");
+  World world;
+  auto& level = world.Instantiate(*t);
+  auto& rig = level.transform().GetChild(1)->gameObject();
+  auto* m = rig.GetComponent<Mover>();
+  EXPECT_EQ(m->Speed, 9.0f);
+  EXPECT_EQ(m->Lives, 2);  // not overridden: the prefab's value
+  EXPECT_EQ(m->Target.get(), &level.transform().GetChild(0)->gameObject());
+  EXPECT_EQ(rig.transform().GetChild(0)->gameObject().GetComponent<Mover>()->Label, "left arm");
+
+  EXPECT_NE(ErrorOf(R"({"children": [{"prefab": "Prefabs/Rig", "overrides": {"": {"TestMover": {"Speed": "x"}}}}]})")
+                .find("overrides \"\": TestMover: field \"Speed\": expected a number"),
+            std::string::npos);
+  try {
+    world.Instantiate(*Parse(R"({"children": [{"prefab": "Prefabs/Rig", "overrides": {"Leg": {"TestMover": {"Speed": 1}}}}]})"));
+    ADD_FAILURE() << "expected a DataError";
+  } catch (const DataError& e) {
+    EXPECT_NE(std::string(e.what()).find("the prefab has no such object"), std::string::npos) << e.what();
+  }
+  Resources::SetRoot({});
+  std::filesystem::remove_all(dir);
+}
