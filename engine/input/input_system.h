@@ -1,0 +1,90 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/core/world_system.h"
+#include "engine/input/key_code.h"
+
+namespace engine {
+
+// Collects pointer and keyboard events (from the window, or injected by tests and headless
+// runs) and latches them into the frame's input state in the input phase, so every
+// component sees the same input during one frame. Events that arrive between two frames
+// all count for the next one: a press and release within one frame is still a click.
+//
+// Coordinates are screen pixels, origin top left, in the space of SetScreenSize (the
+// drawable size of the window). Pointer listeners (the UI) receive the primary pointer's
+// events in the same order, in the input phase.
+class InputSystem : public WorldSystem {
+ public:
+  enum class PointerPhase { Down, Move, Up };
+  struct PointerEvent {
+    PointerPhase phase;
+    glm::vec2 position;
+  };
+  using PointerListener = std::function<void(World&, const PointerEvent&)>;
+
+  void SetScreenSize(int width, int height);
+  glm::ivec2 screenSize() const { return screen_; }
+
+  // Primary pointer (mouse button 0 or the first finger).
+  void PointerDown(glm::vec2 position);
+  void PointerMove(glm::vec2 position);
+  void PointerUp(glm::vec2 position);
+  void PointerUp() { PointerUp(pointer_); }
+  // Other mouse buttons (1 right, 2 middle): held state only.
+  void MouseButton(int button, bool down);
+  void Key(KeyCode key, bool down);
+  // Forgets held keys and buttons (focus lost: the release will never arrive).
+  void ReleaseAll();
+  void SetTouchSupported(bool supported) { touch_ = supported; }
+
+  // One listener for the primary pointer's events, replayed in the input phase.
+  void SetPointerListener(PointerListener listener) { listener_ = std::move(listener); }
+
+  // The frame state, as Input reads it.
+  bool button(int b) const { return b >= 0 && b < kButtons && held_[b]; }
+  bool buttonDown(int b) const { return b >= 0 && b < kButtons && down_[b]; }
+  bool buttonUp(int b) const { return b >= 0 && b < kButtons && up_[b]; }
+  bool key(KeyCode k) const { return keyHeld_[Index(k)]; }
+  bool keyDown(KeyCode k) const { return keyDown_[Index(k)]; }
+  glm::vec2 pointerAxes() const { return axes_; }   // "Mouse X", "Mouse Y"
+  glm::vec2 keyboardAxes() const { return keys_; }  // "Horizontal", "Vertical"
+  glm::vec2 pointerPosition() const { return framePointer_; }
+  bool touchSupported() const { return touch_; }
+
+  void OnInput(World& world) override;
+
+ private:
+  static constexpr int kButtons = 3;
+  static constexpr int kKeys = 13;
+  static std::size_t Index(KeyCode k) {
+    auto i = static_cast<std::size_t>(k);
+    return i < kKeys ? i : 0;
+  }
+  struct Pending {
+    enum Kind { Down, Move, Up, Button, KeyEvent } kind;
+    glm::vec2 position{};
+    int button = 0;
+    KeyCode key = KeyCode::None;
+    bool down = false;
+  };
+
+  glm::ivec2 screen_{540, 960};
+  std::vector<Pending> pending_;
+  glm::vec2 pointer_{0.0f};       // latest position, pending events included
+  glm::vec2 framePointer_{0.0f};  // position at the end of the last latched frame
+  bool primaryHeld_ = false;      // as of the last latched event
+  std::array<bool, kButtons> held_{}, down_{}, up_{}, rawHeld_{};
+  std::array<bool, kKeys> keyHeld_{}, keyDown_{};
+  glm::vec2 axes_{0.0f}, keys_{0.0f};
+  bool touch_ = false;
+  bool keyboardDrag_ = false;  // button 0 held only because a steering key is
+  PointerListener listener_;
+};
+
+}  // namespace engine

@@ -1,0 +1,31 @@
+#pragma once
+#include <string>
+
+#include <glm/glm.hpp>
+
+#include "engine/core/component.h"
+#include "engine/core/enum_names.h"
+#include "engine/core/registry.h"
+
+namespace engine {
+
+BEELINE_ENUM(TextAnchor, int, UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight,
+             LowerLeft, LowerCenter, LowerRight)
+
+// Text standing in the scene, in its object's local XY plane, readable from a camera that
+// looks along the object's +Z. Drawn in the transparent pass with the game's font.
+// Authored: {"type": "TextMesh", "text": "x2", "color": "#FFFFFF", "size": 1,
+//            "anchor": "MiddleCenter", "outlineColor": "#2A2A2A", "outline": 0.04}
+class TextMesh : public Component {
+ public:
+  std::string text;
+  glm::vec4 color{1.0f};
+  float size = 1.0f;  // world height of one line
+  TextAnchor anchor = TextAnchor::MiddleCenter;
+  float outline = 0.0f;  // outline width in world units; 0 for none
+  glm::vec4 outlineColor{0.165f, 0.165f, 0.165f, 1.0f};
+
+  static void Fields(FieldList<TextMesh>& f);
+};
+
+}  // namespace engine
