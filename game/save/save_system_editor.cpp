@@ -38,13 +38,14 @@ bool SaveSystemEditor::SaveAllData() {
 
 engine::Task<> SaveSystemEditor::SaveSystemStrapping() {
   std::vector<Held> refreshed;
-  for (auto& [path, asset] : engine::Resources::LoadAll<SaveObject>(kResourceFolder)) {
+  for (auto& found : engine::Resources::LoadAll<SaveObject>(kResourceFolder)) {
+    const std::string& path = found.first;
     if (std::find(refusedPaths_.begin(), refusedPaths_.end(), path) != refusedPaths_.end()) continue;
     auto held = std::find_if(saveObjects_.begin(), saveObjects_.end(), [&](const Held& h) { return h.resourcePath == path; });
     if (held != saveObjects_.end())
       refreshed.push_back(std::move(*held));
     else
-      refreshed.push_back({path, engine::CloneAsset(*asset)});
+      refreshed.push_back({path, engine::CloneAsset(*found.second)});
   }
   // A save that vanished from the resources stays registered, so it must stay alive.
   for (auto& held : saveObjects_)
