@@ -63,8 +63,9 @@ Template::Node ParseNode(const nlohmann::json& j, const std::string& parentPath,
   ReadContext noRefs{s.file, path, "", nullptr};
   for (auto& [key, value] : j.items()) {
     noRefs.field = key;
+    const std::string& field = key;  // clang 14 cannot capture a structured binding
     auto check = [&](std::optional<std::string> problem) {
-      if (problem) Fail(s, path, "field \"" + key + "\": " + *problem);
+      if (problem) Fail(s, path, "field \"" + field + "\": " + *problem);
     };
     if (key == "name" || key == "components" || key == "children" || key == "overrides") {
       continue;
