@@ -1,0 +1,473 @@
+#include "engine/tween/tween_system.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <string>
+
+#include "engine/platform/log.h"
+
+namespace engine {
+
+namespace {
+std::vector<TweenSystem*>& Systems() {
+  static std::vector<TweenSystem*> systems;
+  return systems;
+}
+std::uint32_t g_nextSerial = 1;
+TweenSystem* g_lastFound = nullptr;
+
+void ReportCallbackError(const char* what) {
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    UnhandledErrors::Report(std::string(what) + ": " + e.what());
+  } catch (...) {
+    UnhandledErrors::Report(std::string(what) + ": unknown exception");
+  }
+}
+}  // namespace
+
+TweenSystem::TweenSystem() : serial_(g_nextSerial++) {
+  if (g_nextSerial == 0) g_nextSerial = 1;
+  Systems().push_back(this);
+}
+
+TweenSystem::~TweenSystem() {
+  tearingDown_ = true;
+  auto& all = Systems();
+  all.erase(std::remove(all.begin(), all.end(), this), all.end());
+  if (g_lastFound == this) g_lastFound = nullptr;
+  // Coroutines still waiting on a tween belong to a World that is going away: destroy
+  // them without resuming, as the task delay queue does.
+  auto deferred = std::move(deferred_);
+  for (auto h : deferred) h.destroy();
+  for (std::uint32_t i = 0; i < slotCount_; ++i) {
+    Slot& s = SlotAt(i);
+    if (s.state == State::Free) continue;
+    auto waiting = std::move(s.awaiters);
+    for (auto h : waiting) h.destroy();
+    if (s.sideOps && s.sideOps->destroy) s.sideOps->destroy(s.side);
+    s.sideOps = nullptr;
+  }
+}
+
+TweenSystem* TweenSystem::FromSerial(std::uint32_t serial) {
+  if (serial == 0) return nullptr;
+  if (g_lastFound && g_lastFound->serial_ == serial) return g_lastFound;
+  for (TweenSystem* s : Systems())
+    if (s->serial_ == serial) return g_lastFound = s;
+  return nullptr;
+}
+
+void TweenSystem::Reserve(std::size_t count) {
+  free_.reserve(count);
+  while (slotCount_ < count) {
+    if ((slotCount_ >> kChunkBits) >= chunks_.size()) chunks_.push_back(std::make_unique<Slot[]>(1u << kChunkBits));
+    const auto end = static_cast<std::uint32_t>(std::min<std::size_t>(count, chunks_.size() << kChunkBits));
+    for (std::uint32_t i = end; i-- > slotCount_;) free_.push_back(i);
+    slotCount_ = end;
+  }
+  active_.reserve(count);
+  pending_.reserve(count);
+  stopped_.reserve(count);
+}
+
+std::uint32_t TweenSystem::AcquireSlot() {
+  if (free_.empty()) Reserve(std::max<std::size_t>(64, slotCount_ * 2));
+  std::uint32_t slot = free_.back();
+  free_.pop_back();
+  return slot;
+}
+
+void TweenSystem::ReleaseSlot(std::uint32_t slot) {
+  Slot& s = SlotAt(slot);
+  if (s.sideOps && s.sideOps->destroy) s.sideOps->destroy(s.side);
+  s.sideOps = nullptr;
+  s.onComplete = nullptr;
+  s.awaiters.clear();
+  s.link.reset();
+  s.state = State::Free;
+  if (++s.generation == 0) s.generation = 1;
+  free_.push_back(slot);
+}
+
+Tween TweenSystem::Register(Record& r, std::uint32_t slot, float duration) {
+  Slot& s = SlotAt(slot);
+  s.state = State::Pending;
+  s.inPending = true;
+  s.index = static_cast<std::uint32_t>(&r - pending_.data());
+  s.loops = 1;
+  s.loopsDone = 0;
+  s.loopType = LoopType::Restart;
+  r.slot = slot;
+  r.ease = static_cast<std::uint8_t>(kDefaultEase);
+  r.duration = std::isfinite(duration) && duration > 0.0f ? duration : 0.0f;
+  r.invDuration = r.duration > 0.0f ? 1.0f / r.duration : 0.0f;
+  ++live_;
+  return Tween(serial_, slot, s.generation);
+}
+
+TweenSystem::Slot* TweenSystem::Live(std::uint32_t slot, std::uint32_t generation) {
+  if (slot >= slotCount_) return nullptr;
+  Slot& s = SlotAt(slot);
+  if (s.generation != generation || (s.state != State::Pending && s.state != State::Running)) return nullptr;
+  return &s;
+}
+
+TweenSystem::Record* TweenSystem::RecordOf(std::uint32_t slot) {
+  Slot& s = SlotAt(slot);
+  return s.inPending ? &pending_[s.index] : &active_[s.index];
+}
+
+void TweenSystem::MergePending(double startClock) {
+  if (pending_.empty()) return;
+  for (Record& r : pending_) {
+    Slot& s = SlotAt(r.slot);
+    if (r.flags & kDead) {
+      ReleaseSlot(r.slot);
+      continue;
+    }
+    r.start = startClock;
+    s.inPending = false;
+    s.state = State::Running;
+    s.index = static_cast<std::uint32_t>(active_.size());
+    active_.push_back(r);
+  }
+  pending_.clear();
+}
+
+void TweenSystem::Advance(float dt) {
+  if (advancing_ || tearingDown_) return;
+  advancing_ = true;
+  ResumeDeferred();
+  const double previous = clock_;
+  clock_ += std::max(0.0f, dt);
+  MergePending(previous);
+
+  const double now = clock_;
+  const std::size_t n = active_.size();
+  Record* records = active_.data();
+  std::size_t w = 0;
+  for (std::size_t i = 0; i < n;) {
+    Record& r = records[i];
+    if (w == i && r.ops->run && !(r.flags & ~(kSnap | kReversed))) {
+      std::size_t done = 0;
+      std::size_t taken = 0;
+      try {
+        taken = r.ops->run(records + i, n - i, now, done);
+      } catch (...) {
+        ReportCallbackError("tween target");
+        Record& failed = records[i + done];
+        // Keep the records before the failed one; the failed one stops.
+        i += done;
+        w = i;
+        Finish(failed, false);
+        ++i;
+        continue;
+      }
+      if (taken > 0) {
+        i += taken;
+        w = i;
+        continue;
+      }
+    }
+    bool keep = true;
+    try {
+      bool handled = false;
+      if (r.flags & (kNeedsStart | kDead | kLinked)) [[unlikely]]
+        keep = StepSpecial(r, handled);
+      if (keep && !handled) {
+        const float t = static_cast<float>(now - r.start) * r.invDuration;
+        if (t < 1.0f) [[likely]] {
+          const float k = EaseValue(static_cast<Ease>(r.ease), (r.flags & kReversed) ? 1.0f - t : t);
+          if (!r.ops->apply(PayloadOf(r), k, r.flags & kSnap)) [[unlikely]]
+            keep = Finish(r, false);
+        } else {
+          keep = FinishCycle(r);
+        }
+      }
+    } catch (...) {
+      ReportCallbackError("tween target");
+      keep = Finish(r, false);
+    }
+    if (keep) {
+      if (w != i) {
+        records[w] = r;
+        SlotAt(r.slot).index = static_cast<std::uint32_t>(w);
+      }
+      ++w;
+    }
+    ++i;
+  }
+  active_.resize(w);
+  RunStopped();
+  advancing_ = false;
+}
+
+bool TweenSystem::StepSpecial(Record& r, bool& handled) {
+  Slot& s = SlotAt(r.slot);
+  if (r.flags & kDead) {
+    ReleaseSlot(r.slot);
+    return false;
+  }
+  if ((r.flags & kLinked) && !s.link) return Finish(r, false);
+  if (r.flags & kNeedsStart) {
+    r.flags &= ~kNeedsStart;
+    if (!r.ops->capture(PayloadOf(r))) return Finish(r, false);
+    if (r.flags & kDead) return true;  // killed from inside the capture
+    if (r.duration <= 0.0f) {
+      handled = true;
+      return FinishCycle(r);
+    }
+  }
+  return true;
+}
+
+bool TweenSystem::EndsAtStart(const Record& r, const Slot& s) {
+  return (r.flags & kLoops) && s.loopType == LoopType::Yoyo && s.loops > 0 && s.loops % 2 == 0;
+}
+
+// The record reached the end of its cycle: loop on, or end with the final value.
+bool TweenSystem::FinishCycle(Record& r) {
+  Slot& s = SlotAt(r.slot);
+  if (r.flags & kLoops) {
+    const bool endless = s.loops < 0;
+    const double elapsed = clock_ - r.start;
+    // At least one: the walk's float test may reach the end a hair before the double one.
+    const double cycles = r.duration > 0.0f ? std::max(1.0, std::floor(elapsed / r.duration)) : 0.0;
+    if (cycles >= 1.0 && (endless || s.loopsDone + 1 + cycles <= s.loops)) {
+      if (!endless) s.loopsDone += static_cast<std::int32_t>(cycles);
+      r.start += cycles * r.duration;
+      if (s.loopType == LoopType::Yoyo && std::fmod(cycles, 2.0) == 1.0) r.flags ^= kReversed;
+      const float t = static_cast<float>(clock_ - r.start) * r.invDuration;
+      const float k = EaseValue(static_cast<Ease>(r.ease), (r.flags & kReversed) ? 1.0f - t : t);
+      if (!r.ops->apply(PayloadOf(r), k, r.flags & kSnap)) return Finish(r, false);
+      return true;
+    }
+  }
+  if (!r.ops->apply(PayloadOf(r), EndsAtStart(r, s) ? 0.0f : 1.0f, r.flags & kSnap)) return Finish(r, false);
+  return Finish(r, true);
+}
+
+// A tween killed from inside its own target call keeps its record until the next sweep.
+bool TweenSystem::Finish(Record& r, bool completed) {
+  if (r.flags & kDead) return true;
+  Stop(r, completed);
+  return false;
+}
+
+void TweenSystem::Stop(Record& r, bool completed) {
+  Slot& s = SlotAt(r.slot);
+  s.state = completed ? State::Completing : State::Killed;
+  r.flags |= kDead;
+  --live_;
+  stopped_.push_back({r.slot, completed});
+}
+
+void TweenSystem::RunStopped() {
+  // Callbacks may create, kill or complete tweens; they see the stopped tweens as gone.
+  for (std::size_t i = 0; i < stopped_.size(); ++i) {
+    const Stopped st = stopped_[i];
+    Slot& s = SlotAt(st.slot);
+    std::function<void()> callback;
+    if (st.completed) callback = std::move(s.onComplete);
+    std::vector<std::coroutine_handle<>> waiting;
+    if (!s.awaiters.empty()) waiting = std::move(s.awaiters);
+    ReleaseSlot(st.slot);
+    if (callback) {
+      try {
+        callback();
+      } catch (...) {
+        ReportCallbackError("tween completion callback");
+      }
+    }
+    for (auto h : waiting) h.resume();
+  }
+  stopped_.clear();
+}
+
+void TweenSystem::ResumeDeferred() {
+  if (deferred_.empty()) return;
+  auto waiting = std::move(deferred_);
+  deferred_.clear();
+  for (auto h : waiting) h.resume();
+  waiting.clear();
+  if (deferred_.empty()) deferred_ = std::move(waiting);
+}
+
+void TweenSystem::MarkKilled(Slot& s, Record& r) {
+  if (s.state == State::Pending || s.state == State::Running) --live_;
+  s.state = State::Killed;
+  r.flags |= kDead;
+  deferred_.insert(deferred_.end(), s.awaiters.begin(), s.awaiters.end());
+  s.awaiters.clear();
+}
+
+void TweenSystem::KillAll(bool complete) {
+  if (tearingDown_) return;
+  if (complete) {
+    std::vector<std::uint32_t> slots;
+    for (auto& r : active_)
+      if (Live(r.slot, SlotAt(r.slot).generation)) slots.push_back(r.slot);
+    for (auto& r : pending_)
+      if (Live(r.slot, SlotAt(r.slot).generation)) slots.push_back(r.slot);
+    for (auto slot : slots) Kill(slot, SlotAt(slot).generation, true);
+    return;
+  }
+  if (!advancing_) {
+    for (auto* list : {&active_, &pending_}) {
+      for (auto& r : *list) {
+        Slot& s = SlotAt(r.slot);
+        if (s.state == State::Pending || s.state == State::Running) --live_;
+        deferred_.insert(deferred_.end(), s.awaiters.begin(), s.awaiters.end());
+        s.awaiters.clear();
+        ReleaseSlot(r.slot);
+      }
+      list->clear();
+    }
+    return;
+  }
+  // Mid-walk the array also holds stale copies of records already moved down; marking
+  // those too is harmless, and the state test skips tweens that have already ended.
+  for (auto* list : {&active_, &pending_})
+    for (auto& r : *list) {
+      Slot& s = SlotAt(r.slot);
+      if (s.state == State::Pending || s.state == State::Running) MarkKilled(s, r);
+      else if (s.state == State::Killed) r.flags |= kDead;
+    }
+}
+
+void TweenSystem::Kill(std::uint32_t slot, std::uint32_t gen, bool complete) {
+  Slot* s = Live(slot, gen);
+  if (!s) return;
+  if (complete) {
+    CompleteNow(slot);
+    return;
+  }
+  MarkKilled(*s, *RecordOf(slot));
+}
+
+// Jumps a live tween to its final value and completes it now.
+void TweenSystem::CompleteNow(std::uint32_t slot) {
+  Slot& s = SlotAt(slot);
+  Record* r = RecordOf(slot);
+  s.state = State::Completing;  // calls from inside the target see it as ended
+  --live_;
+  bool alive = true;
+  if (r->flags & kNeedsStart) {
+    r->flags &= ~kNeedsStart;
+    alive = r->ops->capture(PayloadOf(*r));
+  }
+  if (alive && (r->flags & kLinked) && !s.link) alive = false;
+  if (alive) alive = r->ops->apply(PayloadOf(*r), EndsAtStart(*r, s) ? 0.0f : 1.0f, r->flags & kSnap);
+  // The record stays in its array, marked, until the walk sweeps it.
+  r = RecordOf(slot);
+  r->flags |= kDead;
+  s.state = State::Killed;
+  std::function<void()> callback;
+  if (alive) callback = std::move(s.onComplete);
+  std::vector<std::coroutine_handle<>> waiting = std::move(s.awaiters);
+  s.awaiters.clear();
+  if (!alive) {
+    deferred_.insert(deferred_.end(), waiting.begin(), waiting.end());
+    return;
+  }
+  if (callback) {
+    try {
+      callback();
+    } catch (...) {
+      ReportCallbackError("tween completion callback");
+    }
+  }
+  for (auto h : waiting) h.resume();
+}
+
+void TweenSystem::SetEase(std::uint32_t slot, std::uint32_t gen, Ease e) {
+  if (Live(slot, gen)) RecordOf(slot)->ease = static_cast<std::uint8_t>(e);
+}
+
+void TweenSystem::SetLoops(std::uint32_t slot, std::uint32_t gen, int loops, LoopType type) {
+  Slot* s = Live(slot, gen);
+  if (!s) return;
+  s->loops = loops < 0 ? -1 : std::max(loops, 1);
+  s->loopType = type;
+  Record& r = *RecordOf(slot);
+  if (s->loops != 1) r.flags |= kLoops;
+  else r.flags &= ~kLoops;
+}
+
+void TweenSystem::SetSnapping(std::uint32_t slot, std::uint32_t gen, bool snap) {
+  if (!Live(slot, gen)) return;
+  Record& r = *RecordOf(slot);
+  if (snap) r.flags |= kSnap;
+  else r.flags &= ~kSnap;
+}
+
+void TweenSystem::SetOnComplete(std::uint32_t slot, std::uint32_t gen, std::function<void()> cb) {
+  if (Slot* s = Live(slot, gen)) s->onComplete = std::move(cb);
+}
+
+void TweenSystem::SetLink(std::uint32_t slot, std::uint32_t gen, Object& owner) {
+  Slot* s = Live(slot, gen);
+  if (!s) return;
+  s->link = Ref<Object>(&owner);
+  RecordOf(slot)->flags |= kLinked;
+}
+
+bool TweenSystem::IsActive(std::uint32_t slot, std::uint32_t gen) { return Live(slot, gen) != nullptr; }
+
+float TweenSystem::Duration(std::uint32_t slot, std::uint32_t gen) {
+  return Live(slot, gen) ? RecordOf(slot)->duration : 0.0f;
+}
+
+void TweenSystem::AddAwaiter(std::uint32_t slot, std::uint32_t gen, std::coroutine_handle<> h) {
+  if (Slot* s = Live(slot, gen)) s->awaiters.push_back(h);
+  else deferred_.push_back(h);
+}
+
+// Handles.
+
+TweenSystem* Tween::System() const { return TweenSystem::FromSerial(system_); }
+
+bool Tween::IsActive() const {
+  auto* s = System();
+  return s && s->IsActive(slot_, generation_);
+}
+Tween Tween::SetEase(Ease ease) const {
+  if (auto* s = System()) s->SetEase(slot_, generation_, ease);
+  return *this;
+}
+Tween Tween::SetLoops(int loops, LoopType type) const {
+  if (auto* s = System()) s->SetLoops(slot_, generation_, loops, type);
+  return *this;
+}
+Tween Tween::SetSnapping(bool snap) const {
+  if (auto* s = System()) s->SetSnapping(slot_, generation_, snap);
+  return *this;
+}
+Tween Tween::OnComplete(std::function<void()> callback) const {
+  if (auto* s = System()) s->SetOnComplete(slot_, generation_, std::move(callback));
+  return *this;
+}
+Tween Tween::SetLink(Object& owner) const {
+  if (auto* s = System()) s->SetLink(slot_, generation_, owner);
+  return *this;
+}
+void Tween::Kill(bool complete) const {
+  if (auto* s = System()) s->Kill(slot_, generation_, complete);
+}
+float Tween::Duration() const {
+  auto* s = System();
+  return s ? s->Duration(slot_, generation_) : 0.0f;
+}
+
+bool Tween::Awaiter::await_ready() const noexcept {
+  auto* s = TweenSystem::FromSerial(system);
+  return !s || !s->IsActive(slot, generation);
+}
+void Tween::Awaiter::await_suspend(std::coroutine_handle<> h) const {
+  TweenSystem::FromSerial(system)->AddAwaiter(slot, generation, h);
+}
+
+}  // namespace engine
