@@ -1,0 +1,118 @@
+#include "game/player/player_follower_manager.h"
+
+#include <algorithm>
+
+#include "engine/core/random.h"
+#include "engine/core/scene_object.h"
+#include "engine/platform/log.h"
+#include "engine/tween/tweens.h"
+#include "game/player/player_main.h"
+#include "game/player/random_points.h"
+#include "game/track/i_follower.h"
+
+void PlayerFollowerManager::Setup(PlayerMain& playerMain) {
+  ModularBase::Setup(playerMain);
+  Followers.clear();
+  Positions.clear();
+  if (Limit < 1) {
+    engine::Log::Warning("PlayerFollowerManager: Limit must be at least 1; using 1");
+    Limit = 1;
+  }
+  ReserveHistory();
+  playerMain.OnEndReachedAction.Add(ModuleAction::Bind<&PlayerFollowerManager::EndGameDance>(*this));
+}
+
+void PlayerFollowerManager::Go() { CanAct = true; }
+
+void PlayerFollowerManager::UnUpdate() {
+  RegisterPoints();
+  MoveFollowers();
+}
+
+// The history never outgrows Limit entries, so reserving that once per change of Limit
+// keeps every frame's recording free of allocation.
+void PlayerFollowerManager::ReserveHistory() { Positions.reserve(static_cast<std::size_t>(Limit) + 1); }
+
+void PlayerFollowerManager::RegisterPoints() {
+  Positions.insert(Positions.begin(), transform().position());
+  if (Positions.size() >= static_cast<std::size_t>(Limit))
+    Positions.erase(Positions.begin() + (Limit - 1));
+}
+
+void PlayerFollowerManager::MoveFollowers() {
+  engine::Transform& player = transform();
+  const glm::vec3 playerPosition = player.position();
+  for (std::size_t i = 0; i < Followers.size(); ++i) {
+    FollowerInfo& follower = Followers[i];
+    engine::Transform* t = follower._transform.get();
+    if (!t) continue;
+    // Right after a knock-back the history is shorter than the swarm needs; a follower
+    // whose entry does not exist yet holds its place.
+    const std::size_t entry = 8 * (i + 1);
+    if (entry < Positions.size()) follower.Follow(Positions[entry]);
+    t->LookAt(playerPosition);
+  }
+}
+
+engine::Task<> PlayerFollowerManager::AddNewFollower(engine::Transform& follower) {
+  const auto n = static_cast<float>(Followers.size());
+  const glm::vec3 offset(engine::Random::Range(-3.0f, 3.0f), engine::Random::Range(-3.0f, 3.0f), 2.0f * n + 2.0f);
+  Followers.emplace_back(follower, offset);
+  Limit = 15 * static_cast<int>(Followers.size()) + 15;
+  ReserveHistory();
+
+  engine::Ref<PlayerFollowerManager> self = this;
+  co_await engine::Delay(300);
+  // Each step reads the swarm as it is now: a knock-back in between ends the pulse.
+  for (std::size_t i = 0; self && i < self->Followers.size(); ++i) {
+    self->Pulse(self->Followers[i]);
+    co_await engine::Delay(300);
+  }
+}
+
+void PlayerFollowerManager::Pulse(FollowerInfo& follower) {
+  engine::Transform* t = follower._transform.get();
+  if (!t) return;
+  if (follower.pulse.IsActive()) {
+    follower.pulse.Kill();
+    t->SetLocalScale(follower.restScale);
+  } else {
+    follower.restScale = t->localScale();
+  }
+  follower.pulse = engine::Tweens::Scale(*t, follower.restScale * 1.6f, 0.2f).SetLoops(2, engine::LoopType::Yoyo);
+}
+
+engine::Task<> PlayerFollowerManager::LoseAllFollowers() {
+  const std::vector<FollowerInfo> lost = Followers;
+  Followers.clear();
+  Positions.clear();
+  Limit = 30;
+  ReserveHistory();
+  if (lost.empty()) co_return;
+  const long long gap = 400 / static_cast<long long>(lost.size());
+  for (const FollowerInfo& follower : lost) {
+    if (engine::Transform* t = follower._transform.get())
+      if (IFollower* pickup = t->gameObject().GetComponent<IFollower>()) pickup->Die();
+    co_await engine::Delay(gap);
+  }
+}
+
+void PlayerFollowerManager::EndGameDance() { StartRoutine(DanceRoutine()); }
+
+engine::Routine PlayerFollowerManager::DanceRoutine() {
+  const glm::vec3 centre = Parent ? Parent->transform().position() : transform().position();
+  for (FollowerInfo& follower : Followers) {
+    engine::Transform* t = follower._transform.get();
+    if (!t) continue;
+    engine::Ref<IFollower> pickup = t->gameObject().GetComponent<IFollower>();
+    if (!pickup) continue;
+    const glm::vec2 c = random_points::InsideUnitCircle();
+    const glm::vec3 target = centre + glm::vec3(10.0f * c.x, 10.0f * c.y, 0.0f);
+    engine::Tweens::Move(*t, target, engine::Random::Range(1.0f, 2.0f), false).OnComplete([pickup] {
+      if (IFollower* f = pickup.get()) (void)f->End();
+    });
+  }
+  co_await engine::EndOfFrame{};
+}
+
+BEELINE_COMPONENT(PlayerFollowerManager, "PlayerFollowerManager");

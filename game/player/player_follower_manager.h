@@ -1,0 +1,44 @@
+#pragma once
+#include <vector>
+
+#include <glm/vec3.hpp>
+
+#include "engine/async/routine.h"
+#include "engine/async/task.h"
+#include "engine/core/registry.h"
+#include "engine/core/transform.h"
+#include "engine/tween/tween.h"
+#include "game/player/follower_info.h"
+#include "game/player/modular_base.h"
+
+// The swarm behind the player. It records the player's position every frame; follower i
+// chases the position of 8 * (i + 1) frames ago at its own offset and looks at the
+// player. A join sends a pulse through the swarm, a knock-back scatters it, and at the
+// end of the level the followers fly out around the player and dance.
+class PlayerFollowerManager : public ModularBase {
+ public:
+  // The swarm, in joining order.
+  std::vector<FollowerInfo> Followers;
+  // The player's world position, one entry per frame, newest first.
+  std::vector<glm::vec3> Positions;
+  // History bound: after each recording Positions holds at most Limit - 1 entries.
+  int Limit = 30;
+
+  void Setup(PlayerMain& playerMain) override;
+  void Go() override;
+  void UnUpdate() override;
+
+  // Started and not awaited.
+  engine::Task<> AddNewFollower(engine::Transform& follower);
+  engine::Task<> LoseAllFollowers();
+  void EndGameDance();
+
+  static void Fields(engine::FieldList<PlayerFollowerManager>& f) { f.Add("Limit", &PlayerFollowerManager::Limit); }
+
+ private:
+  void RegisterPoints();
+  void MoveFollowers();
+  void Pulse(FollowerInfo& follower);
+  engine::Routine DanceRoutine();
+  void ReserveHistory();
+};

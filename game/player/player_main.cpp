@@ -1,0 +1,68 @@
+#include "game/player/player_main.h"
+
+#include "engine/core/random.h"
+#include "engine/core/world.h"
+#include "engine/platform/log.h"
+#include "engine/tween/tweens.h"
+#include "game/core/central_event_system.h"
+#include "game/levels/level_manager.h"
+//CAMERA_INCLUDE
+//ANIMATOR_INCLUDE
+
+void PlayerMain::Start() {
+  Mods.clear();
+  for (ModularBase* module : gameObject().GetComponents<ModularBase>()) Mods.emplace_back(module);
+  for (auto& module : Mods)
+    if (module) module->Setup(*this);
+
+  using Events = Base::B_CES_CentralEventSystem;
+  Events::Get(Events::BTN_OnStartPressed)
+      .AddFunction(Base::EventFunction::Bind<&PlayerMain::ActivatePlayer>(*this), false);
+
+  //CAMERA_CALL
+
+  OnEndReachedAction.Add(ModuleAction::Bind<&PlayerMain::DeactivatePlayer>(*this));
+}
+
+void PlayerMain::Update() {
+  if (CanPlay && UpdateAction.HasSubscribers()) UpdateAction.Invoke();
+}
+
+void PlayerMain::FixedUpdate() {
+  if (CanPlay && FixedUpdateAction.HasSubscribers()) FixedUpdateAction.Invoke();
+}
+
+void PlayerMain::ActivatePlayer() {
+  for (auto& module : Mods)
+    if (module) module->Go();
+  CanPlay = true;
+}
+
+engine::Task<> PlayerMain::DeactivatePlayer() {
+  CanPlay = false;
+  engine::Transform& self = transform();
+  if (engine::Transform* model = self.GetChild(0)) model->gameObject().SetActive(false);
+  if (!HiveWaltzer) {
+    engine::Log::Error("PlayerMain: no HiveWaltzer template, the player cannot turn into a dancer");
+    co_return;
+  }
+
+  engine::SceneObject& dancer = world().Instantiate(*HiveWaltzer);
+  engine::Transform& dt = dancer.transform();
+  dt.SetPosition(self.position());
+  dt.SetRotation(glm::quat(1, 0, 0, 0));
+  if (engine::Transform* spawnParent = Base::B_LC_LevelManager::ObjectSpawnParent.get()) dt.SetParent(spawnParent, true);
+  dt.SetLocalScale(self.localScale());
+  const float yaw = self.eulerAngles().y;
+  engine::Tweens::Rotate(dt, glm::vec3(0.0f, yaw + 180.0f, 0.0f), 0.3f);
+  dancer_ = &dancer;
+
+  // From here on only the dancer is touched: the player may be gone with its level.
+  engine::Ref<engine::SceneObject> spawned = &dancer;
+  const float wait = engine::Random::Range(0.2f, 0.4f);
+  co_await engine::Delay(static_cast<long long>(wait * 1000.0f));
+  if (!spawned) co_return;
+  //ANIMATOR_CALL
+}
+
+BEELINE_COMPONENT(PlayerMain, "PlayerMain");

@@ -1,0 +1,196 @@
+#include "game/player/player_movement_control.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/time.h"
+#include "engine/input/input.h"
+#include "engine/platform/log.h"
+#include "engine/tween/tweens.h"
+#include "game/player/player_follower_manager.h"
+#include "game/player/player_main.h"
+//FX_INCLUDE
+//GM_INCLUDE
+
+namespace {
+float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+// Authored limits are magnitudes; a negative one bounds the same range.
+float ClampMagnitude(float v, float limit) {
+  const float m = std::fabs(limit);
+  return std::clamp(v, -m, m);
+}
+}  // namespace
+
+void PlayerMovementControl::Fields(engine::FieldList<PlayerMovementControl>& f) {
+  f.Add("MovementClamp", &PlayerMovementControl::MovementClamp)
+      .Add("CurrentForwardSpeed", &PlayerMovementControl::CurrentForwardSpeed)
+      .Add("CurrentSidewaySpeed", &PlayerMovementControl::CurrentSidewaySpeed)
+      .Add("CurrentSidewaySmoothness", &PlayerMovementControl::CurrentSidewaySmoothness)
+      .Add("MovementDelta", &PlayerMovementControl::MovementDelta)
+      .Add("RotationClamp", &PlayerMovementControl::RotationClamp)
+      .Add("CurrentRotationSmoothness", &PlayerMovementControl::CurrentRotationSmoothness)
+      .Add("RotationDelta", &PlayerMovementControl::RotationDelta)
+      .Add("Tier", &PlayerMovementControl::Tier);
+}
+
+void PlayerMovementControl::Setup(PlayerMain& playerMain) {
+  ModularBase::Setup(playerMain);
+  _splineFollower = gameObject().GetComponent<engine::SplineFollower>();
+  if (engine::SplineFollower* follower = _splineFollower.get()) {
+    engine::Ref<PlayerMovementControl> self = this;
+    endReachedSubscription_ = follower->onEndReached.Add([self](double percent) {
+      if (PlayerMovementControl* m = self.get()) m->OnEndReached(percent);
+    });
+  } else {
+    engine::Log::Error("PlayerMovementControl on " + gameObject().Path() + ": no SplineFollower, the player cannot move");
+  }
+  BoostTweens.clear();
+  BoostRoutines.clear();
+  _startForwardSpeed = CurrentForwardSpeed;
+  _startSidewaySpeed = CurrentSidewaySpeed;
+  _followerManager = gameObject().GetComponent<PlayerFollowerManager>();
+}
+
+void PlayerMovementControl::Go() {
+  CanAct = true;
+  if (engine::SplineFollower* follower = _splineFollower.get()) follower->followSpeed = CurrentForwardSpeed;
+  CanMove = true;
+}
+
+void PlayerMovementControl::UnUpdate() { MoveWithMouse(); }
+
+void PlayerMovementControl::MoveWithMouse() {
+  engine::SplineFollower* follower = _splineFollower.get();
+  if (!follower) return;
+  const float dt = engine::Time::deltaTime;
+  engine::FollowerMotion& m = follower->motion;
+  const glm::vec3 ro = m.rotationOffset;
+  glm::vec3 rotationTarget(0.0f);
+  if (engine::Input::GetMouseButton(0)) {
+    const glm::vec2 target = GetMouseOffset();
+    const float t = Clamp01(dt * CurrentSidewaySmoothness);
+    m.offset += (target - m.offset) * t;
+    rotationTarget = GetRotationOffset();
+  }
+  const float u = Clamp01(dt * CurrentRotationSmoothness);
+  m.rotationOffset = ro + (rotationTarget - ro) * u;
+}
+
+glm::vec2 PlayerMovementControl::GetMouseOffset() {
+  const float dt = engine::Time::deltaTime;
+  const float ax = engine::Input::GetAxis("Mouse X");
+  const float ay = engine::Input::GetAxis("Mouse Y");
+  MovementDelta.x = ClampMagnitude(MovementDelta.x + ax * dt * CurrentSidewaySpeed, MovementClamp.x);
+  MovementDelta.y = ClampMagnitude(MovementDelta.y + ay * dt * CurrentSidewaySpeed, MovementClamp.y);
+  return MovementDelta;
+}
+
+glm::vec3 PlayerMovementControl::GetRotationOffset() {
+  const float x = _splineFollower ? _splineFollower->motion.offset.x : 0.0f;
+  const float c = RotationClamp.z;
+  // Rolls against the sideways displacement, fully at 5 units either way.
+  RotationDelta.z = ClampMagnitude(((x - 5.0f) / -10.0f) * (2.0f * c) - c, c);
+  return RotationDelta;
+}
+
+void PlayerMovementControl::ResetOffset() {
+  MovementDelta = glm::vec2(0.0f);
+  if (engine::SplineFollower* follower = _splineFollower.get()) follower->motion.offset = glm::vec2(0.0f);
+}
+
+engine::Tween PlayerMovementControl::TweenFollowSpeed(float to, float duration) {
+  engine::SplineFollower* follower = _splineFollower.get();
+  if (!follower) return {};
+  engine::Ref<engine::SplineFollower> ref = follower;
+  return engine::Tweens::To<float>([ref] { return ref ? ref->followSpeed : 0.0f; },
+                                   [ref](float v) {
+                                     if (engine::SplineFollower* f = ref.get()) f->followSpeed = v;
+                                   },
+                                   to, duration)
+      .SetLink(*follower);
+}
+
+void PlayerMovementControl::RemoveBoostTween(const engine::Tween& tween) {
+  auto it = std::find(BoostTweens.begin(), BoostTweens.end(), tween);
+  if (it != BoostTweens.end()) BoostTweens.erase(it);
+}
+
+void PlayerMovementControl::SpeedOffset(float amount, float duration) {
+  BoostRoutines.push_back(StartRoutine(SpeedOffsetRoutine(amount, duration)));
+}
+
+engine::Routine PlayerMovementControl::SpeedOffsetRoutine(float amount, float duration) {
+  if (!CanMove || !_splineFollower) co_return;
+  const engine::Tween first = TweenFollowSpeed(_splineFollower->followSpeed + amount, 1.0f);
+  BoostTweens.push_back(first);
+  co_await engine::WaitSeconds(duration);
+  if (!CanMove || !_splineFollower) co_return;
+  RemoveBoostTween(first);
+  // Taken back from the speed as it is now, so overlapping offsets undo themselves in turn.
+  const engine::Tween second = TweenFollowSpeed(_splineFollower->followSpeed - amount, 1.0f);
+  BoostTweens.push_back(second);
+  co_await engine::WaitSeconds(1.0);
+  if (CanMove) RemoveBoostTween(second);
+}
+
+void PlayerMovementControl::KnockBack(float amount) { StartRoutine(KnockBackRoutine(amount)); }
+
+engine::Routine PlayerMovementControl::KnockBackRoutine(float amount) {
+  KillAllMovement();
+  if (engine::SplineFollower* f = _splineFollower.get()) {
+    f->applyDirectionRotation = false;
+    const float s = f->followSpeed;
+    f->direction = engine::SplineDirection::Backward;
+    TweenFollowSpeed(2.0f * s, 0.1f);
+  }
+  co_await engine::WaitSeconds(0.2);
+  if (engine::SplineFollower* f = _splineFollower.get()) f->followSpeed = 0.0f;
+  CurrentSidewaySpeed = _startSidewaySpeed * 0.2f;
+  co_await engine::WaitSeconds(amount);
+  if (engine::SplineFollower* f = _splineFollower.get()) {
+    f->direction = engine::SplineDirection::Forward;
+    f->applyDirectionRotation = true;
+  }
+  TweenFollowSpeed(_startForwardSpeed, 1.0f);
+  CanMove = true;
+  CurrentSidewaySpeed = _startSidewaySpeed;
+}
+
+void PlayerMovementControl::KillAllMovement() {
+  for (const engine::Tween& t : BoostTweens) t.Kill();
+  BoostTweens.clear();
+  for (engine::RoutineHandle& h : BoostRoutines) StopRoutine(h);
+  BoostRoutines.clear();
+  CanMove = false;
+}
+
+void PlayerMovementControl::OnEndReached(double) {
+  if (!EndingReached) {
+    //FX_CALL
+    EndingReached = true;
+    engine::SplineFollower* follower = _splineFollower.get();
+    if (!follower || !Tier || !Tier->TieIn(*follower)) {
+      // Without a bonus stretch the level would never end; end it here instead.
+      engine::Log::Error("PlayerMovementControl on " + gameObject().Path() +
+                         ": no bonus spline to continue on; the level ends at the end of the track");
+      EndLevel();
+      return;
+    }
+    const float n = _followerManager ? static_cast<float>(_followerManager->Followers.size()) : 0.0f;
+    const double to = std::clamp(n / 10.0f * 0.7f + 0.1f, 0.1f, 0.8f);
+    follower->SetClipRange(0.0, to);
+    SpeedOffset(22.0f, 8.0f);
+    return;
+  }
+  EndLevel();
+}
+
+void PlayerMovementControl::EndLevel() {
+  CanMove = false;
+  CanAct = false;
+  //GM_CALL
+  if (PlayerMain* parent = Parent.get())
+    if (parent->OnEndReachedAction.HasSubscribers()) parent->OnEndReachedAction.Invoke();
+}
+
+BEELINE_COMPONENT(PlayerMovementControl, "PlayerMovementControl");
