@@ -1,0 +1,3 @@
+#include "game/track/pickup.h"
+
+BEELINE_COMPONENT(Base::Pickup, "Pickup");
