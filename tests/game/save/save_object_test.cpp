@@ -197,6 +197,7 @@ std::vector<DamagedCase> DamagedFiles() {
       {"empty name", WithMembers(R"("SaveName":"")")},
       {"name with a NUL", WithMembers(R"("SaveName":"Main\u0000Save")")},
       {"larger than 1 MiB", SingleStringStream::Write(hugeText)},
+      {"deeply nested JSON", SingleStringStream::Write("{\"SaveCluster\":" + std::string(400000, '[') + std::string(400000, ']') + "}")},
   };
 }
 }  // namespace
