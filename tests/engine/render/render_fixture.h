@@ -1,0 +1,71 @@
+#pragma once
+// A headless window and a World with a camera at the origin looking along +Z, for tests
+// that draw small known scenes and read their pixels back.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include <glm/glm.hpp>
+
+#include "engine/core/scene_object.h"
+#include "engine/core/world.h"
+#include "engine/render/app_window.h"
+#include "engine/render/camera.h"
+#include "engine/render/directional_light.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/render_system.h"
+
+namespace engine::testing {
+
+class RenderTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Open(120, 200); }
+
+  void Open(int width, int height) {
+    world.reset();
+    window.reset();
+    WindowOptions o;
+    o.width = width;
+    o.height = height;
+    o.headless = true;
+    std::string error;
+    window = AppWindow::Create(o, error);
+    ASSERT_TRUE(window) << error;
+    world = std::make_unique<World>();
+    window->Attach(*world);
+    SceneObject& cam = world->CreateObject("Camera");
+    camera = &cam.AddComponent<Camera>();
+  }
+
+  void TearDown() override {
+    world.reset();
+    window.reset();
+  }
+
+  MeshRenderer& AddShape(MeshShape shape, glm::vec3 position, glm::vec4 color, std::string name = "Shape") {
+    SceneObject& o = world->CreateObject(std::move(name));
+    o.transform().SetPosition(position);
+    auto& r = o.AddComponent<MeshRenderer>();
+    r.SetMesh(shape);
+    r.material().SetColor(color);
+    return r;
+  }
+
+  // Draws one frame and leaves it in the back buffer for reading.
+  void Draw() { world->Tick(1.0f / 60.0f); }
+
+  glm::ivec2 size() const { return window->drawableSize(); }
+  glm::u8vec4 Pixel(int x, int y) const { return window->ReadPixel(x, y); }
+  glm::u8vec4 Centre() const { return Pixel(size().x / 2, size().y / 2); }
+
+  std::unique_ptr<AppWindow> window;
+  std::unique_ptr<World> world;
+  Camera* camera = nullptr;
+};
+
+inline std::string Describe(glm::u8vec4 p) {
+  return "(" + std::to_string(p.r) + ", " + std::to_string(p.g) + ", " + std::to_string(p.b) + ")";
+}
+
+}  // namespace engine::testing
