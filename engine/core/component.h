@@ -36,6 +36,8 @@ class Component : public Object {
   bool enabled() const { return enabled_; }
   void SetEnabled(bool enabled);
   bool isActiveAndEnabled() const;
+  // Destroy was called; the component still exists until the end of the frame.
+  bool isDestroyRequested() const { return destroyRequested_; }
 
   template <class T>
   T* GetComponent() const;

@@ -33,6 +33,7 @@ bool Transform::SetParent(Transform* newParent, bool keepWorld) {
     localScale_ = {safeDiv(worldScale.x, parentScale.x), safeDiv(worldScale.y, parentScale.y),
                    safeDiv(worldScale.z, parentScale.z)};
   }
+  Touch();
   owner_->OnParentChanged();
   return true;
 }
@@ -69,7 +70,10 @@ Transform& Transform::root() {
 }
 
 glm::vec3 Transform::localEulerAngles() const { return ToEuler(localRotation_); }
-void Transform::SetLocalEulerAngles(const glm::vec3& degrees) { localRotation_ = Euler(degrees); }
+void Transform::SetLocalEulerAngles(const glm::vec3& degrees) {
+  localRotation_ = Euler(degrees);
+  Touch();
+}
 
 glm::mat4 Transform::localToWorldMatrix() const {
   glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
@@ -89,10 +93,12 @@ glm::vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale()
 
 void Transform::SetPosition(const glm::vec3& world) {
   localPosition_ = parent_ ? glm::vec3(parent_->worldToLocalMatrix() * glm::vec4(world, 1.0f)) : world;
+  Touch();
 }
 
 void Transform::SetRotation(const glm::quat& world) {
   localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * world : world);
+  Touch();
 }
 
 glm::vec3 Transform::eulerAngles() const { return ToEuler(rotation()); }
@@ -116,6 +122,7 @@ void Transform::LookAt(const glm::vec3& target, const glm::vec3& worldUp) {
 
 void Transform::Rotate(const glm::vec3& eulerDegrees) {
   localRotation_ = glm::normalize(localRotation_ * Euler(eulerDegrees));
+  Touch();
 }
 
 glm::quat Transform::Euler(const glm::vec3& d) {

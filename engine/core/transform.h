@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -36,9 +37,18 @@ class Transform final : public Object {
   const glm::vec3& localPosition() const { return localPosition_; }
   const glm::quat& localRotation() const { return localRotation_; }
   const glm::vec3& localScale() const { return localScale_; }
-  void SetLocalPosition(const glm::vec3& p) { localPosition_ = p; }
-  void SetLocalRotation(const glm::quat& r) { localRotation_ = glm::normalize(r); }
-  void SetLocalScale(const glm::vec3& s) { localScale_ = s; }
+  void SetLocalPosition(const glm::vec3& p) {
+    localPosition_ = p;
+    Touch();
+  }
+  void SetLocalRotation(const glm::quat& r) {
+    localRotation_ = glm::normalize(r);
+    Touch();
+  }
+  void SetLocalScale(const glm::vec3& s) {
+    localScale_ = s;
+    Touch();
+  }
   glm::vec3 localEulerAngles() const;
   void SetLocalEulerAngles(const glm::vec3& degrees);
 
@@ -71,6 +81,13 @@ class Transform final : public Object {
   void Translate(const glm::vec3& worldDelta) { SetPosition(position() + worldDelta); }
   void Rotate(const glm::vec3& eulerDegrees);  // about the local axes
 
+  // Change tracking for systems that mirror placements (physics). Every change of the
+  // local placement or of the parent takes a new stamp from one counter shared by all
+  // transforms, so a world placement is unchanged since stamp S exactly when neither
+  // this transform nor any ancestor carries a stamp above S.
+  std::uint64_t changeStamp() const { return changeStamp_; }
+  static std::uint64_t LatestChangeStamp() { return latestChangeStamp_; }
+
   static glm::quat Euler(const glm::vec3& degrees);
   static glm::vec3 ToEuler(const glm::quat& q);  // degrees, each in [0, 360)
   static glm::quat LookRotation(const glm::vec3& forward, const glm::vec3& up = glm::vec3(0, 1, 0));
@@ -80,6 +97,9 @@ class Transform final : public Object {
   friend class World;
   explicit Transform(SceneObject& owner);
   void DetachFromParent();
+  void Touch() { changeStamp_ = ++latestChangeStamp_; }
+
+  static inline std::uint64_t latestChangeStamp_ = 0;
 
   SceneObject* owner_;
   Transform* parent_ = nullptr;
@@ -87,6 +107,7 @@ class Transform final : public Object {
   glm::vec3 localPosition_{0.0f};
   glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   glm::vec3 localScale_{1.0f};
+  std::uint64_t changeStamp_ = ++latestChangeStamp_;
 };
 
 }  // namespace engine
