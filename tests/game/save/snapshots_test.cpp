@@ -44,9 +44,11 @@ TEST_F(Snapshots, ModifyInfo_ReplacesOnlyWhatIsGivenAndAlive) {
   EXPECT_EQ(info.foldername, "Folder");
   EXPECT_EQ(info.filename, "file");
 
-  auto destroyed = std::make_unique<Tuning>();
-  engine::Ref<engine::DataAsset> stale(destroyed.get());
+  std::optional<Tuning> destroyed;
+  destroyed.emplace();
+  engine::Ref<engine::DataAsset> stale(&*destroyed);
   destroyed.reset();
+  ASSERT_FALSE(stale);
   info.ModifyInfo(stale, "New", "");
   EXPECT_EQ(info.obj.get(), &kept);
   EXPECT_EQ(info.foldername, "New");
