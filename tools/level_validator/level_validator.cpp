@@ -1,0 +1,309 @@
+#include "tools/level_validator/level_validator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <optional>
+#include <set>
+#include <sstream>
+
+#include <glm/glm.hpp>
+
+#include "engine/core/scene_object.h"
+#include "engine/core/world.h"
+#include "engine/physics/collider.h"
+#include "engine/platform/log.h"
+#include "engine/platform/resources.h"
+#include "engine/spline/spline_computer.h"
+#include "engine/spline/spline_follower.h"
+#include "game/core/central_event_system.h"
+#include "game/levels/level_manager.h"
+#include "game/player/player_movement_control.h"
+#include "game/player/spline_tier.h"
+#include "game/track/honey_walls.h"
+#include "game/track/i_knocback.h"
+#include "game/track/interactable_base.h"
+
+namespace {
+
+struct Interval {
+  double lo = 0.0, hi = 0.0;
+  bool Overlaps(const Interval& o, double eps = 1e-3) const { return lo < o.hi - eps && o.lo < hi - eps; }
+};
+
+// Half extents of the colliders of one object along three unit axes, and their centre.
+struct Extents {
+  glm::vec3 centre{0.0f};
+  glm::vec3 half{0.0f};  // along the axes given
+  bool any = false;
+};
+
+// The extent of one collider along `u` (unit, world space).
+double ExtentAlong(const engine::Collider& c, const glm::vec3& u) {
+  const engine::Transform& t = c.transform();
+  glm::vec3 s = glm::abs(t.lossyScale());
+  glm::quat r = t.rotation();
+  engine::ColliderShape shape = c.Shape();
+  switch (shape.kind) {
+    case engine::ColliderShape::Kind::Box: {
+      glm::vec3 h = glm::abs(shape.size) * 0.5f * s;
+      return std::abs(glm::dot(r * glm::vec3(1, 0, 0), u)) * h.x + std::abs(glm::dot(r * glm::vec3(0, 1, 0), u)) * h.y +
+             std::abs(glm::dot(r * glm::vec3(0, 0, 1), u)) * h.z;
+    }
+    case engine::ColliderShape::Kind::Sphere:
+      return std::abs(shape.radius) * std::max({s.x, s.y, s.z});
+    case engine::ColliderShape::Kind::Capsule: {
+      int k = std::clamp(shape.axis, 0, 2);
+      glm::vec3 axis(0.0f);
+      axis[k] = 1.0f;
+      float radiusScale = std::max(s[(k + 1) % 3], s[(k + 2) % 3]);
+      double radius = std::abs(shape.radius) * radiusScale;
+      double segment = std::max(0.0, std::abs(shape.height) * 0.5 * s[k] - radius);
+      return std::abs(glm::dot(r * axis, u)) * segment + radius;
+    }
+  }
+  return 0.0;
+}
+
+// Every enabled collider of `colliders` folded into one box along the axes.
+Extents Measure(const std::vector<engine::Collider*>& colliders, const glm::vec3& x, const glm::vec3& y,
+                const glm::vec3& z, const glm::vec3& origin) {
+  Extents e;
+  glm::dvec3 lo(1e30), hi(-1e30);
+  for (engine::Collider* c : colliders) {
+    if (!c->enabled()) continue;
+    glm::vec3 centre = c->transform().TransformPoint(c->center()) - origin;
+    glm::vec3 axes[3] = {x, y, z};
+    for (int i = 0; i < 3; ++i) {
+      double mid = glm::dot(centre, axes[i]);
+      double half = ExtentAlong(*c, axes[i]);
+      lo[i] = std::min(lo[i], mid - half);
+      hi[i] = std::max(hi[i], mid + half);
+    }
+    e.any = true;
+  }
+  if (e.any) {
+    e.centre = glm::vec3((lo + hi) * 0.5);
+    e.half = glm::vec3((hi - lo) * 0.5);
+  }
+  return e;
+}
+
+std::string Fixed(double v, int digits = 1) {
+  std::ostringstream o;
+  o.setf(std::ios::fixed);
+  o.precision(digits);
+  o << v;
+  return o.str();
+}
+
+// A track object in the track's frame: along (distance from the start), lateral (to the
+// right) and vertical, each an interval covered by its colliders.
+struct Placed {
+  engine::SceneObject* object = nullptr;
+  bool knockBack = false;
+  bool wall = false;
+  Interval along, lateral, vertical;
+  double percent = 0.0;
+  bool offTrack = false;
+};
+
+}  // namespace
+
+LevelReport LevelValidator::Check(const engine::Template& level, std::string name) const {
+  LevelReport report;
+  report.level = std::move(name);
+  auto problem = [&](const engine::SceneObject* o, std::string message) {
+    report.problems.push_back({o ? o->Path() : std::string(), std::move(message)});
+  };
+
+  // The level's own components subscribe to the game's events on creation.
+  if (!Base::B_CES_CentralEventSystem::OnLevelDisable) (void)Base::B_CES_CentralEventSystem::CentralEventSystemStrapping();
+  engine::World world;
+  int errorsBefore = engine::UnhandledErrors::Count();
+  try {
+    engine::SceneObject& root = world.Instantiate(level);
+    Base::B_LC_LevelManager::ObjectSpawnParent = &root.transform();
+  } catch (const std::exception& e) {
+    problem(nullptr, std::string("does not load: ") + e.what());
+    return report;
+  }
+  if (int errors = engine::UnhandledErrors::Count() - errorsBefore; errors > 0)
+    problem(nullptr, std::to_string(errors) + " error(s) while the level was created");
+
+  auto* movement = world.FindObjectOfType<PlayerMovementControl>();
+  if (!movement) {
+    problem(nullptr, "has no player (no PlayerMovementControl)");
+    return report;
+  }
+  engine::SceneObject& player = movement->gameObject();
+  auto* follower = player.GetComponent<engine::SplineFollower>();
+  engine::SplineComputer* track = follower ? follower->spline.get() : nullptr;
+  if (!track || track->CalculateLength() <= 0.0) {
+    problem(&player, "the player's SplineFollower has no track to follow");
+    return report;
+  }
+  const double length = track->CalculateLength();
+  const double speed = movement->CurrentForwardSpeed;
+  if (!(speed > 0.0)) {
+    problem(&player, "the player has no forward speed");
+  } else {
+    report.playSeconds = length / speed;
+    if (report.playSeconds < rules_.minPlaySeconds || report.playSeconds > rules_.maxPlaySeconds)
+      problem(nullptr, "lasts " + Fixed(report.playSeconds) + " s at its forward speed of " + Fixed(speed) +
+                           "; a level lasts " + Fixed(rules_.minPlaySeconds, 0) + " to " +
+                           Fixed(rules_.maxPlaySeconds, 0) + " s");
+  }
+
+  // The bonus stretch: without it the end of the track leaves the player standing.
+  SplineTier* tier = movement->Tier.get();
+  engine::SplineComputer* bonus = tier ? tier->SplineToConnect.get() : nullptr;
+  if (!tier) {
+    problem(&player, "missing bonus spline: PlayerMovementControl has no Tier");
+  } else if (!bonus || bonus->CalculateLength() <= 0.0) {
+    problem(&tier->gameObject(), "missing bonus spline: the SplineTier has no SplineToConnect");
+  } else {
+    engine::SplineSample end = track->Evaluate(1.0), start = bonus->Evaluate(0.0);
+    double gap = glm::length(start.position - end.position);
+    if (gap > rules_.bonusJoinTolerance)
+      problem(&bonus->gameObject(), "the bonus spline starts " + Fixed(gap) + " units away from the end of the track");
+    else if (glm::dot(start.forward, end.forward) < 0.7f)
+      problem(&bonus->gameObject(), "the bonus spline turns away sharply from the end of the track");
+  }
+
+  // The player's own volume, in its frame (x right, y up, z forward).
+  engine::Transform& pt = player.transform();
+  Extents body = Measure(player.GetComponentsInChildren<engine::Collider>(true), pt.right(), pt.up(), pt.forward(),
+                         pt.position());
+  if (!body.any) {
+    problem(&player, "the player has no collider, so it can touch nothing");
+    return report;
+  }
+  const glm::vec2 clamp = glm::abs(movement->MovementClamp);
+  const Interval reachLateral{-clamp.x + body.centre.x - body.half.x, clamp.x + body.centre.x + body.half.x};
+  const Interval reachVertical{-clamp.y + body.centre.y - body.half.y, clamp.y + body.centre.y + body.half.y};
+
+  std::vector<Placed> placed;
+  auto add = [&](engine::SceneObject& o, bool knockBack, bool wall) {
+    Placed p;
+    p.object = &o;
+    p.knockBack = knockBack;
+    p.wall = wall;
+    auto colliders = o.GetComponents<engine::Collider>();
+    if (colliders.empty()) {
+      problem(&o, "has no collider, so the player can never touch it");
+      return;
+    }
+    glm::vec3 centre = colliders.front()->transform().TransformPoint(colliders.front()->center());
+    p.percent = track->Project(centre);
+    engine::SplineSample s = track->Evaluate(p.percent);
+    Extents e = Measure(colliders, s.right, s.up, s.forward, s.position);
+    double along = p.percent * length;
+    p.along = {along + e.centre.z - e.half.z, along + e.centre.z + e.half.z};
+    p.lateral = {e.centre.x - e.half.x, e.centre.x + e.half.x};
+    p.vertical = {e.centre.y - e.half.y, e.centre.y + e.half.y};
+    p.offTrack = p.along.hi < 0.0 || p.along.lo > length;
+    placed.push_back(p);
+  };
+  // A subclass sets its type before its first frame, which has not come yet; its class
+  // already says what it is.
+  for (auto* i : world.FindObjectsOfType<InteractableBase>())
+    add(i->gameObject(), i->Itype == InteractableType::KockBack || dynamic_cast<IKnocback*>(i) != nullptr, false);
+  for (auto* w : world.FindObjectsOfType<HoneyWalls>()) add(w->gameObject(), false, true);
+  report.trackObjects = static_cast<int>(placed.size());
+
+  for (const Placed& p : placed) {
+    if (p.offTrack)
+      problem(p.object, "lies beyond the ends of the track (" + Fixed(p.along.lo) + " to " + Fixed(p.along.hi) +
+                            " of " + Fixed(length) + " units)");
+    else if (!p.lateral.Overlaps(reachLateral, 0.0) || !p.vertical.Overlaps(reachVertical, 0.0))
+      problem(p.object, "unreachable: " + Fixed((p.lateral.lo + p.lateral.hi) / 2) + " units sideways and " +
+                            Fixed((p.vertical.lo + p.vertical.hi) / 2) + " up, outside the steering range (MovementClamp " +
+                            Fixed(clamp.x) + ", " + Fixed(clamp.y) + ")");
+    if (speed > 0.0 && p.along.lo < rules_.emptyStartSeconds * speed && !p.offTrack)
+      problem(p.object, "sits in the first " + Fixed(rules_.emptyStartSeconds) +
+                            " s of the track, which is kept empty for the newcomer");
+  }
+
+  for (std::size_t i = 0; i < placed.size(); ++i)
+    for (std::size_t j = i + 1; j < placed.size(); ++j) {
+      const Placed &a = placed[i], &b = placed[j];
+      if (a.along.Overlaps(b.along) && a.lateral.Overlaps(b.lateral) && a.vertical.Overlaps(b.vertical))
+        problem(a.object, "overlaps " + b.object->Path());
+    }
+
+  // A knock-back must leave a gap the player fits through: the player's centre may go
+  // anywhere in [-clamp.x, clamp.x]; every knock-back the player would touch at the same
+  // time as this one closes a part of that range.
+  std::set<const engine::SceneObject*> reported;
+  constexpr double kSlack = 0.1;  // a gap narrower than this is no gap for a finger
+  for (const Placed& k : placed) {
+    if (!k.knockBack || reported.count(k.object)) continue;
+    Interval window{k.along.lo - 2.0 * body.half.z, k.along.hi + 2.0 * body.half.z};
+    std::vector<Interval> blocked;
+    std::vector<const Placed*> group;
+    for (const Placed& o : placed)
+      if (o.knockBack && o.along.Overlaps(window, 0.0)) {
+        blocked.push_back({o.lateral.lo - body.centre.x - body.half.x - kSlack, o.lateral.hi - body.centre.x + body.half.x + kSlack});
+        group.push_back(&o);
+      }
+    std::sort(blocked.begin(), blocked.end(), [](const Interval& a, const Interval& b) { return a.lo < b.lo; });
+    double free = -clamp.x;
+    for (const Interval& b : blocked)
+      if (b.lo <= free) free = std::max(free, b.hi);
+    if (free >= clamp.x) {
+      problem(k.object, "cannot be avoided: with the knock-backs beside it, it blocks the whole steering range");
+      for (const Placed* g : group) reported.insert(g->object);
+    }
+  }
+  return report;
+}
+
+LevelReport LevelValidator::CheckResource(const std::string& resourcePath) const {
+  std::shared_ptr<const engine::Template> level;
+  try {
+    level = engine::Resources::Load<engine::Template>(resourcePath);
+  } catch (const std::exception& e) {
+    LevelReport report;
+    report.level = resourcePath;
+    report.problems.push_back({"", std::string("does not load: ") + e.what()});
+    return report;
+  }
+  if (!level) {
+    LevelReport report;
+    report.level = resourcePath;
+    report.problems.push_back({"", "no such level"});
+    return report;
+  }
+  return Check(*level, resourcePath);
+}
+
+std::vector<std::string> LevelValidator::ShippedLevels() {
+  std::vector<std::string> out;
+  for (const char* folder : {"Levels/TutorialLevels", "Levels/MainLevels"}) {
+    std::vector<std::string> paths = engine::Resources::List(folder, ".json");
+    auto stem = [](const std::string& p) { return p.substr(p.rfind('/') + 1); };
+    std::sort(paths.begin(), paths.end(),
+              [&](const std::string& a, const std::string& b) { return Base::B_LC_LevelManager::NameLess(stem(a), stem(b)); });
+    out.insert(out.end(), paths.begin(), paths.end());
+  }
+  return out;
+}
+
+std::vector<LevelReport> LevelValidator::CheckAll() const {
+  std::vector<LevelReport> out;
+  for (const std::string& level : ShippedLevels()) out.push_back(CheckResource(level));
+  return out;
+}
+
+std::string FormatReport(const LevelReport& report) {
+  std::string out;
+  if (report.ok()) {
+    out = report.level + ": ok (" + Fixed(report.playSeconds) + " s, " + std::to_string(report.trackObjects) +
+          " track objects)\n";
+    return out;
+  }
+  for (const LevelProblem& p : report.problems)
+    out += report.level + ": " + (p.object.empty() ? "" : p.object + ": ") + p.message + "\n";
+  return out;
+}
