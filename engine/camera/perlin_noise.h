@@ -1,0 +1,45 @@
+#pragma once
+#include <cstdint>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/core/component.h"
+#include "engine/core/registry.h"
+
+namespace engine {
+
+// Handheld-camera shake for the VirtualCamera on the same object: smooth gradient noise
+// on three position and three rotation channels. `amplitudeGain` scales how far it moves
+// (0 = still) and `frequencyGain` how fast; the profile fields set the size of each
+// channel at gain 1. The noise clock runs at frequencyGain, so changing the gain changes
+// the pace without a jump.
+// Authored: {"type": "PerlinNoise", "amplitudeGain": 1, "frequencyGain": 1,
+//            "positionAmplitude": [0.1, 0.1, 0], "rotationAmplitude": [0.5, 0.5, 0.2],
+//            "frequency": [0.8, 0.9, 0.6], "seed": 1}
+class PerlinNoise : public Component {
+ public:
+  float amplitudeGain = 1.0f;
+  float frequencyGain = 1.0f;
+  glm::vec3 positionAmplitude{0.1f, 0.1f, 0.0f};  // units
+  glm::vec3 rotationAmplitude{0.5f, 0.5f, 0.2f};  // degrees: pitch, yaw, roll
+  glm::vec3 frequency{0.8f, 0.9f, 0.6f};         // Hz at frequencyGain 1
+  std::uint32_t seed = 1;
+
+  static void Fields(FieldList<PerlinNoise>& f);
+
+  // Advances the noise clock by dt and returns the camera-local offsets.
+  void Advance(float dt);
+  glm::vec3 positionOffset() const { return positionOffset_; }
+  glm::quat rotationOffset() const { return rotationOffset_; }
+
+  // Gradient noise in about [-1, 1], smooth in t; 0 at whole numbers.
+  static float Noise(float t, std::uint32_t channel);
+
+ private:
+  double time_ = 0.0;
+  glm::vec3 positionOffset_{0.0f};
+  glm::quat rotationOffset_{1.0f, 0.0f, 0.0f, 0.0f};
+};
+
+}  // namespace engine

@@ -1,0 +1,63 @@
+#include "engine/camera/virtual_camera.h"
+
+#include "engine/camera/camera_system.h"
+#include "engine/camera/follow_offset.h"
+#include "engine/camera/perlin_noise.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/world.h"
+
+namespace engine {
+
+void VirtualCamera::Fields(FieldList<VirtualCamera>& f) {
+  f.Add("priority", &VirtualCamera::priority)
+      .Add("follow", &VirtualCamera::follow)
+      .Add("lookAt", &VirtualCamera::lookAt)
+      .Add("lookAtOffset", &VirtualCamera::lookAtOffset)
+      .Add("lens", &VirtualCamera::lens);
+}
+
+FollowOffset* VirtualCamera::Body() const { return GetComponent<FollowOffset>(); }
+PerlinNoise* VirtualCamera::Noise() const { return GetComponent<PerlinNoise>(); }
+
+void VirtualCamera::SetFollow(Transform* target) { follow = target; }
+
+void VirtualCamera::OnEnable() {
+  CameraSystem& system = world().System<CameraSystem>();
+  activationSerial_ = system.NextSerial();
+  system.Add(*this);
+  UpdateCameraState(0.0f);
+}
+
+void VirtualCamera::OnDisable() {
+  if (auto* system = world().FindSystem<CameraSystem>()) system->Remove(*this);
+}
+
+void VirtualCamera::UpdateCameraState(float dt) {
+  Transform& t = transform();
+  Transform* target = follow.get();
+  FollowOffset* body = Body();
+  if (target && body) {
+    if (target != lastFollow_) body->Snap();
+    t.SetPosition(body->Place(*target, t.position(), dt));
+  }
+  lastFollow_ = target;
+  if (Transform* aim = lookAt.get()) {
+    glm::vec3 heading = aim->forward();
+    heading.y = 0.0f;
+    glm::quat frame = glm::length(heading) > 1e-4f ? Transform::LookRotation(glm::normalize(heading)) : glm::quat(1, 0, 0, 0);
+    glm::vec3 point = aim->position() + frame * lookAtOffset;
+    if (glm::length(point - t.position()) > 1e-5f) t.LookAt(point);
+  }
+  state_.position = t.position();
+  state_.rotation = t.rotation() * Transform::Euler(glm::vec3(0.0f, 0.0f, lens.dutch));
+  state_.lens = lens;
+  if (PerlinNoise* noise = Noise(); noise && noise->enabled()) {
+    noise->Advance(dt);
+    state_.position += state_.rotation * noise->positionOffset();
+    state_.rotation = state_.rotation * noise->rotationOffset();
+  }
+}
+
+}  // namespace engine
+
+BEELINE_COMPONENT(engine::VirtualCamera, "VirtualCamera");

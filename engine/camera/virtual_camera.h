@@ -1,0 +1,60 @@
+#pragma once
+#include <cstdint>
+
+#include <glm/glm.hpp>
+
+#include "engine/camera/lens_settings.h"
+#include "engine/core/component.h"
+#include "engine/core/ref.h"
+#include "engine/core/registry.h"
+#include "engine/core/transform.h"
+
+namespace engine {
+
+class FollowOffset;
+class PerlinNoise;
+
+// A camera placement that a CameraBrain can show. Of the enabled virtual cameras the one
+// with the highest `priority` is live (of equals, the one enabled last); the brain blends
+// to it when that changes.
+//
+// Each frame, after LateUpdate, the camera places itself: its FollowOffset body (same
+// object) moves it to the follow target, it turns to look at `lookAt` (plus
+// `lookAtOffset` in the target's heading frame, so the view can aim ahead of the target),
+// and its PerlinNoise shakes the state it hands to the brain. The shake is not written to
+// its transform, so the transform always says where the camera rests.
+// Authored: {"type": "VirtualCamera", "priority": 10, "follow": "#bee", "lookAt": "#bee",
+//            "lookAtOffset": [0, 0, 6], "lens": {"fieldOfView": 60}}
+class VirtualCamera : public Component {
+ public:
+  int priority = 10;
+  Ref<Transform> follow;
+  Ref<Transform> lookAt;
+  glm::vec3 lookAtOffset{0.0f};
+  LensSettings lens;
+
+  static void Fields(FieldList<VirtualCamera>& f);
+
+  // The body and the noise, when the object has them.
+  FollowOffset* Body() const;
+  PerlinNoise* Noise() const;
+
+  void SetFollow(Transform* target);
+  void SetLookAt(Transform* target) { lookAt = target; }
+
+  // What the brain shows of this camera: placement with the shake, and the lens.
+  const CameraState& State() const { return state_; }
+  // Places the camera for this frame; the camera system calls it once per frame.
+  void UpdateCameraState(float dt);
+  std::uint64_t activationSerial() const { return activationSerial_; }
+
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  CameraState state_;
+  std::uint64_t activationSerial_ = 0;
+  const Transform* lastFollow_ = nullptr;
+};
+
+}  // namespace engine

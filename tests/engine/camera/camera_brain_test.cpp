@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/camera/camera_brain.h"
+#include "engine/camera/camera_system.h"
+#include "engine/camera/virtual_camera.h"
+#include "engine/core/world.h"
+#include "engine/render/camera.h"
+
+using namespace engine;
+
+namespace {
+constexpr float kDt = 0.02f;
+
+struct BrainFixture : ::testing::Test {
+  World world;
+  CameraBrain* brain = nullptr;
+  Camera* real = nullptr;
+  VirtualCamera* a = nullptr;
+  VirtualCamera* b = nullptr;
+  VirtualCamera* c = nullptr;
+
+  VirtualCamera* Vcam(const char* name, glm::vec3 at, int priority, float fov) {
+    SceneObject& o = world.CreateObject(name);
+    o.transform().SetPosition(at);
+    auto& v = o.AddComponent<VirtualCamera>();
+    v.priority = priority;
+    v.lens.fieldOfView = fov;
+    return &v;
+  }
+  void SetUp() override {
+    SceneObject& cam = world.CreateObject("Main Camera");
+    real = &cam.AddComponent<Camera>();
+    brain = &cam.AddComponent<CameraBrain>();
+    brain->defaultBlend = 1.0f;
+    a = Vcam("A", {0, 0, 0}, 15, 60);
+    b = Vcam("B", {10, 0, 0}, 9, 40);
+    c = Vcam("C", {0, 10, 0}, 9, 80);
+  }
+  void Run(float seconds) {
+    for (int i = 0, n = static_cast<int>(std::lround(seconds / kDt)); i < n; ++i) world.Tick(kDt);
+  }
+  glm::vec3 Pos() { return brain->transform().position(); }
+};
+}  // namespace
+
+TEST_F(BrainFixture, TheHighestPriority_IsLive_AndIsShownAtOnceAtFirst) {
+  world.Tick(kDt);
+  EXPECT_EQ(brain->ActiveVirtualCamera(), a);
+  EXPECT_FALSE(brain->IsBlending()) << "nothing was on screen to blend from";
+  EXPECT_EQ(Pos(), glm::vec3(0, 0, 0));
+  EXPECT_FLOAT_EQ(real->fieldOfView, 60.0f);
+  // Equal priorities: the one enabled last wins.
+  b->priority = 15;
+  b->gameObject().SetActive(false);
+  b->gameObject().SetActive(true);
+  world.Tick(kDt);
+  EXPECT_EQ(brain->ActiveVirtualCamera(), b);
+}
+
+TEST_F(BrainFixture, ASwitch_BlendsEasedInAndOut_OverTheBlendTime) {
+  world.Tick(kDt);
+  a->priority = 9;
+  b->priority = 15;
+  world.Tick(kDt);
+  EXPECT_TRUE(brain->IsBlending());
+  Run(0.22f);  // the switching frame already counts: 0.24 s into the blend
+  float eased = 0.24f * 0.24f * (3 - 2 * 0.24f);
+  EXPECT_NEAR(Pos().x, 10.0f * eased, 0.01f) << "slow at the start";
+  EXPECT_NEAR(real->fieldOfView, 60.0f - 20.0f * eased, 0.01f);
+  Run(0.26f);  // half way
+  EXPECT_NEAR(Pos().x, 5.0f, 0.01f);
+  Run(0.5f);
+  EXPECT_FALSE(brain->IsBlending());
+  EXPECT_EQ(Pos(), glm::vec3(10, 0, 0));
+  EXPECT_FLOAT_EQ(real->fieldOfView, 40.0f);
+}
+
+TEST_F(BrainFixture, ASwitchDuringABlend_ContinuesFromTheViewOnScreen) {
+  world.Tick(kDt);
+  a->priority = 9;
+  b->priority = 15;
+  Run(0.48f);
+  glm::vec3 earlier = Pos();
+  world.Tick(kDt);
+  glm::vec3 before = Pos();
+  b->priority = 9;
+  c->priority = 15;
+  world.Tick(kDt);
+  EXPECT_LT(glm::length(Pos() - before), 1.2f * glm::length(before - earlier))
+      << "no jump when the live camera changes mid-blend: the view moves no faster than it did";
+  Run(1.2f);
+  EXPECT_EQ(Pos(), glm::vec3(0, 10, 0));
+  EXPECT_FALSE(brain->IsBlending());
+}
+
+TEST_F(BrainFixture, ABlendFollowsMovingCameras_AndACutIsImmediate) {
+  world.Tick(kDt);
+  a->priority = 9;
+  b->priority = 15;
+  world.Tick(kDt);
+  b->transform().SetPosition({20, 0, 0});  // the target camera moves during the blend
+  Run(1.1f);
+  EXPECT_EQ(Pos(), glm::vec3(20, 0, 0));
+  brain->blendCurve = CameraBlendCurve::Cut;
+  b->priority = 9;
+  c->priority = 15;
+  world.Tick(kDt);
+  EXPECT_EQ(Pos(), glm::vec3(0, 10, 0));
+}
+
+TEST_F(BrainFixture, ManyQuickSwitches_StayBoundedAndSettleOnTheLast) {
+  world.Tick(kDt);
+  VirtualCamera* cams[] = {a, b, c};
+  for (int i = 0; i < 40; ++i) {
+    for (auto* v : cams) v->priority = 9;
+    cams[i % 3]->priority = 15;
+    world.Tick(kDt);
+  }
+  Run(1.5f);
+  EXPECT_EQ(brain->ActiveVirtualCamera(), cams[39 % 3]);
+  EXPECT_EQ(Pos(), cams[39 % 3]->transform().position());
+}
+
+TEST_F(BrainFixture, WhenTheLiveCameraGoes_TheNextOneTakesOver_AndWithNoneTheViewStays) {
+  world.Tick(kDt);
+  world.Destroy(a->gameObject());
+  world.Tick(kDt);
+  Run(1.1f);
+  EXPECT_EQ(brain->ActiveVirtualCamera(), c) << "of the two at 9, C was enabled last";
+  b->gameObject().SetActive(false);
+  c->gameObject().SetActive(false);
+  glm::vec3 here = Pos();
+  Run(0.2f);
+  EXPECT_EQ(Pos(), here);
+}

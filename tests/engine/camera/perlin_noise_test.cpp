@@ -1,0 +1,46 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/camera/perlin_noise.h"
+#include "engine/core/world.h"
+
+using namespace engine;
+
+TEST(PerlinNoise, IsSmoothBoundedAndZeroOnTheLattice) {
+  float prev = PerlinNoise::Noise(0.0f, 3);
+  EXPECT_FLOAT_EQ(prev, 0.0f);
+  float peak = 0.0f;
+  for (int i = 1; i <= 10000; ++i) {
+    float t = static_cast<float>(i) * 0.001f;
+    float v = PerlinNoise::Noise(t, 3);
+    EXPECT_LE(std::abs(v - prev), 0.01f) << "at " << t;
+    peak = std::max(peak, std::abs(v));
+    prev = v;
+  }
+  EXPECT_LE(peak, 1.0f);
+  EXPECT_GT(peak, 0.2f);
+  EXPECT_NE(PerlinNoise::Noise(0.5f, 1), PerlinNoise::Noise(0.5f, 2)) << "channels differ";
+}
+
+TEST(PerlinNoise, Gains_ScaleTheSizeAndThePace) {
+  World world;
+  auto& n = world.CreateObject("Cam").AddComponent<PerlinNoise>();
+  auto& m = world.CreateObject("Twin").AddComponent<PerlinNoise>();
+  n.amplitudeGain = 2.0f;
+  m.amplitudeGain = 1.0f;
+  for (int i = 0; i < 37; ++i) {
+    n.Advance(0.02f);
+    m.Advance(0.02f);
+  }
+  EXPECT_LT(glm::length(n.positionOffset() - 2.0f * m.positionOffset()), 1e-5f);
+  // Frequency gain 0 stops the clock: the shake holds still.
+  n.frequencyGain = 0.0f;
+  glm::vec3 held = n.positionOffset();
+  n.Advance(0.5f);
+  EXPECT_EQ(n.positionOffset(), held);
+  n.amplitudeGain = 0.0f;
+  n.Advance(0.02f);
+  EXPECT_EQ(n.positionOffset(), glm::vec3(0.0f));
+  EXPECT_NEAR(std::abs(n.rotationOffset().w), 1.0f, 1e-6f);
+}

@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/camera/follow_offset.h"
+#include "engine/camera/perlin_noise.h"
+#include "engine/camera/virtual_camera.h"
+#include "engine/core/template.h"
+#include "engine/core/world.h"
+
+using namespace engine;
+
+namespace {
+constexpr float kDt = 0.02f;
+struct VcamFixture : ::testing::Test {
+  World world;
+  SceneObject* bee = nullptr;
+  VirtualCamera* vcam = nullptr;
+  FollowOffset* body = nullptr;
+  void SetUp() override {
+    bee = &world.CreateObject("Bee");
+    SceneObject& o = world.CreateObject("Vcam");
+    vcam = &o.AddComponent<VirtualCamera>();
+    body = &o.AddComponent<FollowOffset>();
+    body->followOffset = {0, 8.5f, -10};
+  }
+};
+}  // namespace
+
+TEST_F(VcamFixture, FollowOffset_StaysBehindAndAbove_TheTargetsHeading) {
+  bee->transform().SetPosition({5, 0, 5});
+  bee->transform().SetRotation(Transform::Euler({0, 90, 25}));  // heading +X, banked
+  vcam->SetFollow(&bee->transform());
+  vcam->SetLookAt(&bee->transform());
+  world.Tick(kDt);
+  glm::vec3 p = vcam->transform().position();
+  EXPECT_NEAR(p.x, -5.0f, 1e-4f);
+  EXPECT_NEAR(p.y, 8.5f, 1e-4f) << "the bank does not tilt the offset";
+  EXPECT_NEAR(p.z, 5.0f, 1e-4f);
+  glm::vec3 toBee = glm::normalize(bee->transform().position() - p);
+  EXPECT_NEAR(glm::dot(vcam->transform().forward(), toBee), 1.0f, 1e-5f);
+  // Changing the height moves the camera on the next frame.
+  body->followOffset.y = 4.0f;
+  world.Tick(kDt);
+  EXPECT_NEAR(vcam->transform().position().y, 4.0f, 1e-4f);
+}
+
+TEST_F(VcamFixture, BindingModes_TurnTheOffsetAsNamed) {
+  bee->transform().SetRotation(Transform::Euler({30, 90, 0}));
+  vcam->SetFollow(&bee->transform());
+  struct Case {
+    FollowBinding mode;
+    glm::vec3 expected;
+  };
+  glm::vec3 locked = Transform::Euler({30, 90, 0}) * glm::vec3(0, 8.5f, -10);
+  for (const Case& c : {Case{FollowBinding::WorldSpace, {0, 8.5f, -10}}, Case{FollowBinding::LockToTargetWithWorldUp, {-10, 8.5f, 0}},
+                        Case{FollowBinding::LockToTarget, locked}}) {
+    body->bindingMode = c.mode;
+    world.Tick(kDt);
+    EXPECT_LT(glm::length(vcam->transform().position() - c.expected), 1e-3f) << EnumName(c.mode);
+  }
+}
+
+TEST_F(VcamFixture, Damping_LagsBehindAMovingTarget_ThenCatchesUp) {
+  body->damping = {0, 0, 0.5f};
+  vcam->SetFollow(&bee->transform());
+  world.Tick(kDt);
+  EXPECT_NEAR(vcam->transform().position().z, -10.0f, 1e-4f) << "a new target is taken at once";
+  bee->transform().SetPosition({0, 0, 10});
+  world.Tick(kDt);
+  float z = vcam->transform().position().z;
+  EXPECT_GT(z, -10.0f);
+  EXPECT_LT(z, -8.0f) << "lags behind";
+  for (int i = 0; i < 25; ++i) world.Tick(kDt);  // 0.5 s
+  EXPECT_NEAR(vcam->transform().position().z, 0.0f, 0.1f + 1e-3f) << "99 % of the gap closed in the damping time";
+}
+
+TEST_F(VcamFixture, Noise_ShakesTheState_NotTheTransform) {
+  auto& noise = vcam->gameObject().AddComponent<PerlinNoise>();
+  noise.amplitudeGain = 3.0f;
+  vcam->transform().SetPosition({1, 2, 3});
+  float maxOff = 0.0f;
+  for (int i = 0; i < 100; ++i) {
+    world.Tick(kDt);
+    EXPECT_EQ(vcam->transform().position(), glm::vec3(1, 2, 3));
+    maxOff = std::max(maxOff, glm::length(vcam->State().position - glm::vec3(1, 2, 3)));
+  }
+  EXPECT_GT(maxOff, 0.05f);
+  noise.amplitudeGain = 0.0f;
+  world.Tick(kDt);
+  EXPECT_EQ(vcam->State().position, glm::vec3(1, 2, 3));
+}
+
+TEST_F(VcamFixture, LensAndDutch_ReachTheState) {
+  vcam->lens.fieldOfView = 45.0f;
+  vcam->lens.dutch = 10.0f;
+  world.Tick(kDt);
+  EXPECT_FLOAT_EQ(vcam->State().lens.fieldOfView, 45.0f);
+  EXPECT_NEAR(Transform::ToEuler(vcam->State().rotation).z, 10.0f, 1e-3f);
+}
+
+TEST(VirtualCameraAuthored, ARigTemplate_WiresTargetsBodyAndLens) {
+  World world;
+  auto tpl = Template::ParseText(R"({"name": "Rig", "children": [
+      {"name": "Bee", "id": "bee", "position": [0, 0, 20]},
+      {"name": "Cam", "components": [
+        {"type": "VirtualCamera", "priority": 15, "follow": "#bee", "lookAt": "#bee", "lookAtOffset": [0, 0, 6],
+         "lens": {"fieldOfView": 55}},
+        {"type": "FollowOffset", "followOffset": [0, 8.5, -10], "bindingMode": "LockToTargetWithWorldUp", "damping": [0, 0, 0]},
+        {"type": "PerlinNoise", "amplitudeGain": 0, "frequencyGain": 1}]}]})",
+                                 "rig.json");
+  SceneObject& rig = world.Instantiate(*tpl);
+  world.Tick(kDt);
+  auto* v = rig.transform().GetChild(1)->gameObject().GetComponent<VirtualCamera>();
+  ASSERT_NE(v, nullptr);
+  ASSERT_NE(v->Body(), nullptr);
+  ASSERT_NE(v->Noise(), nullptr);
+  EXPECT_EQ(v->priority, 15);
+  EXPECT_FLOAT_EQ(v->lens.fieldOfView, 55.0f);
+  EXPECT_NEAR(v->transform().position().z, 10.0f, 1e-4f);
+  // Aimed at a point 6 ahead of the bee: the bee sits below the centre of the view.
+  glm::vec3 toBee = glm::normalize(glm::vec3(0, 0, 20) - v->transform().position());
+  EXPECT_LT(glm::dot(v->transform().up(), toBee), -0.05f);
+}
