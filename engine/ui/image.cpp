@@ -1,0 +1,3 @@
+#include "engine/ui/image.h"
+
+BEELINE_COMPONENT(engine::ui::Image, "UIImage");

@@ -1,0 +1,282 @@
+#include "engine/ui/ui_system.h"
+
+#include <algorithm>
+
+#include "engine/core/scene_object.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/safe_area.h"
+#include "engine/ui/selectable.h"
+
+namespace engine::ui {
+
+// The placement of one UI object: canvas point = origin + scale * local point, where
+// local points are relative to the object's pivot and its rectangle is [min, max].
+struct UISystem::Frame {
+  glm::vec2 origin{0};
+  glm::vec2 scale{1};
+  glm::vec2 min{0};
+  glm::vec2 max{0};
+  float canvasScale = 1;  // screen pixels per reference pixel
+  glm::vec2 canvasSize{0};
+
+  static Frame OfCanvas(const Canvas& c) {
+    Frame f;
+    f.canvasScale = c.scaleFactor();
+    f.canvasSize = c.size();
+    f.min = -f.canvasSize / 2.0f;
+    f.max = f.canvasSize / 2.0f;
+    return f;
+  }
+
+  Frame Child(const SceneObject& child, float extraScale = 1.0f) const {
+    glm::vec2 anchorMin{0, 0}, anchorMax{1, 1}, pivot{0.5f, 0.5f}, sizeDelta{0, 0};
+    if (auto* rt = child.GetComponent<RectTransform>()) {
+      anchorMin = rt->AnchorMin;
+      anchorMax = rt->AnchorMax;
+      pivot = rt->Pivot;
+      sizeDelta = rt->SizeDelta;
+    }
+    const glm::vec2 parentSize = max - min;
+    const glm::vec2 boxMin = min + parentSize * anchorMin;
+    const glm::vec2 boxMax = min + parentSize * anchorMax;
+    const glm::vec2 size = (boxMax - boxMin) + sizeDelta;
+    const glm::vec2 anchorPoint = boxMin + (boxMax - boxMin) * pivot;
+    const glm::vec2 pivotAt = anchorPoint + glm::vec2(child.transform().localPosition());
+    Frame f = *this;
+    f.origin = origin + scale * pivotAt;
+    f.scale = scale * glm::vec2(child.transform().localScale()) * extraScale;
+    f.min = -pivot * size;
+    f.max = (glm::vec2(1) - pivot) * size;
+    return f;
+  }
+
+  ScreenRect ToScreen() const {
+    glm::vec2 a = origin + scale * min, b = origin + scale * max;
+    glm::vec2 lo = glm::min(a, b), hi = glm::max(a, b);
+    // Canvas space has its origin at the centre and +Y up.
+    ScreenRect r;
+    r.x = (lo.x + canvasSize.x / 2) * canvasScale;
+    r.y = (canvasSize.y / 2 - hi.y) * canvasScale;
+    r.width = (hi.x - lo.x) * canvasScale;
+    r.height = (hi.y - lo.y) * canvasScale;
+    return r;
+  }
+};
+
+namespace {
+bool Visible(const SceneObject& o) { return o.activeInHierarchy() && !o.isDestroyRequested(); }
+
+const Canvas* LiveCanvasOn(const SceneObject& o) {
+  auto* c = o.GetComponent<Canvas>();
+  return c && c->isActiveAndEnabled() ? c : nullptr;
+}
+
+// The widget that takes a press on `o`: the nearest one on it or above it, up to the canvas.
+Selectable* WidgetFor(const SceneObject& o, const SceneObject& canvasObject) {
+  for (const Transform* t = &o.transform(); t; t = t->parent()) {
+    for (auto* s : t->gameObject().GetComponents<Selectable>())
+      if (s->isActiveAndEnabled()) return s;
+    if (&t->gameObject() == &canvasObject) break;
+  }
+  return nullptr;
+}
+}  // namespace
+
+void UISystem::SetScreenSize(float width, float height) {
+  screen_ = {std::max(width, 1.0f), std::max(height, 1.0f)};
+  for (auto& s : safeAreas_)
+    if (s) s->Apply();
+}
+
+void UISystem::SetSafeArea(float x, float y, float width, float height) {
+  safeArea_ = glm::vec4(x, y, std::max(width, 0.0f), std::max(height, 0.0f));
+  for (auto& s : safeAreas_)
+    if (s) s->Apply();
+}
+
+void UISystem::ResetSafeArea() {
+  safeArea_.reset();
+  for (auto& s : safeAreas_)
+    if (s) s->Apply();
+}
+
+glm::vec4 UISystem::safeArea() const { return safeArea_ ? *safeArea_ : glm::vec4(0, 0, screen_.x, screen_.y); }
+
+void UISystem::AddCanvas(Canvas& c) {
+  for (auto& r : canvases_)
+    if (r == &c) return;
+  canvases_.emplace_back(&c);
+}
+void UISystem::RemoveCanvas(Canvas& c) {
+  std::erase_if(canvases_, [&](const Ref<Canvas>& r) { return !r || r == &c; });
+}
+void UISystem::AddSafeArea(SafeArea& s) {
+  for (auto& r : safeAreas_)
+    if (r == &s) return;
+  safeAreas_.emplace_back(&s);
+}
+void UISystem::RemoveSafeArea(SafeArea& s) {
+  std::erase_if(safeAreas_, [&](const Ref<SafeArea>& r) { return !r || r == &s; });
+}
+
+// Canvases that are not inside another canvas, in drawing order.
+std::vector<Canvas*> UISystem::RootCanvases() const {
+  std::vector<Canvas*> roots;
+  for (auto& r : canvases_) {
+    Canvas* c = r.get();
+    if (!c || !c->isActiveAndEnabled() || c->gameObject().isDestroyRequested()) continue;
+    bool nested = false;
+    for (const Transform* t = c->transform().parent(); t && !nested; t = t->parent())
+      nested = LiveCanvasOn(t->gameObject()) != nullptr;
+    if (!nested) roots.push_back(c);
+  }
+  std::stable_sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) { return a->SortOrder < b->SortOrder; });
+  return roots;
+}
+
+std::optional<ScreenRect> UISystem::ScreenRectOf(const SceneObject& object) const {
+  std::vector<const SceneObject*> chain;
+  const Canvas* canvas = nullptr;
+  for (const Transform* t = &object.transform(); t; t = t->parent()) {
+    const SceneObject& o = t->gameObject();
+    if (auto* c = LiveCanvasOn(o)) {
+      canvas = c;  // the outermost canvas is the root
+      chain.clear();
+      for (const Transform* u = &object.transform(); u != t; u = u->parent()) chain.push_back(&u->gameObject());
+    }
+  }
+  if (!canvas) return std::nullopt;
+  Frame f = Frame::OfCanvas(*canvas);
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) f = f.Child(**it);
+  return f.ToScreen();
+}
+
+bool UISystem::HitIn(const SceneObject& o, const Frame& frame, const Canvas& canvas, const glm::vec2& point,
+                     Hit& out) const {
+  // The exact reverse of drawing order: later children first, then the object itself.
+  const auto& children = o.transform().children();
+  for (auto it = children.rbegin(); it != children.rend(); ++it) {
+    const SceneObject& child = (*it)->gameObject();
+    if (!Visible(child)) continue;
+    if (HitIn(child, frame.Child(child), canvas, point, out)) return true;
+  }
+  const auto graphics = o.GetComponents<Graphic>();
+  for (auto it = graphics.rbegin(); it != graphics.rend(); ++it) {
+    const Graphic* g = *it;
+    if (!g->RaycastTarget || !g->enabled()) continue;
+    if (!frame.ToScreen().Contains(point)) return false;
+    out.graphic = g;
+    Selectable* s = WidgetFor(o, canvas.gameObject());
+    out.selectable = s && s->Interactable ? s : nullptr;
+    return true;
+  }
+  return false;
+}
+
+UISystem::Hit UISystem::HitAt(const glm::vec2& screen) const {
+  Hit hit;
+  auto roots = RootCanvases();
+  for (auto it = roots.rbegin(); it != roots.rend(); ++it) {
+    const SceneObject& root = (*it)->gameObject();
+    if (HitIn(root, Frame::OfCanvas(**it), **it, screen, hit)) return hit;
+  }
+  return hit;
+}
+
+Selectable* UISystem::SelectableAt(const glm::vec2& screen) const { return HitAt(screen).selectable; }
+const Graphic* UISystem::GraphicAt(const glm::vec2& screen) const { return HitAt(screen).graphic; }
+
+void UISystem::Draw(const SceneObject& o, const Frame& frame, const Canvas& canvas, bool pressedAbove,
+                    std::vector<DrawItem>& out) const {
+  const Button* button = o.GetComponent<Button>();
+  const bool pressedHere = button && button->isActiveAndEnabled() && button->pressed();
+  Frame f = frame;
+  if (pressedHere) f.scale *= button->PressedScale;
+  const ScreenRect rect = f.ToScreen();
+  for (const Graphic* g : o.GetComponents<Graphic>()) {
+    if (!g->enabled()) continue;
+    DrawItem item;
+    item.graphic = g;
+    item.rect = rect;
+    item.color = g->Color;
+    if (pressedHere) item.color = glm::vec4(glm::vec3(g->Color) * button->PressedTint, g->Color.a);
+    item.pressed = pressedHere || pressedAbove;
+    item.canvas = &canvas;
+    if (auto* text = dynamic_cast<const Text*>(g)) {
+      item.kind = DrawItem::Kind::Text;
+      item.text = text;
+      item.fontSize = text->FontSize * f.canvasScale * std::abs(f.scale.y);
+      item.alignment = text->Alignment;
+    } else if (auto* image = dynamic_cast<const Image*>(g)) {
+      item.cornerRadius = image->CornerRadius * f.canvasScale * std::min(std::abs(f.scale.x), std::abs(f.scale.y));
+    }
+    out.push_back(item);
+  }
+  for (Transform* child : o.transform().children()) {
+    const SceneObject& c = child->gameObject();
+    if (Visible(c)) Draw(c, f.Child(c), canvas, pressedHere || pressedAbove, out);
+  }
+}
+
+void UISystem::CollectDrawItems(std::vector<DrawItem>& out) const {
+  for (Canvas* c : RootCanvases()) {
+    const SceneObject& root = c->gameObject();
+    const Frame f = Frame::OfCanvas(*c);
+    // The canvas object itself may carry a backdrop.
+    Draw(root, f, *c, false, out);
+  }
+}
+
+void UISystem::DispatchPending() {
+  if (queue_.empty()) return;
+  auto events = std::move(queue_);
+  queue_.clear();
+  for (const Event& e : events) Dispatch(e);
+}
+
+void UISystem::Dispatch(const Event& e) {
+  auto eventFor = [&](Selectable& s, bool inside) {
+    PointerEvent pe;
+    pe.screen = e.at;
+    pe.inside = inside;
+    if (auto r = ScreenRectOf(s.gameObject()); r && r->width > 0 && r->height > 0)
+      pe.normalized = {(e.at.x - r->x) / r->width, 1.0f - (e.at.y - r->y) / r->height};
+    return pe;
+  };
+  switch (e.kind) {
+    case Kind::Down: {
+      if (Selectable* old = pressed_.get()) old->pressed_ = false;
+      Selectable* s = HitAt(e.at).selectable;
+      pressed_ = Ref<Selectable>(s);
+      if (!s) return;
+      s->pressed_ = true;
+      s->OnPointerDown(eventFor(*s, true));
+      return;
+    }
+    case Kind::Move: {
+      Selectable* s = pressed_.get();
+      if (!s) return;
+      const bool inside = HitAt(e.at).selectable == s;
+      s->pressed_ = inside;
+      s->OnPointerDrag(eventFor(*s, inside));
+      return;
+    }
+    case Kind::Up: {
+      Selectable* s = pressed_.get();
+      pressed_.reset();
+      if (!s) return;
+      const bool inside = HitAt(e.at).selectable == s;
+      s->pressed_ = false;
+      const PointerEvent pe = eventFor(*s, inside);
+      s->OnPointerUp(pe);
+      if (inside && s->Interactable && s->isActiveAndEnabled()) s->OnPointerClick(pe);
+      return;
+    }
+  }
+}
+
+}  // namespace engine::ui
