@@ -1,0 +1,73 @@
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/core/component.h"
+#include "engine/core/ref.h"
+#include "engine/core/registry.h"
+#include "engine/core/transform.h"
+
+namespace engine {
+
+// One named animation state. The motion is procedural, on the animator's target
+// relative to its rest pose: a turn about the up axis (`spin`, degrees per second), a bob
+// up and down (`bobHeight` units at `bobFrequency` Hz) and a sway about the forward axis
+// (`swayAngle` degrees at `swayFrequency` Hz). A state of all zeros only keeps time.
+struct AnimatorState {
+  std::string name;
+  float length = 1.0f;  // seconds at speed 1
+  bool loop = true;
+  float spin = 0.0f;
+  float bobHeight = 0.0f;
+  float bobFrequency = 1.0f;
+  float swayAngle = 0.0f;
+  float swayFrequency = 1.0f;
+  static void Fields(StructFields<AnimatorState>& f);
+};
+
+// Plays named states at `speed`. Playing a state it does not have logs a warning and
+// keeps the current state, as a missing animation should not stop a level.
+// Authored: {"type": "Animator", "target": "#model", "defaultState": "Idle", "speed": 1,
+//   "states": [{"name": "HiveWaltz", "length": 2, "spin": 180, "bobHeight": 0.15,
+//               "bobFrequency": 2, "swayAngle": 12, "swayFrequency": 1}]}
+// Without a target the object's first child moves (its visible model), else nothing.
+class Animator : public Component {
+ public:
+  std::vector<AnimatorState> states;
+  std::string defaultState;
+  float speed = 1.0f;
+  Ref<Transform> target;
+
+  static void Fields(FieldList<Animator>& f);
+
+  // Starts `stateName` at `normalizedTime` (0..1 of its length).
+  void Play(std::string_view stateName, int layer = -1, float normalizedTime = 0.0f);
+  bool HasState(std::string_view stateName) const;
+  // Empty before any state was played.
+  const std::string& CurrentStateName() const { return current_ >= 0 ? states[static_cast<std::size_t>(current_)].name : none_; }
+  bool IsPlaying(std::string_view stateName) const { return current_ >= 0 && CurrentStateName() == stateName; }
+  // Time through the current state: 0..1 once, growing past 1 as a looping state repeats.
+  float normalizedTime() const;
+  // Puts the target back in its rest pose and stops.
+  void Stop();
+
+  void Start() override;
+  void Update() override;
+
+ private:
+  Transform* Target() const;
+  void Pose();
+
+  int current_ = -1;
+  float time_ = 0.0f;  // seconds of state time
+  Ref<Transform> posed_;
+  glm::vec3 restPosition_{0.0f};
+  glm::quat restRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+  static inline const std::string none_;
+};
+
+}  // namespace engine
