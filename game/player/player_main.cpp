@@ -7,7 +7,7 @@
 #include "game/core/central_event_system.h"
 #include "game/levels/level_manager.h"
 //CAMERA_INCLUDE
-//ANIMATOR_INCLUDE
+#include "engine/render/animator.h"
 
 void PlayerMain::Start() {
   Mods.clear();
@@ -62,7 +62,10 @@ engine::Task<> PlayerMain::DeactivatePlayer() {
   const float wait = engine::Random::Range(0.2f, 0.4f);
   co_await engine::Delay(static_cast<long long>(wait * 1000.0f));
   if (!spawned) co_return;
-  //ANIMATOR_CALL
+  if (engine::Animator* animator = spawned->GetComponentInChildren<engine::Animator>()) {
+    animator->Play("HiveWaltz");
+    animator->speed = 0.7f;
+  }
 }
 
 BEELINE_COMPONENT(PlayerMain, "PlayerMain");

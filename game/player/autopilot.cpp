@@ -1,0 +1,178 @@
+#include "game/player/autopilot.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/scene_object.h"
+#include "engine/core/time.h"
+#include "engine/core/world.h"
+#include "engine/input/input.h"
+#include "engine/input/input_system.h"
+#include "engine/spline/spline_computer.h"
+#include "engine/spline/spline_follower.h"
+#include "game/player/player_main.h"
+#include "game/track/interactable_base.h"
+#include "game/track/track_ribbon.h"
+
+namespace {
+// How far ahead a person reads the track, and how near a knock-back still matters.
+constexpr float kLookAhead = 28.0f;
+constexpr float kDangerAhead = 16.0f;
+// Gains of the drag: axis units per frame for each unit of sideways error, and for each
+// unit per second the bee already moves sideways (which damps the approach).
+constexpr float kGain = 0.06f;
+constexpr float kDamping = 0.008f;
+constexpr float kMaxDragPerFrame = 0.5f;
+
+glm::vec3 Flat(glm::vec3 v) {
+  v.y = 0.0f;
+  const float len = glm::length(v);
+  return len > 1e-5f ? v / len : glm::vec3(0, 0, 1);
+}
+
+float Worth(InteractableType type) {
+  switch (type) {
+    case InteractableType::Follower: return 3.0f;
+    case InteractableType::SpeedBoost: return 2.0f;
+    case InteractableType::ExtraPoint:
+    case InteractableType::GodMode: return 1.0f;
+    case InteractableType::SlowDown: return -1.5f;
+    case InteractableType::KockBack: return 0.0f;
+  }
+  return 0.0f;
+}
+}  // namespace
+
+void Autopilot::Click(engine::World& world, glm::vec2 pixels) {
+  auto& input = world.System<engine::InputSystem>();
+  input.PointerDown(pixels);
+  input.PointerUp(pixels);
+}
+
+void Autopilot::OnAfterLateUpdate(engine::World& world) {
+  PlayerMain* player = player_.get();
+  if (!player) {
+    player = world.FindObjectOfType<PlayerMain>();
+    if (!player) return;
+    Look(world, *player);
+  }
+  if (finished_) return;
+  engine::Transform& bee = player->transform();
+  if (model_ && !model_->gameObject().activeSelf()) {
+    Finish();
+    if (pressed_) world.System<engine::InputSystem>().PointerUp(pointer_);
+    pressed_ = false;
+    return;
+  }
+  Steer(world, bee);
+}
+
+void Autopilot::Look(engine::World& world, PlayerMain& player) {
+  player_ = &player;
+  model_ = player.transform().GetChild(0);
+  seen_.clear();
+  for (InteractableBase* object : world.FindObjectsOfType<InteractableBase>())
+    seen_.push_back({object, &object->transform(), object->transform().position(), object->Itype, false});
+  range_ = 4.0f;
+  if (auto* follower = player.gameObject().GetComponent<engine::SplineFollower>())
+    if (follower->spline)
+      if (auto* ribbon = follower->spline->gameObject().GetComponent<TrackRibbon>())
+        range_ = std::max(0.5f, ribbon->width * 0.5f - 1.0f);
+  flying_ = finished_ = movingBack_ = false;
+  lastPosition_.reset();
+  current_ = {};
+  target_ = 0.0f;
+}
+
+void Autopilot::Steer(engine::World& world, engine::Transform& bee) {
+  const glm::vec3 p = bee.position();
+  const glm::vec3 forward = Flat(bee.forward());
+  const glm::vec3 right = glm::cross(glm::vec3(0, 1, 0), forward);
+  const float dt = std::max(engine::Time::deltaTime, 1e-4f);
+
+  // Where the bee is across the road it flies over.
+  float lateral = 0.0f;
+  if (auto* follower = bee.gameObject().GetComponent<engine::SplineFollower>())
+    if (engine::SplineComputer* road = follower->spline.get()) {
+      const engine::SplineSample s = road->Evaluate(road->Project(p));
+      lateral = glm::dot(p - s.position, s.right);
+    }
+
+  if (lastPosition_) {
+    const float progress = glm::dot(p - *lastPosition_, forward);
+    if (!flying_ && progress > 1e-4f) flying_ = true;
+    const bool back = progress < -1e-3f;
+    if (back && !movingBack_ && flying_) ++current_.knockBacks;
+    movingBack_ = back;
+    if (flying_) current_.seconds += dt;
+  }
+  const float lateralSpeed = lastPosition_ ? (lateral - lastLateral_) / dt : 0.0f;
+  lastPosition_ = p;
+  lastLateral_ = lateral;
+  if (!flying_) return;
+
+  for (Seen& s : seen_)
+    if (!s.counted && s.type == InteractableType::Follower && s.transform &&
+        glm::distance(s.transform->position(), s.origin) > 0.3f) {
+      s.counted = true;
+      ++current_.followersGathered;
+    }
+
+  target_ = ChooseLane(p, forward, right, lateral);
+  auto& input = world.System<engine::InputSystem>();
+  const glm::vec2 screen = input.screenSize();
+  if (!pressed_) {
+    pointer_ = rest_.x >= 0.0f ? rest_ : glm::vec2(screen.x * 0.5f, screen.y * 0.8f);
+    input.PointerDown(pointer_);
+    pressed_ = true;
+    return;
+  }
+  const float drag = std::clamp(kGain * (target_ - lateral) - kDamping * lateralSpeed, -kMaxDragPerFrame, kMaxDragPerFrame);
+  const float dx = drag / engine::Input::kPointerAxisPerScreenWidth * screen.x;
+  const float next = pointer_.x + dx;
+  if (next < screen.x * 0.05f || next > screen.x * 0.95f) {
+    // Out of room on the glass: lift the finger and grip again next frame.
+    input.PointerUp(pointer_);
+    pressed_ = false;
+    return;
+  }
+  pointer_.x = next;
+  input.PointerMove(pointer_);
+}
+
+float Autopilot::ChooseLane(const glm::vec3& bee, const glm::vec3& forward, const glm::vec3& right, float beeLateral) const {
+  float best = beeLateral;
+  float bestCost = 1e30f;
+  for (float lane = -range_; lane <= range_ + 1e-3f; lane += 0.25f) {
+    float cost = 0.05f * std::fabs(lane - beeLateral);
+    for (const Seen& s : seen_) {
+      const engine::Transform* t = s.transform.get();
+      if (!t || !s.object || !t->gameObject().activeInHierarchy()) continue;
+      // Only what stands where it stood and has not been taken.
+      if (glm::distance(t->position(), s.origin) > 0.3f || t->localScale().x < 0.3f) continue;
+      const glm::vec3 rel = t->position() - bee;
+      const float ahead = glm::dot(rel, forward);
+      if (ahead < 0.5f || ahead > kLookAhead) continue;
+      const float across = glm::dot(rel, right) + beeLateral;
+      const float gap = std::fabs(lane - across);
+      if (s.type == InteractableType::KockBack) {
+        if (ahead < kDangerAhead && gap < 2.2f) cost += (40.0f / (1.0f + ahead * 0.3f)) * (1.0f - gap / 2.2f) + 5.0f;
+      } else {
+        const float worth = Worth(s.type);
+        if (gap < 1.4f) cost -= worth * (1.0f - gap / 1.4f) * (1.0f - ahead / kLookAhead) * 4.0f;
+      }
+    }
+    if (cost < bestCost) {
+      bestCost = cost;
+      best = lane;
+    }
+  }
+  return best;
+}
+
+void Autopilot::Finish() {
+  finished_ = true;
+  flying_ = false;
+  reports_.push_back(current_);
+  if (onLevelFinished) onLevelFinished(current_);
+}

@@ -1,0 +1,76 @@
+#pragma once
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/core/ref.h"
+#include "engine/core/transform.h"
+#include "engine/core/world_system.h"
+#include "game/track/interactable_type.h"
+
+class InteractableBase;
+class PlayerMain;
+
+// Plays a level the way a person would: it looks at the bee and at the track objects
+// ahead of it (where they stand and what they are), and drags the pointer through the
+// input injection of the InputSystem, steering towards followers and boosts and away
+// from knock-backs. It reads nothing else of the game's state. It also keeps count of
+// what it saw happen, for a line per level.
+//
+// Add it to a World (world.System<Autopilot>()); it looks and injects after LateUpdate,
+// so its pointer moves count for the next frame.
+class Autopilot final : public engine::WorldSystem {
+ public:
+  struct LevelReport {
+    int followersGathered = 0;
+    int knockBacks = 0;
+    double seconds = 0.0;
+  };
+
+  // Where the finger rests and grips again, in screen pixels (clear of the buttons).
+  void SetRestPoint(glm::vec2 pixels) { rest_ = pixels; }
+  // Clicks a point this frame (a press and a release), e.g. a menu button.
+  static void Click(engine::World& world, glm::vec2 pixels);
+
+  // Called once each time the bee turns into a dancer.
+  std::function<void(const LevelReport&)> onLevelFinished;
+  const std::vector<LevelReport>& reports() const { return reports_; }
+  // Flying a level: the bee moves and has not reached its end yet.
+  bool flying() const { return flying_; }
+  // Where the autopilot wants the bee, sideways from the track's centre line.
+  float targetLateral() const { return target_; }
+
+  void OnAfterLateUpdate(engine::World& world) override;
+
+ private:
+  struct Seen {
+    engine::Ref<InteractableBase> object;
+    engine::Ref<engine::Transform> transform;
+    glm::vec3 origin{0.0f};
+    InteractableType type = InteractableType::SpeedBoost;
+    bool counted = false;  // a follower seen joining the swarm
+  };
+
+  void Look(engine::World& world, PlayerMain& player);
+  void Steer(engine::World& world, engine::Transform& bee);
+  float ChooseLane(const glm::vec3& bee, const glm::vec3& forward, const glm::vec3& right, float beeLateral) const;
+  void Finish();
+
+  engine::Ref<PlayerMain> player_;
+  engine::Ref<engine::Transform> model_;
+  std::vector<Seen> seen_;
+  glm::vec2 rest_{-1.0f, -1.0f};
+  glm::vec2 pointer_{0.0f};
+  bool pressed_ = false;
+  bool flying_ = false;
+  bool finished_ = false;
+  bool movingBack_ = false;
+  std::optional<glm::vec3> lastPosition_;
+  float lastLateral_ = 0.0f;
+  float range_ = 4.0f;
+  float target_ = 0.0f;
+  LevelReport current_;
+  std::vector<LevelReport> reports_;
+};

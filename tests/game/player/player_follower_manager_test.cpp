@@ -1,0 +1,173 @@
+#include <cmath>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/time.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/render/animator.h"
+#include "engine/physics/sphere_collider.h"
+#include "game/player/player_follower_manager.h"
+#include "game/track/i_follower.h"
+#include "player_test_support.h"
+
+namespace {
+struct SwarmTest : PlayerWorld {
+  engine::SceneObject* player = nullptr;
+  PlayerFollowerManager* swarm = nullptr;
+
+  void Make(float speed = 10.0f) {
+    player = &Player<PlayerFollowerManager>();
+    player->GetComponent<engine::SplineFollower>()->followSpeed = speed;
+    swarm = player->GetComponent<PlayerFollowerManager>();
+    Frames(1);
+    PressStart();
+  }
+  // A follower pickup beside the track: a model child and a trigger collider.
+  IFollower& Pickup(glm::vec3 at) {
+    engine::SceneObject& o = world->CreateObject("Pickup");
+    o.transform().SetPosition(at);
+    world->CreateObject("Model", &o.transform());
+    o.AddComponent<engine::SphereCollider>().SetIsTrigger(true);
+    return o.AddComponent<IFollower>();
+  }
+  void Join(IFollower& f) { (void)swarm->AddNewFollower(f.transform()); }
+};
+}  // namespace
+
+TEST_F(SwarmTest, WithoutFollowers_TheHistoryStillRecordsEveryFrame_NewestFirst_AndStaysBelowTheLimit) {
+  Make();
+  Frames(1);
+  ASSERT_EQ(swarm->Positions.size(), 1u);
+  EXPECT_EQ(swarm->Positions[0], player->transform().position());
+  for (int i = 0; i < 100; ++i) {
+    Frames(1);
+    ASSERT_LE(swarm->Positions.size(), 29u);
+  }
+  EXPECT_EQ(swarm->Positions.size(), 29u);
+  EXPECT_GT(swarm->Positions[0].z, swarm->Positions[1].z) << "newest first";
+}
+
+TEST_F(SwarmTest, FollowersChaseThePositionOfEightFramesPerPlaceInTheSwarm_AndLookAtThePlayer) {
+  Make();
+  IFollower& a = Pickup({2, 0, -5});
+  IFollower& b = Pickup({-2, 0, -5});
+  Frames(1);
+  Join(a);
+  Join(b);
+  EXPECT_EQ(swarm->Limit, 45);
+  EXPECT_NEAR(swarm->Followers[0].offset.z, 2.0f, 1e-6f);
+  EXPECT_NEAR(swarm->Followers[1].offset.z, 4.0f, 1e-6f);
+  Frames(20);
+  for (std::size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    engine::Transform& t = *swarm->Followers[i]._transform;
+    const glm::vec3 before = t.position();
+    Frames(1);
+    const glm::vec3 target = swarm->Positions[8 * (i + 1)] + swarm->Followers[i].offset;
+    const glm::vec3 expected = before + (target - before) * (kDt * 5.0f);
+    EXPECT_NEAR(glm::distance(t.position(), expected), 0.0f, 1e-4f);
+    const glm::vec3 toPlayer = glm::normalize(player->transform().position() - t.position());
+    EXPECT_GT(glm::dot(t.forward(), toPlayer), 0.999f);
+  }
+  Frames(100);
+  EXPECT_EQ(swarm->Positions.size(), 44u);
+}
+
+TEST_F(SwarmTest, AFollowerWhoseHistoryEntryIsNotThereYet_HoldsItsPlace) {
+  Make();
+  IFollower& a = Pickup({3, 1, 2});
+  Frames(1);
+  (void)swarm->LoseAllFollowers();  // the history starts empty
+  Join(a);
+  Frames(5);
+  EXPECT_EQ(a.transform().position(), glm::vec3(3, 1, 2));
+  Frames(10);
+  EXPECT_NE(a.transform().position(), glm::vec3(3, 1, 2));
+}
+
+TEST_F(SwarmTest, AKnockBackLosesEveryFollowerOneByOne_InAbout400Milliseconds) {
+  Make();
+  std::vector<IFollower*> f = {&Pickup({1, 0, 0}), &Pickup({2, 0, 0}), &Pickup({3, 0, 0})};
+  Frames(1);
+  for (auto* p : f) Join(*p);
+  Frames(30);
+  (void)swarm->LoseAllFollowers();
+  EXPECT_TRUE(swarm->Followers.empty());
+  EXPECT_TRUE(swarm->Positions.empty());
+  EXPECT_EQ(swarm->Limit, 30);
+  // 400 / 3 = 133 ms apart: watch in 1 ms frames when each gets its body.
+  std::vector<double> died(3, -1.0);
+  const double start = engine::Time::RealtimeSinceStartup();
+  EXPECT_NE(f[0]->GetComponent<engine::Rigidbody>(), nullptr) << "the first dies at once";
+  died[0] = 0.0;
+  for (int ms = 0; ms < 500; ++ms) {
+    Frames(1, 0.001f);
+    for (int i = 1; i < 3; ++i)
+      if (died[i] < 0 && f[i]->GetComponent<engine::Rigidbody>()) died[i] = engine::Time::RealtimeSinceStartup() - start;
+  }
+  EXPECT_NEAR(died[1], 0.133, 0.003);
+  EXPECT_NEAR(died[2], 0.266, 0.003);
+  EXPECT_EQ(swarm->Positions.size(), 29u) << "the history starts again from empty";
+}
+
+TEST_F(SwarmTest, AKnockBackWithoutFollowers_DoesNothingAndWaitsNothing) {
+  Make();
+  engine::Task<> loss = swarm->LoseAllFollowers();
+  EXPECT_TRUE(loss.IsCompleted());
+  EXPECT_EQ(swarm->Limit, 30);
+}
+
+TEST_F(SwarmTest, AJoinPulsesTheSwarmInJoiningOrder_AndOverlappingPulsesLeaveNoFollowerBigger) {
+  Make();
+  IFollower& a = Pickup({1, 0, 0});
+  IFollower& b = Pickup({2, 0, 0});
+  a.transform().SetLocalScale(glm::vec3(0.8f));
+  b.transform().SetLocalScale(glm::vec3(0.8f));
+  Frames(1);
+  Join(a);
+  Seconds(0.2);
+  Join(b);  // its pulse reaches a while a's own pulse is still on its way back
+  Seconds(0.15);
+  EXPECT_GT(a.transform().localScale().x, 0.85f) << "the first pulse reached the first follower";
+  EXPECT_FLOAT_EQ(b.transform().localScale().x, 0.8f) << "the pulse reaches the second 0.3 s later";
+  Seconds(2.0);
+  EXPECT_NEAR(a.transform().localScale().x, 0.8f, 1e-4f);
+  EXPECT_NEAR(b.transform().localScale().x, 0.8f, 1e-4f);
+}
+
+TEST_F(SwarmTest, TheEndDance_SendsEachFollowerWithinTenUnitsOfThePlayer_WhereItTurnsIntoADancer) {
+  Make(0.0f);
+  auto dancer = engine::Template::ParseText(
+      R"({"name": "Dancer", "components": [{"type": "Animator", "states": [{"name": "HiveWaltz"}]}],
+          "children": [{"name": "Model"}]})",
+      "dancer.json");
+  IFollower& a = Pickup({0, 0, -3});
+  IFollower& b = Pickup({1, 0, -3});
+  a.DancerPrefab = b.DancerPrefab = dancer;
+  Frames(1);
+  Join(a);
+  Join(b);
+  Frames(40);
+  auto* main = player->GetComponent<PlayerMain>();
+  main->OnEndReachedAction.Invoke();
+  Seconds(2.05);
+  const glm::vec3 centre = player->transform().position();
+  for (IFollower* f : {&a, &b}) {
+    const glm::vec3 d = f->transform().position() - centre;
+    EXPECT_LE(std::hypot(d.x, d.y), 10.0f + 1e-3f);
+    EXPECT_NEAR(d.z, 0.0f, 1e-3f);
+    EXPECT_FALSE(f->transform().GetChild(0)->gameObject().activeSelf()) << "its model gives way to a dancer";
+  }
+  Seconds(0.8);
+  int dancing = 0;
+  for (auto* animator : world->FindObjectsOfType<engine::Animator>()) dancing += animator->IsPlaying("HiveWaltz");
+  EXPECT_EQ(dancing, 2);
+}
+
+TEST_F(SwarmTest, TheEndDanceWithoutFollowers_OnlyWaitsAFrame) {
+  Make(0.0f);
+  swarm->EndGameDance();
+  Frames(1);
+  EXPECT_EQ(world->routines().runningCount(), 0u);
+}
