@@ -1,0 +1,160 @@
+#pragma once
+// The Bullet side of a PhysicsSystem; not included outside engine/physics.
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <btBulletDynamicsCommon.h>
+#include <glm/glm.hpp>
+
+#include "engine/physics/bullet_shapes.h"
+#include "engine/physics/raycast.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/physics/trigger_pairs.h"
+
+namespace engine {
+class Collider;
+class Rigidbody;
+class Transform;
+}  // namespace engine
+
+namespace engine::physics_detail {
+
+// What a Bullet object stands for (its user index; the slot is its second user index).
+enum ObjectKind : int { kColliderObject = 1, kBodyObject = 2 };
+inline constexpr std::int32_t kNoBody = -1;
+
+struct ColliderSlot {
+  Collider* collider = nullptr;  // null while the slot is free
+  Transform* transform = nullptr;
+  const Transform* parent = nullptr;  // the parent when the attachment was resolved
+  std::unique_ptr<btCollisionObject> object;
+  std::unique_ptr<btConvexInternalShape> shape;
+  ScaledShape scaled;
+  glm::vec3 appliedScale{1.0f};
+  std::uint64_t syncedStamp = 0;
+  std::int32_t body = kNoBody;  // the attached body's slot
+  std::uint32_t generation = 0;
+  bool trigger = false;
+  bool inCompound = false;  // a solid collider on its body's own object: part of the body's shape
+  bool shapeDirty = false;
+};
+
+struct BodySlot {
+  Rigidbody* rigidbody = nullptr;  // null while the slot is free
+  Transform* transform = nullptr;
+  std::unique_ptr<btRigidBody> body;
+  std::unique_ptr<btCompoundShape> compound;
+  // Pushes gathered since the last step, in world axes.
+  glm::vec3 force{0.0f}, acceleration{0.0f}, torque{0.0f}, angularAcceleration{0.0f};
+  std::uint64_t syncedStamp = 0;
+  float startHeight = 0.0f;
+  float maxAngularVelocity = 7.0f;
+  std::uint32_t generation = 0;
+  bool kinematic = false;
+  bool useGravity = true;
+  bool hasSolid = false;
+  bool frozen = false;  // fell out of the scene: not in the Bullet world
+};
+
+// Every collider and body of one World in a Bullet world. Colliders are static Bullet
+// objects placed from their transforms (never from Bullet); a Rigidbody is a Bullet
+// rigid body whose shape is made of the solid colliders on its own object. Trigger
+// contacts are found between collider objects only, and only for pairs that can report
+// (a trigger and a body on at least one side), which a broadphase filter decides.
+class PhysicsScene {
+ public:
+  PhysicsScene();
+  ~PhysicsScene();
+  PhysicsScene(const PhysicsScene&) = delete;
+  PhysicsScene& operator=(const PhysicsScene&) = delete;
+
+  std::uint32_t AddCollider(Collider& collider);
+  void RemoveCollider(std::uint32_t slot);
+  void ColliderShapeChanged(std::uint32_t slot);
+  void ColliderTriggerChanged(std::uint32_t slot);
+  Collider* ColliderAt(std::uint32_t slot, std::uint32_t generation) const;
+  std::uint32_t ColliderGeneration(std::uint32_t slot) const { return colliders_[slot].generation; }
+  Rigidbody* AttachedBody(std::uint32_t colliderSlot) const;
+
+  std::uint32_t AddBody(Rigidbody& rigidbody, const glm::vec3& velocity, const glm::vec3& angularVelocity);
+  void RemoveBody(std::uint32_t slot);
+  void BodySettingsChanged(std::uint32_t slot);
+  glm::vec3 Velocity(std::uint32_t slot) const;
+  void SetVelocity(std::uint32_t slot, const glm::vec3& v);
+  glm::vec3 AngularVelocity(std::uint32_t slot) const;
+  void SetAngularVelocity(std::uint32_t slot, const glm::vec3& w);
+  glm::vec3 BodyPosition(std::uint32_t slot) const;
+  void AddForce(std::uint32_t slot, const glm::vec3& f, ForceMode mode);
+  void AddTorque(std::uint32_t slot, const glm::vec3& t, ForceMode mode);
+  bool IsSleeping(std::uint32_t slot) const;
+  void WakeUp(std::uint32_t slot);
+  void Sleep(std::uint32_t slot);
+
+  // One physics step: placements from the transforms, the simulation, the transforms
+  // of dynamic bodies, and the pairs that began to touch (pairs().entered()).
+  void Step(float dt);
+  const TriggerPairs& pairs() const { return pairs_; }
+  // Brings colliders that moved since the last step to their transforms (ray casts
+  // see the scene as it stands).
+  void SyncColliders();
+
+  std::optional<RaycastHit> Raycast(const Ray& ray, float maxDistance, LayerMask mask, bool hitTriggers) const;
+
+  glm::vec3 gravity() const { return gravity_; }
+  void SetGravity(const glm::vec3& g);
+  float fallLimit = 50.0f;
+  float worldFloor = -std::numeric_limits<float>::infinity();
+  std::size_t colliderCount() const { return colliders_.size() - freeColliders_.size(); }
+  std::size_t bodyCount() const { return bodies_.size() - freeBodies_.size(); }
+  // Whether the last step ran the simulation (a scene where nothing moves skips it).
+  bool lastStepSimulated() const { return lastStepSimulated_; }
+
+  // The broadphase filter's question: may these two Bullet objects form a pair?
+  bool WantsPair(const btCollisionObject& a, const btCollisionObject& b) const;
+
+ private:
+  class Dispatcher;
+  class PairFilter;
+  class RayCallback;
+
+  std::int32_t FindAttachedBody(const Transform& t) const;
+  void PlaceCollider(ColliderSlot& c);
+  void ResolveAttachment(std::uint32_t slot);
+  void ReattachBelow(const Transform& root);
+  void RebuildBodyShape(std::uint32_t slot);
+  void Reinsert(btCollisionObject& object);
+  void AddBodyToWorld(BodySlot& b);
+  void ApplyBodySettings(BodySlot& b);
+  void Freeze(BodySlot& b);
+  void Wake(BodySlot& b);
+  void SyncBodies();
+  void ApplyPushes(float dt);
+  void WriteBackBodies();
+  bool AnyBodyAwake() const;
+
+  std::unique_ptr<btDefaultCollisionConfiguration> config_;
+  std::unique_ptr<Dispatcher> dispatcher_;
+  std::unique_ptr<btDbvtBroadphase> broadphase_;
+  std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+  std::unique_ptr<PairFilter> filter_;
+  std::unique_ptr<btDiscreteDynamicsWorld> world_;
+  btEmptyShape emptyShape_;
+
+  std::vector<ColliderSlot> colliders_;
+  std::vector<std::uint32_t> freeColliders_;
+  std::vector<BodySlot> bodies_;
+  std::vector<std::uint32_t> freeBodies_;
+  TriggerPairs pairs_;
+  glm::vec3 gravity_{0.0f, -9.81f, 0.0f};
+  // The latest transform stamps the colliders and the bodies were brought up to.
+  std::uint64_t collidersStamp_ = 0, bodiesStamp_ = 0;
+  bool shapesDirty_ = false;
+  bool structureChanged_ = true;  // something entered, left or changed since the last simulated step
+  bool moved_ = false;            // a collider or a kinematic body moved since then
+  bool lastStepSimulated_ = false;
+};
+
+}  // namespace engine::physics_detail
