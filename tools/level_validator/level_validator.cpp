@@ -212,16 +212,19 @@ LevelReport LevelValidator::Check(const engine::Template& level, std::string nam
   for (auto* w : world.FindObjectsOfType<HoneyWalls>()) add(w->gameObject(), false, true);
   report.trackObjects = static_cast<int>(placed.size());
 
+  // Names repeat along a track ("Follower"), so each object is named with where it is.
+  auto where = [&](const Placed& p) { return p.object->Path() + " at " + Fixed((p.along.lo + p.along.hi) / 2) + " units"; };
+  auto objectProblem = [&](const Placed& p, std::string message) { report.problems.push_back({where(p), std::move(message)}); };
   for (const Placed& p : placed) {
     if (p.offTrack)
-      problem(p.object, "lies beyond the ends of the track (" + Fixed(p.along.lo) + " to " + Fixed(p.along.hi) +
+      objectProblem(p, "lies beyond the ends of the track (" + Fixed(p.along.lo) + " to " + Fixed(p.along.hi) +
                             " of " + Fixed(length) + " units)");
     else if (!p.lateral.Overlaps(reachLateral, 0.0) || !p.vertical.Overlaps(reachVertical, 0.0))
-      problem(p.object, "unreachable: " + Fixed((p.lateral.lo + p.lateral.hi) / 2) + " units sideways and " +
+      objectProblem(p, "unreachable: " + Fixed((p.lateral.lo + p.lateral.hi) / 2) + " units sideways and " +
                             Fixed((p.vertical.lo + p.vertical.hi) / 2) + " up, outside the steering range (MovementClamp " +
                             Fixed(clamp.x) + ", " + Fixed(clamp.y) + ")");
     if (speed > 0.0 && p.along.lo < rules_.emptyStartSeconds * speed && !p.offTrack)
-      problem(p.object, "sits in the first " + Fixed(rules_.emptyStartSeconds) +
+      objectProblem(p, "sits in the first " + Fixed(rules_.emptyStartSeconds) +
                             " s of the track, which is kept empty for the newcomer");
   }
 
@@ -229,7 +232,7 @@ LevelReport LevelValidator::Check(const engine::Template& level, std::string nam
     for (std::size_t j = i + 1; j < placed.size(); ++j) {
       const Placed &a = placed[i], &b = placed[j];
       if (a.along.Overlaps(b.along) && a.lateral.Overlaps(b.lateral) && a.vertical.Overlaps(b.vertical))
-        problem(a.object, "overlaps " + b.object->Path());
+        objectProblem(a, "overlaps " + where(b));
     }
 
   // A knock-back must leave a gap the player fits through: the player's centre may go
@@ -252,7 +255,7 @@ LevelReport LevelValidator::Check(const engine::Template& level, std::string nam
     for (const Interval& b : blocked)
       if (b.lo <= free) free = std::max(free, b.hi);
     if (free >= clamp.x) {
-      problem(k.object, "cannot be avoided: with the knock-backs beside it, it blocks the whole steering range");
+      objectProblem(k, "cannot be avoided: with the knock-backs beside it, it blocks the whole steering range");
       for (const Placed* g : group) reported.insert(g->object);
     }
   }
