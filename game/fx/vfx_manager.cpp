@@ -1,0 +1,30 @@
+#include "game/fx/vfx_manager.h"
+
+#include "engine/core/scene_object.h"
+#include "engine/core/world.h"
+
+namespace Base {
+
+engine::Task<> B_VFM_EffectsManager::VFXManagerStrapping() {
+  if (!instance)
+    instance = this;
+  else
+    world().Destroy(gameObject());
+  InitiatePooller(transform());
+  return engine::Task<>::Completed();
+}
+
+PooledParticle* B_VFM_EffectsManager::SpawnAParticle(std::string_view enumToPull, const glm::vec3& positionToSpawnIn,
+                                                     const glm::quat& rotationToSpawnIn) {
+  engine::SceneObject* clone = SpawnObjFromPool(enumToPull, positionToSpawnIn, rotationToSpawnIn);
+  return clone ? clone->GetComponent<PooledParticle>() : nullptr;
+}
+
+void B_VFM_EffectsManager::OnDisable() {
+  // A second manager removing itself must not unregister the first.
+  if (instance.get() == this) instance = nullptr;
+}
+
+}  // namespace Base
+
+BEELINE_COMPONENT(Base::B_VFM_EffectsManager, "B_VFM_EffectsManager");
