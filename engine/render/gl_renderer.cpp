@@ -56,6 +56,7 @@ struct GlRenderer::Item {
   glm::mat4 model{1.0f};
   GpuMesh* mesh = nullptr;
   float depth = 0.0f;
+  std::uint64_t key = 0;  // mesh and render state: equal keys draw as one batch
 };
 
 namespace {
@@ -144,6 +145,7 @@ GlRenderer::GlRenderer() {
   glBindBuffer(GL_ARRAY_BUFFER, streamVbo_);
   SetupSpriteAttributes();
 
+  glGenBuffers(1, &instanceVbo_);
   glGenVertexArrays(1, &screenVao_);
   glGenBuffers(1, &screenVbo_);
   glBindVertexArray(screenVao_);
@@ -163,6 +165,7 @@ GlRenderer::~GlRenderer() {
   glDeleteBuffers(1, &streamVbo_);
   glDeleteVertexArrays(1, &streamVao_);
   glDeleteBuffers(1, &screenVbo_);
+  glDeleteBuffers(1, &instanceVbo_);
   glDeleteVertexArrays(1, &screenVao_);
 }
 
@@ -252,8 +255,30 @@ void GlRenderer::Render(World& world, glm::ivec2 size) {
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, size_.x, size_.y);
   DrawScene(world, size_);
-  DrawVignette(world, size_);
   if (frame_ % 120 == 0) EvictUnused();
+}
+
+void GlRenderer::FindVignette(World& world, glm::ivec2 size) {
+  float intensity = 0.0f, smoothness = 0.4f;
+  glm::vec4 color(0, 0, 0, 1);
+  for (PostProcessVolume* v : world.FindObjectsOfType<PostProcessVolume>()) {
+    if (!v->enabled()) continue;
+    Vignette* vig = v->profile().TryGetSettings<Vignette>();
+    if (!vig || !vig->active) continue;
+    const float strength = vig->intensity() * std::clamp(v->weight, 0.0f, 1.0f);
+    if (strength > intensity) {
+      intensity = strength;
+      smoothness = vig->smoothness();
+      color = vig->color;
+    }
+  }
+  vignette_ = {intensity, smoothness, static_cast<float>(size.x), static_cast<float>(size.y)};
+  vignetteColor_ = glm::vec3(color);
+}
+
+void GlRenderer::SetSceneUniforms(GlProgram& p) {
+  glUniform4fv(p["u_vignette"], 1, glm::value_ptr(vignette_));
+  glUniform3fv(p["u_vignetteColor"], 1, glm::value_ptr(vignetteColor_));
 }
 
 void GlRenderer::DrawScene(World& world, glm::ivec2 size) {
@@ -272,6 +297,7 @@ void GlRenderer::DrawScene(World& world, glm::ivec2 size) {
       light = l;
       break;
     }
+  FindVignette(world, size);
 
   const glm::vec4 clear = sky ? sky->horizonColor() : camera ? camera->backgroundColor : Sky::DefaultMaterial().horizonColor();
   glDepthMask(GL_TRUE);
@@ -285,7 +311,10 @@ void GlRenderer::DrawScene(World& world, glm::ivec2 size) {
   const glm::mat4 view = camera->ViewMatrix();
   const glm::mat4 viewProj = camera->ProjectionMatrix(aspect) * view;
   const glm::vec3 cameraPos = camera->transform().position();
+  cameraForward_ = glm::normalize(camera->transform().forward());
   const auto planes = FrustumPlanes(viewProj);
+  const float pixelsPerUnitAtDepth1 =
+      static_cast<float>(size.y) * 0.5f / std::tan(glm::radians(std::clamp(camera->fieldOfView, 1.0f, 179.0f)) * 0.5f);
   const glm::vec3 fogColor = sky ? glm::vec3(sky->horizonColor()) : glm::vec3(clear);
   glm::vec2 fog(1e9f, 0.0f);
   if (sky && sky->fog) fog = {sky->fogStart, 1.0f / std::max(sky->fogEnd - sky->fogStart, 1e-3f)};
@@ -293,6 +322,8 @@ void GlRenderer::DrawScene(World& world, glm::ivec2 size) {
   std::vector<Item> opaque, transparent;
   for (MeshRenderer* r : world.FindObjectsOfType<MeshRenderer>()) {
     if (!r->enabled() || !r->mesh() || r->mesh()->indices.empty()) continue;
+    const Material& mat = r->material();
+    if (mat.color().a <= 0.0f) continue;  // fully faded out: nothing to see
     Item item;
     item.renderer = r;
     item.model = r->transform().localToWorldMatrix();
@@ -305,12 +336,22 @@ void GlRenderer::DrawScene(World& world, glm::ivec2 size) {
       ++stats_.culled;
       continue;
     }
-    if (r->material().color().a <= 0.0f) continue;  // fully faded out: nothing to see
     item.depth = (view * glm::vec4(centre, 1.0f)).z;
-    (r->material().isTransparent() ? transparent : opaque).push_back(item);
+    const std::shared_ptr<const Mesh>* drawn = &r->mesh();
+    const float pixels = 2.0f * radius * pixelsPerUnitAtDepth1 / std::max(item.depth, 1e-3f);
+    while ((*drawn)->lowDetail && pixels < (*drawn)->lowDetailBelowPixels) drawn = &(*drawn)->lowDetail;
+    item.mesh = Upload(*drawn);
+    if (item.mesh->count == 0) continue;
+    item.key = ((*drawn)->id() << 8) | (mat.doubleSided() ? 1u : 0u) | (mat.shader() == ShaderKind::Lit ? 2u : 0u);
+    (mat.isTransparent() ? transparent : opaque).push_back(item);
   }
-  // Near first, so the depth test rejects hidden fragments before they are shaded.
-  std::sort(opaque.begin(), opaque.end(), [](const Item& a, const Item& b) { return a.depth < b.depth; });
+  // Same mesh and state together, so each group is one instanced draw; within a group,
+  // and between groups by their nearest member, near first so that the depth test
+  // rejects hidden fragments before they are shaded.
+  std::sort(opaque.begin(), opaque.end(), [](const Item& a, const Item& b) {
+    if (a.key != b.key) return a.key < b.key;
+    return a.depth < b.depth;
+  });
   stats_.opaque = static_cast<int>(opaque.size());
 
   glm::vec3 toLight(0.0f, 1.0f, 0.0f), lightColor(0.0f), ambient(1.0f);
@@ -321,48 +362,27 @@ void GlRenderer::DrawScene(World& world, glm::ivec2 size) {
   }
 
   GlProgram& s = *surface_;
-  glUseProgram(s.id);
-  glUniformMatrix4fv(s["u_viewProj"], 1, GL_FALSE, glm::value_ptr(viewProj));
-  glUniform3fv(s["u_cameraPos"], 1, glm::value_ptr(cameraPos));
-  glUniform3fv(s["u_toLight"], 1, glm::value_ptr(toLight));
-  glUniform3fv(s["u_lightColor"], 1, glm::value_ptr(lightColor));
-  glUniform3fv(s["u_ambient"], 1, glm::value_ptr(ambient));
-  glUniform3fv(s["u_fogColor"], 1, glm::value_ptr(fogColor));
-  glUniform2fv(s["u_fog"], 1, glm::value_ptr(fog));
-  const GLint uModel = s["u_model"], uNormal = s["u_normalMatrix"], uColor = s["u_color"], uLit = s["u_lit"];
+  auto bindSurface = [&] {
+    glUseProgram(s.id);
+    glUniformMatrix4fv(s["u_viewProj"], 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniform3fv(s["u_cameraPos"], 1, glm::value_ptr(cameraPos));
+    glUniform3fv(s["u_cameraForward"], 1, glm::value_ptr(cameraForward_));
+    glUniform3fv(s["u_toLight"], 1, glm::value_ptr(toLight));
+    glUniform3fv(s["u_lightColor"], 1, glm::value_ptr(lightColor));
+    glUniform3fv(s["u_ambient"], 1, glm::value_ptr(ambient));
+    glUniform3fv(s["u_fogColor"], 1, glm::value_ptr(fogColor));
+    glUniform2fv(s["u_fog"], 1, glm::value_ptr(fog));
+    SetSceneUniforms(s);
+  };
+  bindSurface();
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
   glFrontFace(GL_CCW);
   glCullFace(GL_BACK);
   glDisable(GL_BLEND);
-
-  auto drawSurface = [&](Item& item) {
-    const Material& mat = item.renderer->material();
-    GpuMesh* g = Upload(item.renderer->mesh());
-    if (g->count == 0) return;
-    if (mat.doubleSided()) glDisable(GL_CULL_FACE);
-    else glEnable(GL_CULL_FACE);
-    if (mat.depthBias() != 0.0f) {
-      glEnable(GL_POLYGON_OFFSET_FILL);
-      glPolygonOffset(-mat.depthBias(), -mat.depthBias());
-    } else {
-      glDisable(GL_POLYGON_OFFSET_FILL);
-    }
-    const glm::mat3 normal = glm::inverseTranspose(glm::mat3(item.model));
-    glUniformMatrix4fv(uModel, 1, GL_FALSE, glm::value_ptr(item.model));
-    glUniformMatrix3fv(uNormal, 1, GL_FALSE, glm::value_ptr(normal));
-    const glm::vec4 c = mat.color();
-    glUniform4f(uColor, c.r, c.g, c.b, std::clamp(c.a, 0.0f, 1.0f));
-    glUniform1f(uLit, mat.shader() == ShaderKind::Lit ? 1.0f : 0.0f);
-    glBindVertexArray(g->vao);
-    glDrawElements(GL_TRIANGLES, g->count, g->indexType, nullptr);
-    ++stats_.drawCalls;
-    stats_.triangles += g->count / 3;
-  };
-
   glDepthMask(GL_TRUE);
-  for (Item& item : opaque) drawSurface(item);
+  DrawSurfaces(opaque, 0, opaque.size());
   glDisable(GL_POLYGON_OFFSET_FILL);
 
   // The sky after the opaque surfaces: it is shaded only where nothing stands.
@@ -373,8 +393,10 @@ void GlRenderer::DrawScene(World& world, glm::ivec2 size) {
     glUseProgram(p.id);
     const glm::mat4 inv = glm::inverse(viewProj);
     glUniformMatrix4fv(p["u_inverseViewProj"], 1, GL_FALSE, glm::value_ptr(inv));
+    glUniform3fv(p["u_cameraPos"], 1, glm::value_ptr(cameraPos));
     glUniform4fv(p["u_top"], 1, glm::value_ptr(top));
     glUniform4fv(p["u_horizon"], 1, glm::value_ptr(horizon));
+    SetSceneUniforms(p);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
@@ -394,31 +416,83 @@ void GlRenderer::DrawScene(World& world, glm::ivec2 size) {
     if (item.depth < 0.0f) continue;
     transparent.push_back(item);
   }
-  std::sort(transparent.begin(), transparent.end(), [](const Item& a, const Item& b) { return a.depth > b.depth; });
+  std::stable_sort(transparent.begin(), transparent.end(), [](const Item& a, const Item& b) { return a.depth > b.depth; });
   stats_.transparent = static_cast<int>(transparent.size());
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
-  std::vector<Item> texts;
-  bool surfaceBound = false;
-  for (std::size_t i = 0; i < transparent.size(); ++i) {
-    Item& item = transparent[i];
-    if (item.renderer) {
-      if (!surfaceBound) {
-        glUseProgram(s.id);
-        surfaceBound = true;
-      }
-      drawSurface(item);
-    } else {
-      texts.assign(1, item);
-      DrawTexts(world, viewProj, cameraPos, fogColor, fog, texts);
-      surfaceBound = false;
+  // Runs of surfaces between texts are drawn as batches in their sorted order, which
+  // instancing keeps: instances are drawn one after another.
+  for (std::size_t i = 0; i < transparent.size();) {
+    if (transparent[i].text) {
+      std::vector<Item> one{transparent[i]};
+      DrawTexts(world, viewProj, cameraPos, fogColor, fog, one);
+      ++i;
+      continue;
     }
+    std::size_t end = i;
+    while (end < transparent.size() && transparent[end].renderer) ++end;
+    bindSurface();
+    DrawSurfaces(transparent, i, end);
+    i = end;
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   glBindVertexArray(0);
+}
+
+void GlRenderer::DrawSurfaces(std::vector<Item>& items, std::size_t begin, std::size_t end) {
+  if (begin >= end) return;
+  struct Instance {
+    glm::mat4 model;
+    glm::vec4 color;
+  };
+  std::vector<Instance> instances;
+  instances.reserve(end - begin);
+  for (std::size_t i = begin; i < end; ++i) {
+    glm::vec4 c = items[i].renderer->material().color();
+    c.a = std::clamp(c.a, 0.0f, 1.0f);
+    instances.push_back({items[i].model, c});
+  }
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(Instance)), instances.data(), GL_STREAM_DRAW);
+  const GLint uLit = (*surface_)["u_lit"];
+
+  for (std::size_t i = begin; i < end;) {
+    const Item& first = items[i];
+    const Material& mat = first.renderer->material();
+    // A batch: the same mesh and the same render state.
+    std::size_t j = i + 1;
+    while (j < end && items[j].key == first.key && items[j].renderer->material().depthBias() == mat.depthBias()) ++j;
+    if (mat.doubleSided()) glDisable(GL_CULL_FACE);
+    else glEnable(GL_CULL_FACE);
+    if (mat.depthBias() != 0.0f) {
+      glEnable(GL_POLYGON_OFFSET_FILL);
+      glPolygonOffset(-mat.depthBias(), -mat.depthBias());
+    } else {
+      glDisable(GL_POLYGON_OFFSET_FILL);
+    }
+    glUniform1f(uLit, mat.shader() == ShaderKind::Lit ? 1.0f : 0.0f);
+    GpuMesh& g = *first.mesh;
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    // GLES 3.0 has no base instance: point the per-instance attributes at this batch.
+    const auto offset = static_cast<std::uintptr_t>((i - begin) * sizeof(Instance));
+    for (GLuint c = 0; c < 4; ++c) {
+      glEnableVertexAttribArray(3 + c);
+      glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(offset + c * sizeof(glm::vec4)));
+      glVertexAttribDivisor(3 + c, 1);
+    }
+    glEnableVertexAttribArray(7);
+    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(offset + offsetof(Instance, color)));
+    glVertexAttribDivisor(7, 1);
+    const auto count = static_cast<GLsizei>(j - i);
+    glDrawElementsInstanced(GL_TRIANGLES, g.count, g.indexType, nullptr, count);
+    ++stats_.drawCalls;
+    stats_.triangles += g.count / 3 * count;
+    i = j;
+  }
 }
 
 void GlRenderer::DrawTexts(World&, const glm::mat4& viewProj, const glm::vec3& cameraPos, const glm::vec3& fogColor,
@@ -463,10 +537,12 @@ void GlRenderer::DrawTexts(World&, const glm::mat4& viewProj, const glm::vec3& c
   glUseProgram(p.id);
   glUniformMatrix4fv(p["u_viewProj"], 1, GL_FALSE, glm::value_ptr(viewProj));
   glUniform3fv(p["u_cameraPos"], 1, glm::value_ptr(cameraPos));
+  glUniform3fv(p["u_cameraForward"], 1, glm::value_ptr(cameraForward_));
   glUniform3fv(p["u_fogColor"], 1, glm::value_ptr(fogColor));
   glUniform2fv(p["u_fog"], 1, glm::value_ptr(fog));
   glUniform1i(p["u_mode"], 0);
   glUniform1i(p["u_texture"], 0);
+  SetSceneUniforms(p);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, AtlasTexture(atlas));
   glDisable(GL_CULL_FACE);
@@ -487,34 +563,6 @@ void GlRenderer::BeginScreenPass(glm::ivec2 size) {
   glUniform2f((*screen_)["u_screen"], static_cast<float>(size.x), static_cast<float>(size.y));
   glBindVertexArray(screenVao_);
   glBindBuffer(GL_ARRAY_BUFFER, screenVbo_);
-}
-
-void GlRenderer::DrawVignette(World& world, glm::ivec2 size) {
-  float intensity = 0.0f, smoothness = 0.4f;
-  glm::vec4 color(0, 0, 0, 1);
-  for (PostProcessVolume* v : world.FindObjectsOfType<PostProcessVolume>()) {
-    if (!v->enabled()) continue;
-    Vignette* vig = v->profile().TryGetSettings<Vignette>();
-    if (!vig || !vig->active) continue;
-    const float strength = vig->intensity() * std::clamp(v->weight, 0.0f, 1.0f);
-    if (strength > intensity) {
-      intensity = strength;
-      smoothness = vig->smoothness();
-      color = vig->color;
-    }
-  }
-  if (intensity <= 0.0f) return;
-  BeginScreenPass(size);
-  GlProgram& p = *screen_;
-  glUniform1i(p["u_mode"], 2);
-  glUniform4f(p["u_color"], color.r, color.g, color.b, 1.0f);
-  glUniform2f(p["u_vignette"], intensity, smoothness);
-  const float w = static_cast<float>(size.x), h = static_cast<float>(size.y);
-  const ScreenVertex quad[6] = {{{0, 0}, {0, 0}}, {{w, 0}, {1, 0}}, {{w, h}, {1, 1}},
-                                {{0, 0}, {0, 0}}, {{w, h}, {1, 1}}, {{0, h}, {0, 1}}};
-  glBufferData(GL_ARRAY_BUFFER, sizeof(quad), quad, GL_STREAM_DRAW);
-  glDrawArrays(GL_TRIANGLES, 0, 6);
-  ++stats_.drawCalls;
 }
 
 void GlRenderer::DrawRoundedRect(glm::vec2 min, glm::vec2 max, float radius, const glm::vec4& color, float softness) {

@@ -25,8 +25,9 @@ struct RenderStats {
   int uiItems = 0;
 };
 
-// Draws a World into the current GL context's default framebuffer: sky, opaque surfaces
-// (front to back), transparent ones (back to front), then the vignette and the UI.
+// Draws a World into the current GL context's default framebuffer: opaque surfaces
+// (batched by mesh, near first), the sky behind them, transparent surfaces and texts (far
+// first), with the vignette folded into every scene shader; then the UI over it.
 // Owns every GL object it makes; it lives with the context (AppWindow) and must be
 // destroyed while that context is current.
 class GlRenderer {
@@ -53,7 +54,9 @@ class GlRenderer {
   GpuMesh* Upload(const std::shared_ptr<const Mesh>& mesh);
   GLuint AtlasTexture(const FontAtlas& atlas);
   void DrawScene(World& world, glm::ivec2 size);
-  void DrawVignette(World& world, glm::ivec2 size);
+  void FindVignette(World& world, glm::ivec2 size);
+  void SetSceneUniforms(GlProgram& program);
+  void DrawSurfaces(std::vector<Item>& items, std::size_t begin, std::size_t end);
   void DrawTexts(World& world, const glm::mat4& viewProj, const glm::vec3& cameraPos, const glm::vec3& fogColor,
                  const glm::vec2& fog, std::vector<Item>& items);
   void BeginScreenPass(glm::ivec2 size);
@@ -63,9 +66,13 @@ class GlRenderer {
   GLuint fullscreenVbo_ = 0, fullscreenVao_ = 0;
   GLuint streamVbo_ = 0, streamVao_ = 0;        // 3D sprites: position, uv, colour
   GLuint screenVbo_ = 0, screenVao_ = 0;        // 2D: position, uv
+  GLuint instanceVbo_ = 0;                      // per-instance model matrix and colour
   std::unordered_map<std::uint64_t, std::unique_ptr<GpuMesh>> meshes_;
   std::unordered_map<std::uint64_t, GLuint> atlases_;
   glm::ivec2 size_{0};
+  glm::vec3 cameraForward_{0, 0, 1};
+  glm::vec4 vignette_{0.0f};  // intensity, smoothness, target width, height
+  glm::vec3 vignetteColor_{0.0f};
   std::int64_t frame_ = 0;
   RenderStats stats_;
 };

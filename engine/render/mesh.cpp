@@ -74,17 +74,33 @@ void Disc(Mesh& m, float radius, float y, float ny, int sides) {
   for (int s = 0; s < sides; ++s) m.indices.insert(m.indices.end(), {centre, first + s, first + s + 1});
 }
 
+// A shape with two coarser versions: below 32 and below 12 pixels across, the
+// difference in the silhouette stays under a pixel.
+std::shared_ptr<Mesh> WithLowDetail(Mesh full, Mesh low, Mesh lowest) {
+  auto l2 = std::make_shared<Mesh>(std::move(lowest));
+  auto l1 = std::make_shared<Mesh>(std::move(low));
+  l1->lowDetail = l2;
+  l1->lowDetailBelowPixels = 12.0f;
+  auto l0 = std::make_shared<Mesh>(std::move(full));
+  l0->lowDetail = l1;
+  l0->lowDetailBelowPixels = 32.0f;
+  return l0;
+}
+
 }  // namespace
 
 Mesh::Mesh() : id_(NextMeshId()) {}
 Mesh::Mesh(const Mesh& o)
-    : positions(o.positions), normals(o.normals), colors(o.colors), indices(o.indices), id_(NextMeshId()),
+    : positions(o.positions), normals(o.normals), colors(o.colors), indices(o.indices), lowDetail(o.lowDetail),
+      lowDetailBelowPixels(o.lowDetailBelowPixels), id_(NextMeshId()),
       min_(o.min_), max_(o.max_) {}
 Mesh& Mesh::operator=(const Mesh& o) {
   positions = o.positions;
   normals = o.normals;
   colors = o.colors;
   indices = o.indices;
+  lowDetail = o.lowDetail;
+  lowDetailBelowPixels = o.lowDetailBelowPixels;
   MarkChanged();
   return *this;
 }
@@ -107,13 +123,19 @@ std::shared_ptr<const Mesh> Mesh::Builtin(MeshShape shape) {
   static std::map<MeshShape, std::shared_ptr<const Mesh>> cache;
   std::lock_guard lock(mutex);
   if (auto it = cache.find(shape); it != cache.end()) return it->second;
-  std::shared_ptr<const Mesh> made;
+  std::shared_ptr<Mesh> made;
   switch (shape) {
     case MeshShape::None: return nullptr;
     case MeshShape::Box: made = std::make_shared<Mesh>(Box()); break;
-    case MeshShape::Sphere: made = std::make_shared<Mesh>(Sphere()); break;
-    case MeshShape::Capsule: made = std::make_shared<Mesh>(Capsule()); break;
-    case MeshShape::Cylinder: made = std::make_shared<Mesh>(Cylinder()); break;
+    case MeshShape::Sphere:
+      made = WithLowDetail(Sphere(), Sphere(0.5f, 10, 7), Sphere(0.5f, 6, 4));
+      break;
+    case MeshShape::Capsule:
+      made = WithLowDetail(Capsule(), Capsule(0.5f, 2.0f, 10, 2), Capsule(0.5f, 2.0f, 6, 1));
+      break;
+    case MeshShape::Cylinder:
+      made = WithLowDetail(Cylinder(), Cylinder(0.5f, 2.0f, 10), Cylinder(0.5f, 2.0f, 6));
+      break;
     case MeshShape::Plane: made = std::make_shared<Mesh>(Plane()); break;
     case MeshShape::Quad: made = std::make_shared<Mesh>(Quad()); break;
   }

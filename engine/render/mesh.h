@@ -39,6 +39,11 @@ class Mesh {
   std::vector<glm::vec3> normals;
   std::vector<glm::vec4> colors;  // per vertex, multiplied with the material colour; empty = white
   std::vector<std::uint32_t> indices;
+  // A coarser version, drawn instead while the mesh covers only a few pixels on screen
+  // (an eye of a distant bee needs no 400 triangles).
+  // It may have a coarser version of its own for even smaller sizes.
+  std::shared_ptr<const Mesh> lowDetail;
+  float lowDetailBelowPixels = 32.0f;  // on-screen diameter of the bounds
 
   // Call after changing the arrays, so the renderer re-uploads them.
   void MarkChanged();

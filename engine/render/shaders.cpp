@@ -6,18 +6,33 @@ const char* const kSurfaceVertex = R"(#version 300 es
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec4 a_color;
+// Per instance: the model matrix by columns, and the material colour.
+layout(location = 3) in vec4 i_model0;
+layout(location = 4) in vec4 i_model1;
+layout(location = 5) in vec4 i_model2;
+layout(location = 6) in vec4 i_model3;
+layout(location = 7) in vec4 i_color;
 uniform mat4 u_viewProj;
-uniform mat4 u_model;
-uniform mat3 u_normalMatrix;
 uniform vec3 u_cameraPos;
+uniform vec3 u_cameraForward;
 out vec3 v_normal;
 out vec4 v_color;
 out float v_dist;
 void main() {
-  vec4 world = u_model * vec4(a_position, 1.0);
-  v_normal = u_normalMatrix * a_normal;
-  v_color = a_color;
-  v_dist = distance(world.xyz, u_cameraPos);
+  mat4 model = mat4(i_model0, i_model1, i_model2, i_model3);
+  vec4 world = model * vec4(a_position, 1.0);
+  // The cofactor matrix turns normals like the inverse transpose, up to a scale, and
+  // stays finite for an object scaled to zero. Normalised here: a large scale would
+  // overflow a mediump length in the fragment stage.
+  vec3 c0 = model[0].xyz, c1 = model[1].xyz, c2 = model[2].xyz;
+  mat3 cofactor = mat3(cross(c1, c2), cross(c2, c0), cross(c0, c1));
+  vec3 n = cofactor * a_normal * (dot(c0, cross(c1, c2)) < 0.0 ? -1.0 : 1.0);
+  float len2 = dot(n, n);
+  v_normal = len2 > 0.0 ? n * inversesqrt(len2) : vec3(0.0, 1.0, 0.0);
+  v_color = a_color * i_color;
+  // Depth along the view is affine in the position, so it interpolates exactly even
+  // across a large triangle (a distance per vertex would fog a whole ground plane).
+  v_dist = dot(world.xyz - u_cameraPos, u_cameraForward);
   gl_Position = u_viewProj * world;
 }
 )";
@@ -29,7 +44,6 @@ precision mediump float;
 in vec3 v_normal;
 in vec4 v_color;
 in float v_dist;
-uniform vec4 u_color;
 uniform vec3 u_toLight;
 uniform vec3 u_lightColor;
 uniform vec3 u_ambient;
@@ -37,41 +51,67 @@ uniform float u_lit;
 uniform vec3 u_fogColor;
 uniform vec2 u_fog;
 out vec4 o_color;
+// The vignette is applied in every scene shader rather than in a pass of its own: it is
+// an affine blend towards one colour, so blending layers that each carry it gives the
+// same picture as darkening the finished frame, without touching every pixel again.
+uniform vec4 u_vignette;       // intensity, smoothness, screen width, screen height
+uniform vec3 u_vignetteColor;
+vec3 Vignette(vec3 c) {
+  if (u_vignette.x <= 0.0) return c;
+  vec2 p = (gl_FragCoord.xy / u_vignette.zw - 0.5) * 2.0;
+  p.x *= mix(1.0, u_vignette.z / u_vignette.w, 0.5);
+  float inner = mix(1.25, 0.25, u_vignette.x);
+  return mix(c, u_vignetteColor, u_vignette.x * smoothstep(inner, inner + u_vignette.y * 1.2 + 0.05, length(p)));
+}
 void main() {
   vec3 n = normalize(v_normal);
   if (!gl_FrontFacing) n = -n;
   float ndl = max(dot(n, u_toLight), 0.0);
   vec3 light = u_ambient * (0.85 + 0.15 * n.y) + u_lightColor * ndl;
   light = mix(vec3(1.0), light, u_lit);
-  vec4 base = u_color * v_color;
+  vec4 base = v_color;
   vec3 c = base.rgb * light;
   float f = clamp((v_dist - u_fog.x) * u_fog.y, 0.0, 1.0);
-  o_color = vec4(mix(c, u_fogColor, f), base.a);
+  o_color = vec4(Vignette(mix(c, u_fogColor, f)), base.a);
 }
 )";
 
+// The view ray through each pixel, unnormalised as h.xyz - h.w * eye for the far-plane
+// point h: that is linear across the screen, so the vertex stage computes it once per
+// corner and the fragment stage only normalises.
 const char* const kSkyVertex = R"(#version 300 es
 layout(location = 0) in vec2 a_position;
-out vec2 v_ndc;
+uniform mat4 u_inverseViewProj;
+uniform vec3 u_cameraPos;
+out vec3 v_ray;
 void main() {
-  v_ndc = a_position;
+  vec4 h = u_inverseViewProj * vec4(a_position, 1.0, 1.0);
+  v_ray = h.xyz - h.w * u_cameraPos;
   gl_Position = vec4(a_position, 1.0, 1.0);
 }
 )";
 
 const char* const kSkyFragment = R"(#version 300 es
-precision mediump float;
-in vec2 v_ndc;
-uniform mat4 u_inverseViewProj;
+precision highp float;
+in vec3 v_ray;
 uniform vec4 u_top;
 uniform vec4 u_horizon;
 out vec4 o_color;
+// The vignette is applied in every scene shader rather than in a pass of its own: it is
+// an affine blend towards one colour, so blending layers that each carry it gives the
+// same picture as darkening the finished frame, without touching every pixel again.
+uniform vec4 u_vignette;       // intensity, smoothness, screen width, screen height
+uniform vec3 u_vignetteColor;
+vec3 Vignette(vec3 c) {
+  if (u_vignette.x <= 0.0) return c;
+  vec2 p = (gl_FragCoord.xy / u_vignette.zw - 0.5) * 2.0;
+  p.x *= mix(1.0, u_vignette.z / u_vignette.w, 0.5);
+  float inner = mix(1.25, 0.25, u_vignette.x);
+  return mix(c, u_vignetteColor, u_vignette.x * smoothstep(inner, inner + u_vignette.y * 1.2 + 0.05, length(p)));
+}
 void main() {
-  vec4 a = u_inverseViewProj * vec4(v_ndc, -1.0, 1.0);
-  vec4 b = u_inverseViewProj * vec4(v_ndc, 1.0, 1.0);
-  vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
-  float t = clamp(dir.y, 0.0, 1.0);
-  o_color = vec4(mix(u_horizon.rgb, u_top.rgb, sqrt(t)), 1.0);
+  float t = clamp(normalize(v_ray).y, 0.0, 1.0);
+  o_color = vec4(Vignette(mix(u_horizon.rgb, u_top.rgb, sqrt(t))), 1.0);
 }
 )";
 
@@ -81,13 +121,14 @@ layout(location = 1) in vec2 a_uv;
 layout(location = 2) in vec4 a_color;
 uniform mat4 u_viewProj;
 uniform vec3 u_cameraPos;
+uniform vec3 u_cameraForward;
 out vec2 v_uv;
 out vec4 v_color;
 out float v_dist;
 void main() {
   v_uv = a_uv;
   v_color = a_color;
-  v_dist = distance(a_position, u_cameraPos);
+  v_dist = dot(a_position - u_cameraPos, u_cameraForward);
   gl_Position = u_viewProj * vec4(a_position, 1.0);
 }
 )";
@@ -104,12 +145,24 @@ uniform int u_mode;
 uniform vec3 u_fogColor;
 uniform vec2 u_fog;
 out vec4 o_color;
+// The vignette is applied in every scene shader rather than in a pass of its own: it is
+// an affine blend towards one colour, so blending layers that each carry it gives the
+// same picture as darkening the finished frame, without touching every pixel again.
+uniform vec4 u_vignette;       // intensity, smoothness, screen width, screen height
+uniform vec3 u_vignetteColor;
+vec3 Vignette(vec3 c) {
+  if (u_vignette.x <= 0.0) return c;
+  vec2 p = (gl_FragCoord.xy / u_vignette.zw - 0.5) * 2.0;
+  p.x *= mix(1.0, u_vignette.z / u_vignette.w, 0.5);
+  float inner = mix(1.25, 0.25, u_vignette.x);
+  return mix(c, u_vignetteColor, u_vignette.x * smoothstep(inner, inner + u_vignette.y * 1.2 + 0.05, length(p)));
+}
 void main() {
   float a = 1.0;
   if (u_mode == 0) a = texture(u_texture, v_uv).r;
   else if (u_mode == 1) a = 1.0 - smoothstep(0.6, 1.0, length(v_uv * 2.0 - 1.0));
   float f = clamp((v_dist - u_fog.x) * u_fog.y, 0.0, 1.0);
-  o_color = vec4(mix(v_color.rgb, u_fogColor, f), v_color.a * a);
+  o_color = vec4(Vignette(mix(v_color.rgb, u_fogColor, f)), v_color.a * a);
   if (o_color.a < 0.004) discard;
 }
 )";
@@ -129,7 +182,7 @@ void main() {
 
 // Mode 0: a rounded rectangle (u_rect = centre and half size in pixels) with a one-pixel
 // anti-aliased edge, optionally blurred into a shadow by u_softness. Mode 1: text coverage
-// from the texture. Mode 2: the vignette.
+// from the texture.
 const char* const kScreenFragment = R"(#version 300 es
 precision highp float;
 in vec2 v_uv;
@@ -140,8 +193,6 @@ uniform vec4 u_rect;
 uniform float u_radius;
 uniform float u_softness;
 uniform sampler2D u_texture;
-uniform vec2 u_screen;
-uniform vec2 u_vignette;
 out vec4 o_color;
 void main() {
   float a;
@@ -149,14 +200,8 @@ void main() {
     vec2 q = abs(v_pixel - u_rect.xy) - u_rect.zw + vec2(u_radius);
     float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - u_radius;
     a = clamp(0.5 - d / max(u_softness, 1.0), 0.0, 1.0);
-  } else if (u_mode == 1) {
-    a = texture(u_texture, v_uv).r;
   } else {
-    vec2 p = (v_pixel / u_screen - 0.5) * 2.0;
-    p.x *= mix(1.0, u_screen.x / u_screen.y, 0.5);
-    float r = length(p);
-    float inner = mix(1.25, 0.25, u_vignette.x);
-    a = u_vignette.x * smoothstep(inner, inner + u_vignette.y * 1.2 + 0.05, r);
+    a = texture(u_texture, v_uv).r;
   }
   o_color = vec4(u_color.rgb, u_color.a * a);
   if (o_color.a < 0.002) discard;
