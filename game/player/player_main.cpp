@@ -6,7 +6,7 @@
 #include "engine/tween/tweens.h"
 #include "game/core/central_event_system.h"
 #include "game/levels/level_manager.h"
-//CAMERA_INCLUDE
+#include "game/fx/camera_functions.h"
 #include "engine/render/animator.h"
 
 void PlayerMain::Start() {
@@ -19,7 +19,9 @@ void PlayerMain::Start() {
   Events::Get(Events::BTN_OnStartPressed)
       .AddFunction(Base::EventFunction::Bind<&PlayerMain::ActivatePlayer>(*this), false);
 
-  //CAMERA_CALL
+  // A scene without the camera rig (a test, a tool) still plays; it just has no camera.
+  if (Base::B_CF_Main_CameraFunctions* cameras = Base::B_CF_Main_CameraFunctions::instance.get())
+    cameras->VirtualCameraSetAll(Base::ActiveVirtualCameras::VirCam1, &transform());
 
   OnEndReachedAction.Add(ModuleAction::Bind<&PlayerMain::DeactivatePlayer>(*this));
 }

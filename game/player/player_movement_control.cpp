@@ -9,8 +9,8 @@
 #include "engine/tween/tweens.h"
 #include "game/player/player_follower_manager.h"
 #include "game/player/player_main.h"
-//FX_INCLUDE
-//GM_INCLUDE
+#include "game/fx/visual_effects_controller.h"
+#include "game/core/game_manager.h"
 
 namespace {
 float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
@@ -166,7 +166,7 @@ void PlayerMovementControl::KillAllMovement() {
 
 void PlayerMovementControl::OnEndReached(double) {
   if (!EndingReached) {
-    //FX_CALL
+    if (Base::VisualEffectsController* effects = Base::VisualEffectsController::instance.get()) effects->ChangeScenery();
     EndingReached = true;
     engine::SplineFollower* follower = _splineFollower.get();
     if (!follower || !Tier || !Tier->TieIn(*follower)) {
@@ -188,7 +188,10 @@ void PlayerMovementControl::OnEndReached(double) {
 void PlayerMovementControl::EndLevel() {
   CanMove = false;
   CanAct = false;
-  //GM_CALL
+  if (Base::B_GM_GameManager* game = Base::B_GM_GameManager::instance.get())
+    (void)game->ActivateEndgame(true, 3.0f);
+  else
+    engine::Log::Error("PlayerMovementControl: no game manager to end the level");
   if (PlayerMain* parent = Parent.get())
     if (parent->OnEndReachedAction.HasSubscribers()) parent->OnEndReachedAction.Invoke();
 }

@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include "game/player/player_follower_manager.h"
+#include "game/player/player_movement_control.h"
+#include "game/player/spline_tier.h"
+#include "player_test_support.h"
+
+namespace {
+struct EndOfTrackTest : PlayerWorld {
+  engine::SceneObject* player = nullptr;
+  PlayerMovementControl* move = nullptr;
+  engine::SplineFollower* follower = nullptr;
+  PlayerMain* main = nullptr;
+  engine::SplineComputer* bonus = nullptr;
+
+  void Make(bool withTier = true) {
+    track->SetPoints({{0, 0, 0}, {0, 0, 10}, {0, 0, 20}});
+    bonus = &Spline("Bonus", {{0, 0, 20}, {0, 0, 120}, {0, 0, 220}});
+    player = &Player<PlayerMovementControl, PlayerFollowerManager>();
+    move = player->GetComponent<PlayerMovementControl>();
+    follower = player->GetComponent<engine::SplineFollower>();
+    main = player->GetComponent<PlayerMain>();
+    move->CurrentForwardSpeed = 20;
+    if (withTier) {
+      auto& tier = bonus->gameObject().AddComponent<SplineTier>();
+      tier.SplineToConnect = bonus;
+      move->Tier = &tier;
+    }
+    Frames(1);
+  }
+  void Gather(int n) {
+    auto* swarm = player->GetComponent<PlayerFollowerManager>();
+    for (int i = 0; i < n; ++i) (void)swarm->AddNewFollower(world->CreateObject("F").transform());
+  }
+};
+}  // namespace
+
+TEST_F(EndOfTrackTest, TheEndOfTheTrack_LeadsOntoTheBonusStretch_ClippedBySwarmSize_AndBoosted) {
+  struct Case {
+    int followers;
+    double clipTo;
+  };
+  for (const Case c : {Case{0, 0.1}, Case{1, 0.17}, Case{5, 0.45}, Case{10, 0.8}, Case{14, 0.8}}) {
+    SCOPED_TRACE(c.followers);
+    world.reset();
+    SetUp();
+    Make();
+    Gather(c.followers);
+    PressStart();
+    Seconds(1.1);  // 20 units at 20 units per second
+    EXPECT_TRUE(move->EndingReached);
+    EXPECT_EQ(follower->spline.get(), bonus);
+    EXPECT_NEAR(follower->clipTo(), c.clipTo, 1e-6);
+    EXPECT_TRUE(main->CanPlay) << "the first end never ends the level";
+    EXPECT_EQ(move->BoostRoutines.size(), 1u);
+    Seconds(1.0);
+    EXPECT_GT(follower->followSpeed, 20.0f + 21.0f) << "22 units per second more over 1 s";
+  }
+}
+
+TEST_F(EndOfTrackTest, TheEndOfTheBonusStretch_EndsTheLevel_DancesTheSwarmThenDeactivatesThePlayer) {
+  Make();
+  PressStart();
+  Seconds(1.1);
+  ASSERT_TRUE(move->EndingReached);
+  // 10 % of 200 units at about 40 units per second.
+  Seconds(1.0);
+  EXPECT_FALSE(move->CanMove);
+  EXPECT_FALSE(move->CanAct);
+  EXPECT_FALSE(main->CanPlay);
+  EXPECT_FALSE(player->transform().GetChild(0)->gameObject().activeSelf());
+  EXPECT_EQ(errors.size(), 2u) << "no game manager and no dancer template in this world";
+}
+
+TEST_F(EndOfTrackTest, WithoutABonusSpline_TheLevelEndsAtTheEndOfTheTrack) {
+  Make(false);
+  PressStart();
+  Seconds(1.1);
+  EXPECT_TRUE(move->EndingReached);
+  EXPECT_FALSE(move->CanMove);
+  EXPECT_FALSE(main->CanPlay);
+  ASSERT_FALSE(errors.empty());
+  EXPECT_NE(errors.front().find("no bonus spline"), std::string::npos);
+}
