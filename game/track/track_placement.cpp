@@ -19,6 +19,9 @@ void TrackPlacement::Place() {
     return;
   }
   // A broken number must not throw the object to infinity; the ends are the safe default.
+  if (!(percent >= 0.0f && percent <= 1.0f))
+    engine::Log::Warning(gameObject().Path() + ": TrackPlacement percent " + std::to_string(percent) +
+                         " lies beyond the track; the object goes to the nearest end");
   float p = std::isfinite(percent) ? std::clamp(percent, 0.0f, 1.0f) : 0.0f;
   engine::SplineSample s = spline->Evaluate(p);
   transform().SetPosition(s.position + s.right * offset.x + s.up * offset.y);

@@ -23,6 +23,7 @@
 #include "game/track/honey_walls.h"
 #include "game/track/i_knocback.h"
 #include "game/track/interactable_base.h"
+#include "game/track/track_placement.h"
 
 namespace {
 
@@ -216,7 +217,10 @@ LevelReport LevelValidator::Check(const engine::Template& level, std::string nam
   auto where = [&](const Placed& p) { return p.object->Path() + " at " + Fixed((p.along.lo + p.along.hi) / 2) + " units"; };
   auto objectProblem = [&](const Placed& p, std::string message) { report.problems.push_back({where(p), std::move(message)}); };
   for (const Placed& p : placed) {
-    if (p.offTrack)
+    // Placement clamps a percent beyond the ends, which would hide the slip.
+    if (auto* tp = p.object->GetComponent<TrackPlacement>(); tp && !(tp->percent >= 0.0f && tp->percent <= 1.0f))
+      objectProblem(p, "is placed at " + Fixed(tp->percent * 100.0) + " % of the track, beyond its ends");
+    else if (p.offTrack)
       objectProblem(p, "lies beyond the ends of the track (" + Fixed(p.along.lo) + " to " + Fixed(p.along.hi) +
                             " of " + Fixed(length) + " units)");
     else if (!p.lateral.Overlaps(reachLateral, 0.0) || !p.vertical.Overlaps(reachVertical, 0.0))

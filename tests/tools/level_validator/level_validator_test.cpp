@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/core/template.h"
+#include "engine/core/world.h"
+#include "engine/platform/log.h"
+#include "engine/platform/resources.h"
+#include "game/core/central_event_system.h"
+#include "game/levels/level_preparator.h"
+#include "game/track/interactable_base.h"
+#include "game/track/i_knocback.h"
+#include "game/track/i_follower.h"
+#include "game/track/i_speed_boost.h"
+#include "game/track/honey_walls.h"
+#include "tools/level_validator/level_validator.h"
+
+namespace {
+
+struct ValidatorFixture : ::testing::Test {
+  void SetUp() override { engine::Log::SetSink([](engine::LogLevel, std::string_view) {}); }
+  void TearDown() override { engine::Log::SetSink(nullptr); }
+
+  // A straight 300-unit track (30 s at 10 units per second) with the real player and
+  // bonus spline, and the given track objects placed as "Kind@distance:offset".
+  static std::string Level(const std::vector<std::string>& objects, bool withTier = true, float speed = 10.0f,
+                           std::string bonusPosition = "[0, 0, 300]") {
+    std::string list;
+    for (const std::string& o : objects) {
+      auto at = o.find('@'), colon = o.find(':');
+      std::string kind = o.substr(0, at);
+      double distance = std::stod(o.substr(at + 1, colon - at - 1));
+      std::string offset = o.substr(colon + 1);
+      if (!list.empty()) list += ",";
+      list += R"({"prefab": "Prefabs/Track/)" + kind + R"(", "components": [{"type": "TrackPlacement", "track": "#track", "percent": )" +
+              std::to_string(distance / 300.0) + R"(, "offset": [)" + offset + R"(, 0]}]})";
+    }
+    std::string tier = withTier ? R"("Tier": "#bonus", )" : "";
+    return R"({"name": "Fixture", "components": [{"type": "B_LC_LevelPreparator", "levelCount": 0}], "children": [
+      {"name": "Track", "id": "track", "components": [{"type": "SplineComputer", "points": [[0,0,0], [0,0,150], [0,0,300]]}]},
+      {"prefab": "Prefabs/BonusSpline", "id": "bonus", "position": )" + bonusPosition + R"(},
+      {"prefab": "Prefabs/Player", "overrides": {"": {"SplineFollower": {"spline": "#track"},
+        "PlayerMovementControl": {)" + tier + R"("CurrentForwardSpeed": )" + std::to_string(speed) + R"(}}}},
+      {"name": "TrackObjects", "children": [)" + list + "]}]}";
+  }
+  static LevelReport Check(const std::string& json) {
+    auto level = engine::Template::ParseText(json, "Fixture.json");
+    return LevelValidator().Check(*level, "Fixture");
+  }
+  static std::string Problems(const LevelReport& r) {
+    std::string out;
+    for (auto& p : r.problems) out += p.object + ": " + p.message + "\n";
+    return out;
+  }
+  static bool Mentions(const LevelReport& r, const std::string& part) { return Problems(r).find(part) != std::string::npos; }
+};
+
+}  // namespace
+
+TEST_F(ValidatorFixture, ShippedLevels_AllPass) {
+  auto reports = LevelValidator().CheckAll();
+  ASSERT_GE(reports.size(), 8u);
+  for (const LevelReport& r : reports) EXPECT_TRUE(r.ok()) << FormatReport(r);
+}
+
+TEST_F(ValidatorFixture, ShippedLevels_TwoTutorialsAndSixMainLevels_InOrder_EveryMainLevelUsesEveryObjectType) {
+  std::vector<std::string> levels = LevelValidator::ShippedLevels();
+  int tutorials = 0, mains = 0;
+  for (auto& l : levels) (l.rfind("Levels/TutorialLevels/", 0) == 0 ? tutorials : mains)++;
+  EXPECT_EQ(tutorials, 2);
+  EXPECT_GE(mains, 6);
+  EXPECT_EQ(levels.front(), "Levels/TutorialLevels/Tutorial01");
+
+  (void)Base::B_CES_CentralEventSystem::CentralEventSystemStrapping();
+  int index = 0;
+  std::string lastFolder;
+  for (const std::string& path : levels) {
+    std::string folder = path.substr(0, path.rfind('/'));
+    if (folder != lastFolder) index = 0, lastFolder = folder;
+    engine::World world;
+    engine::SceneObject& root = world.Instantiate(path);
+    // Each level keeps its preparator, which stores its index in its own list.
+    auto* preparator = root.GetComponent<Base::B_LC_LevelPreparator>();
+    ASSERT_NE(preparator, nullptr) << path;
+    EXPECT_EQ(preparator->levelCount, index++) << path;
+
+    std::set<std::string> kinds;
+    for (auto* i : world.FindObjectsOfType<InteractableBase>()) {
+      if (dynamic_cast<ISpeedBoost*>(i)) kinds.insert("SpeedBoost");
+      else if (dynamic_cast<IKnocback*>(i)) kinds.insert("KockBack");
+      else if (dynamic_cast<IFollower*>(i)) kinds.insert("Follower");
+      else kinds.insert(std::string(engine::EnumName(i->Itype)));
+    }
+    if (!world.FindObjectsOfType<HoneyWalls>().empty()) kinds.insert("HoneyWall");
+    bool hurts = kinds.count("KockBack") || kinds.count("SlowDown");
+    if (path == "Levels/TutorialLevels/Tutorial01") {
+      EXPECT_FALSE(hurts) << "the first tutorial teaches dragging with nothing that hurts";
+      EXPECT_TRUE(kinds.count("Follower"));
+    } else if (folder == "Levels/MainLevels") {
+      for (const char* k : {"SpeedBoost", "ExtraPoint", "GodMode", "SlowDown", "KockBack", "Follower", "HoneyWall"})
+        EXPECT_TRUE(kinds.count(k)) << path << " uses no " << k;
+    }
+  }
+}
+
+TEST_F(ValidatorFixture, AFixtureLevelWithinTheRules_HasNoProblems) {
+  LevelReport r = Check(Level({"Follower@60:-3", "Follower@60:3", "KnockBack@100:0", "SpeedBoost@140:2", "HoneyWall@180:0"}));
+  EXPECT_TRUE(r.ok()) << Problems(r);
+  EXPECT_EQ(r.trackObjects, 5);
+  EXPECT_NEAR(r.playSeconds, 30.0, 0.1);
+}
+
+TEST_F(ValidatorFixture, Faults_AreReported) {
+  struct Case {
+    const char* what;
+    std::string level;
+    const char* expected;
+  };
+  std::vector<Case> cases = {
+      {"beyond the steering range", Level({"Follower@60:6.5"}), "unreachable"},
+      {"off the end of the track", Level({"ExtraPoint@320:0"}), "beyond its ends"},
+      {"two objects in one place", Level({"Follower@60:1", "ExtraPoint@60.5:1.4"}), "overlaps"},
+      {"a wall through a pickup", Level({"HoneyWall@80:0", "Follower@80:2"}), "overlaps"},
+      {"no bonus spline", Level({}, false), "missing bonus spline"},
+      {"a bonus spline that starts elsewhere", Level({}, true, 10.0f, "[20, 0, 300]"), "away from the end of the track"},
+      {"too short", Level({}, true, 30.0f), "lasts 10.0 s"},
+      {"too long", Level({}, true, 5.0f), "lasts 60.0 s"},
+      {"crowding the first seconds", Level({"Follower@12:0"}), "first 2.5 s"},
+      {"a row of knock-backs across the track", Level({"KnockBack@100:-3", "KnockBack@100:0", "KnockBack@101:3"}),
+       "cannot be avoided"},
+  };
+  for (const Case& c : cases) {
+    LevelReport r = Check(c.level);
+    EXPECT_TRUE(Mentions(r, c.expected)) << c.what << ":\n" << Problems(r);
+  }
+}
+
+TEST_F(ValidatorFixture, KnockBacksWithAGapTheBeeFitsThrough_AreAvoidable) {
+  // Gates as the levels use them: a gap of about two units between two obstacles, or
+  // obstacles on one side only.
+  for (auto objects : std::vector<std::vector<std::string>>{{"KnockBack@100:-4", "KnockBack@100:-1.3", "KnockBack@100:4"},
+                                                             {"KnockBack@100:1.5", "KnockBack@110:-1.5"},
+                                                             {"KnockBack@100:0"}}) {
+    LevelReport r = Check(Level(objects));
+    EXPECT_FALSE(Mentions(r, "cannot be avoided")) << Problems(r);
+  }
+}
+
+TEST_F(ValidatorFixture, BrokenOrMissingLevels_AreReportedNotThrown) {
+  LevelReport missing = LevelValidator().CheckResource("Levels/MainLevels/NoSuchLevel");
+  EXPECT_FALSE(missing.ok());
+  EXPECT_NE(FormatReport(missing).find("NoSuchLevel"), std::string::npos);
+
+  auto level = engine::Template::ParseText(R"({"name": "Empty"})", "Empty.json");
+  LevelReport empty = LevelValidator().Check(*level, "Empty");
+  EXPECT_TRUE(Mentions(empty, "has no player"));
+}
