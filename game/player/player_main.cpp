@@ -34,6 +34,13 @@ void PlayerMain::FixedUpdate() {
   if (CanPlay && FixedUpdateAction.HasSubscribers()) FixedUpdateAction.Invoke();
 }
 
+// The start subscription is keyed on this object's address; one left behind by a player
+// destroyed outside a level change would refuse the next player built at that address.
+void PlayerMain::OnDestroy() {
+  if (auto* start = Base::B_CES_CentralEventSystem::BTN_OnStartPressed)
+    start->DeleteFunction(Base::EventFunction::Bind<&PlayerMain::ActivatePlayer>(*this));
+}
+
 void PlayerMain::ActivatePlayer() {
   for (auto& module : Mods)
     if (module) module->Go();

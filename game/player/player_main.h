@@ -30,6 +30,7 @@ class PlayerMain : public engine::Component {
   void Start() override;
   void Update() override;
   void FixedUpdate() override;
+  void OnDestroy() override;
 
   void ActivatePlayer();
   // Started and not awaited.
