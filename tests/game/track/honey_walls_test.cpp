@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <glm/glm.hpp>
+
+#include "engine/core/scene_object.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/physics/sphere_collider.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/text_mesh.h"
+#include "game/player/player_main.h"
+#include "game/track/honey_walls.h"
+#include "track_fixture.h"
+
+namespace {
+
+// A wall with renderers at several depths, one carrying text, and one on the wall itself:
+//   Wall (renderer, particles)
+//     0 Frame (renderer)
+//     1 Label (renderer + text)
+//     2 Comb -> Cell -> Pane (renderer), Cell -> Pane (renderer)
+//     3 Deep (renderer) -> Inner (renderer)
+struct WallFixture : TrackFixture {
+  HoneyWalls* wall = nullptr;
+  engine::ParticleSystem* particles = nullptr;
+  engine::MeshRenderer *own = nullptr, *frame = nullptr, *label = nullptr, *paneA = nullptr, *paneB = nullptr,
+                       *deep = nullptr, *inner = nullptr;
+  engine::SceneObject* comb = nullptr;
+
+  engine::MeshRenderer* Renderer(engine::SceneObject& o) {
+    auto& r = o.AddComponent<engine::MeshRenderer>();
+    r.material().SetColor(glm::vec4(1.0f, 0.69f, 0.0f, 0.6f));
+    return &r;
+  }
+  void SetUp() override {
+    TrackFixture::SetUp();
+    engine::SceneObject& w = world->CreateObject("HoneyWall");
+    w.transform().SetPosition(glm::vec3(0, 0, 10));
+    own = Renderer(w);
+    auto& box = w.AddComponent<engine::BoxCollider>();
+    box.SetIsTrigger(true);
+    box.SetSize(glm::vec3(12, 4, 1));
+    particles = &w.AddComponent<engine::ParticleSystem>();
+    particles->playOnAwake = false;
+    particles->loop = false;
+    particles->duration = 0.5f;
+    particles->rateOverTime = 0;
+    particles->bursts = {{0.0f, 10}};
+    particles->startLifetime = {0.3f, 0.3f};
+    particles->maxParticles = 32;
+    wall = &w.AddComponent<HoneyWalls>();
+
+    Transform* t = &w.transform();
+    frame = Renderer(world->CreateObject("Frame", t));
+    auto& l = world->CreateObject("Label", t);
+    label = Renderer(l);
+    l.AddComponent<engine::TextMesh>().text = "HONEY";
+    comb = &world->CreateObject("Comb", t);
+    paneA = Renderer(world->CreateObject("Pane", &world->CreateObject("Cell", &comb->transform()).transform()));
+    paneB = Renderer(world->CreateObject("Pane", &world->CreateObject("Cell", &comb->transform()).transform()));
+    auto& d = world->CreateObject("Deep", t);
+    deep = Renderer(d);
+    inner = Renderer(world->CreateObject("Inner", &d.transform()));
+    Frame();
+  }
+  using Transform = engine::Transform;
+
+  // A kinematic body with a trigger sphere, as the player has; with PlayerMain or without.
+  engine::SceneObject& Flyer(bool isPlayer) {
+    engine::SceneObject& o = world->CreateObject(isPlayer ? "Player" : "Bird");
+    o.transform().SetPosition(glm::vec3(0, 1, 0));
+    auto& s = o.AddComponent<engine::SphereCollider>();
+    s.SetIsTrigger(true);
+    s.SetRadius(0.55f);
+    auto& body = o.AddComponent<engine::Rigidbody>();
+    body.SetIsKinematic(true);
+    body.SetUseGravity(false);
+    // The player's root is found by type; its own start-up is not what is tested here.
+    if (isPlayer) o.AddComponent<PlayerMain>().SetEnabled(false);
+    return o;
+  }
+  void FlyThrough(engine::SceneObject& flyer, float fromZ = 0.0f, float toZ = 20.0f) {
+    for (float z = fromZ; z <= toZ; z += 0.5f) {
+      flyer.transform().SetPosition(glm::vec3(0, 1, z));
+      Frame();
+    }
+  }
+  static float Alpha(const engine::MeshRenderer* r) { return r->material().color().a; }
+};
+
+}  // namespace
+
+TEST_F(WallFixture, CollectsEveryRendererBelowTheWall_DepthFirst_WithoutTextOrTheWallItself) {
+  std::vector<engine::MeshRenderer*> got;
+  for (auto& r : wall->renderers()) got.push_back(r.get());
+  EXPECT_EQ(got, (std::vector<engine::MeshRenderer*>{frame, paneA, paneB, deep, inner}));
+}
+
+TEST_F(WallFixture, ThePlayerFlyingThrough_BurstsTheWall_FadesItsMeshes_AndHidesItsThirdChild) {
+  engine::SceneObject& player = Flyer(true);
+  FlyThrough(player, 0.0f, 10.0f);
+  EXPECT_TRUE(particles->isPlaying() || particles->particleCount() > 0);
+  FlyThrough(player, 10.5f, 16.0f);  // 0.2 s of fade and more
+  for (auto* r : {frame, paneA, paneB, deep, inner}) EXPECT_NEAR(Alpha(r), 0.0f, 1e-4f) << r->gameObject().name();
+  EXPECT_FLOAT_EQ(Alpha(label), 0.6f);  // text is left as it is
+  EXPECT_FLOAT_EQ(Alpha(own), 0.6f);
+  EXPECT_FALSE(comb->activeSelf());
+  EXPECT_TRUE(frame->gameObject().activeSelf());
+  EXPECT_EQ(NewErrors(), 0);
+}
+
+TEST_F(WallFixture, AnythingElseFlyingThrough_LeavesTheWallIntact) {
+  engine::SceneObject& bird = Flyer(false);
+  FlyThrough(bird);
+  EXPECT_FALSE(particles->isPlaying());
+  EXPECT_EQ(particles->particleCount(), 0u);
+  for (auto* r : {frame, paneA, deep, inner}) EXPECT_FLOAT_EQ(Alpha(r), 0.6f);
+  EXPECT_TRUE(comb->activeSelf());
+}
+
+TEST_F(WallFixture, ASecondPass_BurstsAgain) {
+  engine::SceneObject& player = Flyer(true);
+  FlyThrough(player);
+  RunUntil(now + 2.0f);  // the burst is over
+  ASSERT_FALSE(particles->IsAlive());
+  FlyThrough(player, 0.0f, 10.5f);
+  EXPECT_TRUE(particles->IsAlive());
+  EXPECT_FALSE(comb->activeSelf());
+}
