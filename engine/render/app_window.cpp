@@ -16,6 +16,7 @@
 #include "engine/platform/log.h"
 #include "engine/render/gl.h"
 #include "engine/render/render_system.h"
+#include "engine/ui/ui_system.h"
 
 namespace engine {
 
@@ -97,10 +98,24 @@ void AppWindow::UpdateSizes(World* world) {
   if (world) {
     world->System<InputSystem>().SetScreenSize(drawableSize_.x, drawableSize_.y);
     world->System<RenderSystem>().SetTarget(renderer_, drawableSize_);
+    world->System<ui::UISystem>().SetScreenSize(static_cast<float>(drawableSize_.x), static_cast<float>(drawableSize_.y));
   }
 }
 
-void AppWindow::Attach(World& world) { UpdateSizes(&world); }
+void AppWindow::Attach(World& world) {
+  UpdateSizes(&world);
+  // The primary pointer also drives the UI; it is dispatched at once so a press reaches
+  // the widgets in the same input phase in which the game sees it.
+  world.System<InputSystem>().SetPointerListener([](World& w, const InputSystem::PointerEvent& e) {
+    auto& ui = w.System<ui::UISystem>();
+    switch (e.phase) {
+      case InputSystem::PointerPhase::Down: ui.PointerDown(e.position.x, e.position.y); break;
+      case InputSystem::PointerPhase::Move: ui.PointerMove(e.position.x, e.position.y); break;
+      case InputSystem::PointerPhase::Up: ui.PointerUp(e.position.x, e.position.y); break;
+    }
+    ui.DispatchPending();
+  });
+}
 
 void AppWindow::SetPaused(World& world, bool paused) {
   if (paused == paused_) return;

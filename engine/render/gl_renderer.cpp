@@ -20,6 +20,8 @@
 #include "engine/render/shaders.h"
 #include "engine/render/sky.h"
 #include "engine/render/text_mesh.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/trail_renderer.h"
 
 namespace engine {
 
@@ -437,6 +439,8 @@ void GlRenderer::DrawScene(World& world, glm::ivec2 size) {
     i = end;
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
+  // Particles and trails last: soft and short-lived, they are not sorted with the rest.
+  DrawEffects(world, viewProj, cameraPos, fogColor, fog);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   glBindVertexArray(0);
@@ -631,6 +635,82 @@ void GlRenderer::DrawText(std::string_view utf8, glm::vec2 pen, float pixelSize,
   glDrawArrays(GL_TRIANGLES, 0, count);
   ++stats_.drawCalls;
   ++stats_.uiItems;
+}
+
+}  // namespace engine
+
+namespace engine {
+
+void GlRenderer::DrawTextInRect(std::string_view utf8, glm::vec2 min, glm::vec2 max, float pixelSize, const glm::vec4& color,
+                                glm::vec2 align, float outline, const glm::vec4& outlineColor) {
+  if (utf8.empty() || pixelSize < 1.0f) return;
+  auto font = Font::Default();
+  if (!font) return;
+  const Font::Layout layout = font->LayOut(utf8, pixelSize, align.x);
+  const glm::vec2 pen(min.x + (max.x - min.x - layout.width) * align.x,
+                      min.y + (max.y - min.y - layout.height) * align.y + layout.ascent);
+  DrawText(utf8, pen, pixelSize, color, align.x, outline, outlineColor);
+}
+
+void GlRenderer::DrawEffects(World& world, const glm::mat4& viewProj, const glm::vec3& cameraPos, const glm::vec3& fogColor,
+                             const glm::vec2& fog) {
+  std::vector<SpriteVertex> dots, streaks;
+  glm::vec3 right(1, 0, 0), up(0, 1, 0);
+  {
+    // The camera's axes in the world: rows of the view rotation.
+    const glm::mat4 inv = glm::inverse(viewProj);
+    right = glm::normalize(glm::vec3(inv * glm::vec4(1, 0, 0, 0)));
+    up = glm::normalize(glm::vec3(inv * glm::vec4(0, 1, 0, 0)));
+  }
+  auto push = [](std::vector<SpriteVertex>& v, glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d, glm::vec4 ca, glm::vec4 cb,
+                 glm::vec2 ua, glm::vec2 ub, glm::vec2 uc, glm::vec2 ud) {
+    const auto ba = ToBytes(ca), bb = ToBytes(cb);
+    v.insert(v.end(), {{a, ua, ba}, {b, ub, ba}, {c, uc, bb}, {a, ua, ba}, {c, uc, bb}, {d, ud, bb}});
+  };
+  for (ParticleSystem* ps : world.FindObjectsOfType<ParticleSystem>()) {
+    if (!ps->enabled()) continue;
+    for (const Particle& p : ps->particles()) {
+      if (p.color.a <= 0.0f || p.size <= 0.0f) continue;
+      const glm::vec3 r = right * (p.size * 0.5f), u = up * (p.size * 0.5f);
+      push(dots, p.position - r - u, p.position + r - u, p.position + r + u, p.position - r + u, p.color, p.color, {0, 0}, {1, 0},
+           {1, 1}, {0, 1});
+    }
+  }
+  for (TrailRenderer* tr : world.FindObjectsOfType<TrailRenderer>()) {
+    if (!tr->enabled()) continue;
+    const auto& pts = tr->Points();
+    for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
+      // Each end turned across its own direction and towards the camera.
+      auto side = [&](std::size_t k) {
+        const glm::vec3 along = pts[std::min(k + 1, pts.size() - 1)].position - pts[k == 0 ? 0 : k - 1].position;
+        glm::vec3 s = glm::cross(along, cameraPos - pts[k].position);
+        const float len = glm::length(s);
+        return len > 1e-6f ? s / len * (pts[k].width * 0.5f) : right * (pts[k].width * 0.5f);
+      };
+      const glm::vec3 s0 = side(i), s1 = side(i + 1);
+      push(streaks, pts[i].position - s0, pts[i].position + s0, pts[i + 1].position + s1, pts[i + 1].position - s1, pts[i].color,
+           pts[i + 1].color, {0, 0}, {1, 0}, {1, 1}, {0, 1});
+    }
+  }
+  if (dots.empty() && streaks.empty()) return;
+  GlProgram& p = *sprite_;
+  glUseProgram(p.id);
+  glUniformMatrix4fv(p["u_viewProj"], 1, GL_FALSE, glm::value_ptr(viewProj));
+  glUniform3fv(p["u_cameraPos"], 1, glm::value_ptr(cameraPos));
+  glUniform3fv(p["u_cameraForward"], 1, glm::value_ptr(cameraForward_));
+  glUniform3fv(p["u_fogColor"], 1, glm::value_ptr(fogColor));
+  glUniform2fv(p["u_fog"], 1, glm::value_ptr(fog));
+  SetSceneUniforms(p);
+  glDisable(GL_CULL_FACE);
+  glBindVertexArray(streamVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, streamVbo_);
+  for (auto* batch : {&streaks, &dots}) {
+    if (batch->empty()) continue;
+    glUniform1i(p["u_mode"], batch == &dots ? 1 : 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch->size() * sizeof(SpriteVertex)), batch->data(), GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(batch->size()));
+    ++stats_.drawCalls;
+  }
 }
 
 }  // namespace engine

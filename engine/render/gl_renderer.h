@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -47,6 +48,10 @@ class GlRenderer {
   // when no font could be loaded.
   void DrawText(std::string_view utf8, glm::vec2 pen, float pixelSize, const glm::vec4& color, float align = 0.0f,
                 float outline = 0.0f, const glm::vec4& outlineColor = glm::vec4(0, 0, 0, 1));
+  // Text placed in a rectangle: `align` is 0..1 across (left to right) and down (top to
+  // bottom), as the UI's nine alignments give it.
+  void DrawTextInRect(std::string_view utf8, glm::vec2 min, glm::vec2 max, float pixelSize, const glm::vec4& color,
+                      glm::vec2 align, float outline = 0.0f, const glm::vec4& outlineColor = glm::vec4(0, 0, 0, 1));
 
  private:
   struct GpuMesh;
@@ -57,6 +62,8 @@ class GlRenderer {
   void FindVignette(World& world, glm::ivec2 size);
   void SetSceneUniforms(GlProgram& program);
   void DrawSurfaces(std::vector<Item>& items, std::size_t begin, std::size_t end);
+  void DrawEffects(World& world, const glm::mat4& viewProj, const glm::vec3& cameraPos, const glm::vec3& fogColor,
+                   const glm::vec2& fog);
   void DrawTexts(World& world, const glm::mat4& viewProj, const glm::vec3& cameraPos, const glm::vec3& fogColor,
                  const glm::vec2& fog, std::vector<Item>& items);
   void BeginScreenPass(glm::ivec2 size);

@@ -1,5 +1,7 @@
 #include "engine/render/render_system.h"
 
+#include "engine/render/ui_pass.h"
+
 namespace engine {
 
 void RenderSystem::SetTarget(std::weak_ptr<GlRenderer> renderer, glm::ivec2 size) {
@@ -11,6 +13,7 @@ void RenderSystem::OnRender(World& world) {
   auto renderer = renderer_.lock();
   if (!renderer) return;
   renderer->Render(world, size_);
+  DrawUserInterface(world, *renderer);
   if (overlay_) overlay_(world, *renderer, size_);
   stats_ = renderer->stats();
   ++frames_;

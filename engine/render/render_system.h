@@ -9,12 +9,12 @@
 
 namespace engine {
 
-// The render phase of a World: draws the scene, then the UI, through the GL renderer of
+// The render phase of a World: draws the scene, then the UI (engine/ui), through the GL renderer of
 // the window it is attached to (AppWindow::Attach). Without a window, or once the
 // window is gone, it draws nothing, so headless runs without a context behave the same.
 class RenderSystem : public WorldSystem {
  public:
-  // Screen-space drawing after the scene and its vignette: the UI.
+  // Extra screen-space drawing after the scene and the UI (debug overlays).
   using OverlayPass = std::function<void(World&, GlRenderer&, glm::ivec2 size)>;
 
   void SetTarget(std::weak_ptr<GlRenderer> renderer, glm::ivec2 size);
