@@ -124,8 +124,9 @@ TEST(PhysicsSystem, CallbackThatRemovesTheNextGate_SkipsItsPairSafely) {
     World world;
     auto& g1 = MakeBox(world, "G1", {-0.5f, 0, 0}, {2, 2, 1}, true);
     auto& g2 = MakeBox(world, "G2", {0.5f, 0, 0}, {2, 2, 1}, true);
-    auto& log1 = g1.AddComponent<TriggerLog>();
-    auto& log2 = g2.AddComponent<TriggerLog>();
+    int gateCalls = 0;  // counted outside: a destroyed gate's log goes with it
+    g1.AddComponent<TriggerLog>().react = [&](Collider&) { ++gateCalls; };
+    g2.AddComponent<TriggerLog>().react = [&](Collider&) { ++gateCalls; };
     auto& player = MakeMover(world, "Player", {0, 0, -5});
     auto& playerLog = player.AddComponent<TriggerLog>();
     playerLog.react = [&](Collider& touched) {
@@ -139,7 +140,7 @@ TEST(PhysicsSystem, CallbackThatRemovesTheNextGate_SkipsItsPairSafely) {
     };
     Sweep(world, player, -5, 5);
     EXPECT_EQ(playerLog.others.size(), 1u);
-    EXPECT_EQ(log1.others.size() + log2.others.size(), 1u);
+    EXPECT_EQ(gateCalls, 1);
     Ticks(world, 3);
     EXPECT_EQ(world.System<PhysicsSystem>().colliderCount(), 2u);  // the player and the gate it touched
   }
