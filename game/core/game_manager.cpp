@@ -1,12 +1,25 @@
 #include "game/core/game_manager.h"
 
+#include <cmath>
 #include <exception>
+#include <functional>
+#include <string>
 
 #include "engine/core/registry.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
+#include "engine/services/local_sdks.h"
+#include "game/core/central_event_system.h"
+#include "game/levels/level_manager.h"
+#include "game/ui/gui_manager.h"
 
 namespace Base {
+
+void B_GM_GameManager::CurrentGameState(GameStates state) {
+  if (state == _currentGameState) return;
+  _currentGameState = state;
+  B_CES_CentralEventSystem::Raise(B_CES_CentralEventSystem::OnGameStateChange);
+}
 
 engine::Task<> B_GM_GameManager::ManagerStrapping() {
   if (!instance)
@@ -15,15 +28,92 @@ engine::Task<> B_GM_GameManager::ManagerStrapping() {
     world().Destroy(gameObject());
   try {
     Save = std::make_unique<SaveSystemEditor>();
+    BindFlowButtons();
   } catch (...) {
     return engine::Task<>::FromException(std::current_exception());
   }
-  return engine::Task<>::Completed();
+  return B_M_ManagerBase::ManagerStrapping();
 }
 
 engine::Task<> B_GM_GameManager::ManagerDataFlush() {
   instance.reset();
-  return engine::Task<>::Completed();
+  return B_M_ManagerBase::ManagerDataFlush();
+}
+
+void B_GM_GameManager::BindFlowButtons() {
+  // A button that is missing was already reported by the lookup; the saves this manager
+  // owns must work all the same, so its absence does not end the strapping.
+  auto bind = [](UI_CButtonTMProSubframe* button, std::function<void()> handler) {
+    if (button) button->AddFunction(std::move(handler));
+  };
+  engine::Ref<B_GM_GameManager> self(this);
+  bind(GUIManager::GetButton(Enum_Menu_MainComponent::BTN_Start), [self] {
+    if (self) self->StartGame();
+  });
+  bind(GUIManager::GetButton(Enum_Menu_GameOverComponent::BTN_Sucess), [self] {
+    if (self) self->EndLevel();
+  });
+  bind(GUIManager::GetButton(Enum_Menu_GameOverComponent::BTN_Fail), [self] {
+    if (self) self->RestartLevel();
+  });
+}
+
+void B_GM_GameManager::StartGame() {
+  B_CES_CentralEventSystem::Raise(B_CES_CentralEventSystem::BTN_OnStartPressed);
+  CurrentGameState(GameStates::Playing);
+  GUIManager::ActivateOnePanel(Enum_MenuTypes::Menu_PlayerOverlay, 0.0f);
+  OnStageStart(B_LC_LevelManager::instance->CurrentLevelIndex);
+}
+
+void B_GM_GameManager::EndLevel() {
+  B_CES_CentralEventSystem::Raise(B_CES_CentralEventSystem::BTN_OnEndGamePressed);
+  CurrentGameState(GameStates::Start);
+  GUIManager::ActivateOnePanel(Enum_MenuTypes::Menu_Main, 0.0f);
+  B_LC_LevelManager::instance->LoadInNextLevel();
+}
+
+void B_GM_GameManager::RestartLevel() {
+  B_CES_CentralEventSystem::Raise(B_CES_CentralEventSystem::BTN_OnRestartPressed);
+  B_LC_LevelManager::instance->ReloadCurrentLevel();
+  GUIManager::ActivateOnePanel(Enum_MenuTypes::Menu_Main, 0.3f);
+}
+
+engine::Task<> B_GM_GameManager::ActivateEndgame(bool Success, float Delay) {
+  if (_currentGameState == GameStates::Start || _currentGameState == GameStates::End) co_return;
+  OnStageComplete(B_LC_LevelManager::instance->CurrentLevelIndex);
+  CurrentGameState(GameStates::End);
+  B_CES_CentralEventSystem::Raise(Success ? B_CES_CentralEventSystem::OnBeforeLevelDisablePositive
+                                          : B_CES_CentralEventSystem::OnBeforeLevelDisableNegative);
+  // Whole seconds only: 2.9 waits 2000 ms.
+  const long long ms = static_cast<long long>(std::trunc(Delay)) * 1000;
+  engine::Ref<B_GM_GameManager> self(this);
+  co_await engine::Delay(ms);
+  if (!self) co_return;
+  GUIManager::ActivateOnePanel(Enum_MenuTypes::Menu_GameOver, 0.0f);
+  if (auto* over = GUIManager::GameOver.get()) over->EnableOverUI(Success);
+  Save->SaveAllData();
+}
+
+void B_GM_GameManager::OnStageStart(int stageNumber) {
+  engine::Services::Analytics().AddProgressionEvent(engine::ProgressionStatus::Start, "stage" + std::to_string(stageNumber));
+}
+
+void B_GM_GameManager::OnStageComplete(int stageNumber) {
+  engine::Services::Analytics().AddProgressionEvent(engine::ProgressionStatus::Complete,
+                                                    "stage" + std::to_string(stageNumber));
+}
+
+void B_GM_GameManager::OnInterstitialShown() {
+  engine::Services::Analytics().AddAdEvent(engine::AdAction::Show, engine::AdType::Interstitial, "AD_NETWORK_NAME",
+                                           "Interstitial");
+}
+
+void B_GM_GameManager::OnApplicationPause(bool) {
+  if (Save) Save->SaveAllData();
+}
+
+void B_GM_GameManager::OnApplicationQuit() {
+  if (Save) Save->SaveAllData();
 }
 
 }  // namespace Base

@@ -7,9 +7,13 @@
 
 namespace Base {
 
-// The game manager: owns the save registry through which all stored data is reached.
-// The first one strapped becomes `instance`; a later one destroys its own scene object
-// but still finishes its strapping.
+BEELINE_ENUM(GameStates, int, Init, Start, Paused, Playing, End)
+
+// The game manager: owns the game state and the save registry through which all stored
+// data is reached, moves the game from level to level on the menu buttons and the end
+// of a level, reports level starts and completions to analytics, and saves everything
+// when the app is paused or quits. The first one strapped becomes `instance`; a later
+// one destroys its own scene object but still finishes its strapping.
 class B_GM_GameManager : public B_M_ManagerBase {
  public:
   static inline engine::Ref<B_GM_GameManager> instance;
@@ -17,8 +21,32 @@ class B_GM_GameManager : public B_M_ManagerBase {
   // Created at strapping; kept (not released) by the flush.
   std::unique_ptr<SaveSystemEditor> Save;
 
+  GameStates CurrentGameState() const { return _currentGameState; }
+  // Raises OnGameStateChange when the value differs.
+  void CurrentGameState(GameStates state);
+  bool IsGamePlaying() const { return _currentGameState == GameStates::Playing; }
+
   engine::Task<> ManagerStrapping() override;
   engine::Task<> ManagerDataFlush() override;
+
+  // The level flow: the three menu buttons and the end of a level.
+  void StartGame();
+  void EndLevel();
+  void RestartLevel();
+  // Ends the level (once; ignored before the start button and after an end), shows the
+  // game-over menu `Delay` whole seconds later and saves.
+  engine::Task<> ActivateEndgame(bool Success, float Delay);
+
+  void OnStageStart(int stageNumber);
+  void OnStageComplete(int stageNumber);
+  void OnInterstitialShown();
+
+  void OnApplicationPause(bool paused) override;
+  void OnApplicationQuit() override;
+
+ private:
+  void BindFlowButtons();
+  GameStates _currentGameState = GameStates::Init;
 };
 
 }  // namespace Base
