@@ -1,5 +1,6 @@
 #pragma once
 // The Bullet side of a PhysicsSystem; not included outside engine/physics.
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -9,6 +10,7 @@
 #include <btBulletDynamicsCommon.h>
 #include <glm/glm.hpp>
 
+#include "engine/core/transform.h"
 #include "engine/physics/bullet_shapes.h"
 #include "engine/physics/raycast.h"
 #include "engine/physics/rigidbody.h"
@@ -17,10 +19,19 @@
 namespace engine {
 class Collider;
 class Rigidbody;
-class Transform;
 }  // namespace engine
 
 namespace engine::physics_detail {
+
+// Latest change of the transform or of any ancestor: its world placement is unchanged
+// since stamp S when this is not above S.
+inline std::uint64_t ChainStamp(const Transform& t) {
+  std::uint64_t stamp = 0;
+  for (const Transform* p = &t; p; p = p->parent()) stamp = std::max(stamp, p->changeStamp());
+  return stamp;
+}
+
+inline btTransform Pose(const Transform& t) { return btTransform(ToBt(t.rotation()), ToBt(t.position())); }
 
 // What a Bullet object stands for (its user index; the slot is its second user index).
 enum ObjectKind : int { kColliderObject = 1, kBodyObject = 2 };
