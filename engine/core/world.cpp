@@ -256,6 +256,21 @@ void World::RunHook(std::vector<Component*>& list, const char* name) {
   if (skipped) std::erase_if(list, [](Component* c) { return c->*Skip; });
 }
 
+// A system runs game code (click listeners, trigger callbacks, tween callbacks): what
+// escapes it is reported like an exception from a hook, and the frame goes on.
+template <class F>
+void World::RunSystems(const char* phase, F&& f) {
+  for (std::size_t i = 0; i < systems_.size(); ++i) {
+    try {
+      f(*systems_[i].second, *this);
+    } catch (const std::exception& e) {
+      UnhandledErrors::Report(std::string("world system ") + phase + ": " + e.what());
+    } catch (...) {
+      UnhandledErrors::Report(std::string("world system ") + phase + ": unknown exception");
+    }
+  }
+}
+
 void World::RunPendingStarts() {
   if (pendingStart_.empty()) return;
   std::vector<Component*> list;
@@ -295,7 +310,7 @@ void World::RunFixedSteps(float dt) {
     Time::deltaTime = static_cast<float>(fixed);
     RunHook<&Component::FixedUpdate, &Component::skipFixedUpdate_>(fixedUpdaters_, "FixedUpdate");
     routines_->ResumeFixedStep();
-    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].second->OnPhysicsStep(*this, static_cast<float>(fixed));
+    RunSystems("OnPhysicsStep", [fixed](WorldSystem& s, World& w) { s.OnPhysicsStep(w, static_cast<float>(fixed)); });
     Time::inFixedTimeStep = false;
     Time::deltaTime = frameDelta;
   }
@@ -310,16 +325,16 @@ void World::Tick(float dt) {
   Time::time = static_cast<float>(Time::timeAsDouble);
   Time::AdvanceSimulated(dt);
 
-  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].second->OnInput(*this);
+  RunSystems("OnInput", [](WorldSystem& s, World& w) { s.OnInput(w); });
   RunPendingStarts();
   RunFixedSteps(dt);
   RunHook<&Component::Update, &Component::skipUpdate_>(updaters_, "Update");
   routines_->ResumeFrame(frame_, Time::timeAsDouble);
   delays_->ResumeDue(Time::RealtimeSinceStartup());
-  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].second->OnTweens(*this, dt);
+  RunSystems("OnTweens", [dt](WorldSystem& s, World& w) { s.OnTweens(w, dt); });
   RunHook<&Component::LateUpdate, &Component::skipLateUpdate_>(lateUpdaters_, "LateUpdate");
-  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].second->OnAfterLateUpdate(*this);
-  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].second->OnRender(*this);
+  RunSystems("OnAfterLateUpdate", [](WorldSystem& s, World& w) { s.OnAfterLateUpdate(w); });
+  RunSystems("OnRender", [](WorldSystem& s, World& w) { s.OnRender(w); });
   routines_->ResumeEndOfFrame();
   ProcessDestroyQueue();
 }

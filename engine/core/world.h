@@ -112,6 +112,8 @@ class World {
   void ProcessDestroyQueue();
   void DestroyNow(SceneObject& object);
   void TearDown();
+  template <class F>
+  void RunSystems(const char* phase, F&& f);
   template <void (Component::*Hook)(), bool Component::*Skip>
   void RunHook(std::vector<Component*>& list, const char* name);
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <exception>
 #include <functional>
+#include <stdexcept>
 #include <string>
 
 #include "engine/core/registry.h"
@@ -14,6 +15,19 @@
 #include "game/ui/gui_manager.h"
 
 namespace Base {
+
+namespace {
+int CurrentLevelIndex() {
+  auto* levels = B_LC_LevelManager::instance.get();
+  if (!levels) throw std::logic_error("The level flow needs the level manager, which was not strapped");
+  return levels->CurrentLevelIndex;
+}
+B_LC_LevelManager& Levels() {
+  auto* levels = B_LC_LevelManager::instance.get();
+  if (!levels) throw std::logic_error("The level flow needs the level manager, which was not strapped");
+  return *levels;
+}
+}  // namespace
 
 void B_GM_GameManager::CurrentGameState(GameStates state) {
   if (state == _currentGameState) return;
@@ -62,25 +76,25 @@ void B_GM_GameManager::StartGame() {
   B_CES_CentralEventSystem::Raise(B_CES_CentralEventSystem::BTN_OnStartPressed);
   CurrentGameState(GameStates::Playing);
   GUIManager::ActivateOnePanel(Enum_MenuTypes::Menu_PlayerOverlay, 0.0f);
-  OnStageStart(B_LC_LevelManager::instance->CurrentLevelIndex);
+  OnStageStart(CurrentLevelIndex());
 }
 
 void B_GM_GameManager::EndLevel() {
   B_CES_CentralEventSystem::Raise(B_CES_CentralEventSystem::BTN_OnEndGamePressed);
   CurrentGameState(GameStates::Start);
   GUIManager::ActivateOnePanel(Enum_MenuTypes::Menu_Main, 0.0f);
-  B_LC_LevelManager::instance->LoadInNextLevel();
+  Levels().LoadInNextLevel();
 }
 
 void B_GM_GameManager::RestartLevel() {
   B_CES_CentralEventSystem::Raise(B_CES_CentralEventSystem::BTN_OnRestartPressed);
-  B_LC_LevelManager::instance->ReloadCurrentLevel();
+  Levels().ReloadCurrentLevel();
   GUIManager::ActivateOnePanel(Enum_MenuTypes::Menu_Main, 0.3f);
 }
 
 engine::Task<> B_GM_GameManager::ActivateEndgame(bool Success, float Delay) {
   if (_currentGameState == GameStates::Start || _currentGameState == GameStates::End) co_return;
-  OnStageComplete(B_LC_LevelManager::instance->CurrentLevelIndex);
+  OnStageComplete(CurrentLevelIndex());
   CurrentGameState(GameStates::End);
   B_CES_CentralEventSystem::Raise(Success ? B_CES_CentralEventSystem::OnBeforeLevelDisablePositive
                                           : B_CES_CentralEventSystem::OnBeforeLevelDisableNegative);

@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "engine/core/world.h"
+#include "engine/platform/application.h"
+#include "engine/platform/log.h"
+#include "engine/services/local_sdks.h"
+#include "game/core/boot_loader.h"
+#include "game/core/central_event_system.h"
+
+using namespace Base;
+
+namespace {
+// A manager that records its strapping and can hold the sequence with an unfinished task.
+struct ProbeManager : B_M_ManagerBase {
+  static inline std::vector<std::string> log;
+  std::string tag;
+  bool hold = false;
+  std::shared_ptr<engine::detail::TaskState<void>> pending;
+  engine::Task<> ManagerStrapping() override {
+    log.push_back(tag + " strap");
+    if (!hold) return engine::Task<>::Completed();
+    pending = std::make_shared<engine::detail::TaskState<void>>();
+    return engine::Task<>(pending);
+  }
+  engine::Task<> ManagerDataFlush() override {
+    log.push_back(tag + " flush");
+    return engine::Task<>::Completed();
+  }
+};
+
+struct CountingAnalytics : engine::IAnalyticsSdk {
+  static inline int initialized = 0;
+  void Initialize() override { ++initialized; }
+  bool IsInitialized() const override { return initialized > 0; }
+  void AddProgressionEvent(engine::ProgressionStatus, std::string_view) override {}
+  void AddAdEvent(engine::AdAction, engine::AdType, std::string_view, std::string_view) override {}
+  void RequestTrackingAuthorization(engine::ITrackingAuthorizationListener&) override {}
+};
+
+struct BootTest : ::testing::Test {
+  std::filesystem::path data;
+  engine::World world;
+  void SetUp() override {
+    data = std::filesystem::temp_directory_path() / ("beeline_boot_" + std::to_string(::getpid()));
+    engine::Application::SetPersistentDataPath(data);
+    ProbeManager::log.clear();
+    CountingAnalytics::initialized = 0;
+    engine::Services::SetAnalytics(std::make_unique<CountingAnalytics>());
+    engine::UnhandledErrors::SetHandler([](std::string_view) {});
+  }
+  void TearDown() override {
+    engine::UnhandledErrors::SetHandler(nullptr);
+    engine::Log::SetEnabled(true);
+    engine::Services::Reset();
+    engine::Application::SetPlatform(engine::RuntimePlatform::LinuxPlayer);
+    engine::Application::SetPersistentDataPath({});
+    std::filesystem::remove_all(data);
+  }
+  ProbeManager& Manager(const std::string& tag) {
+    auto& m = world.CreateObject(tag).AddComponent<ProbeManager>();
+    m.tag = tag;
+    return m;
+  }
+  // The boot loader's own object, built without running its Awake, then activated.
+  B_BL_BootLoader& BootLoader(std::vector<ProbeManager*> managers, bool withEditor = true) {
+    auto& o = world.CreateObject("boot");
+    o.SetActive(false);
+    auto& b = o.AddComponent<B_BL_BootLoader>();
+    for (auto* m : managers) b.Managers.emplace_back(m);
+    if (withEditor) o.AddComponent<EditorInGame>();
+    return b;
+  }
+};
+}  // namespace
+
+// The start-up after the managers needs the real game; without it the sequence ends
+// right after the managers, which is what these tests look at.
+TEST_F(BootTest, ManagersStrapInListOrder_AndAnUnfinishedOneHoldsTheRest) {
+  auto& a = Manager("a");
+  auto& b = Manager("b");
+  auto& c = Manager("c");
+  b.hold = true;
+  auto& boot = BootLoader({&a, &b, &c});
+  boot.gameObject().SetActive(true);
+  EXPECT_EQ(ProbeManager::log, (std::vector<std::string>{"a strap", "b strap"}));
+  EXPECT_FALSE(engine::Log::IsEnabled());  // the first step
+  EXPECT_EQ(B_CES_CentralEventSystem::EventsList().size(), 17u);
+  b.pending->Complete();
+  EXPECT_EQ(ProbeManager::log, (std::vector<std::string>{"a strap", "b strap", "c strap"}));
+}
+
+TEST_F(BootTest, DisablingTheBootLoader_FlushesEveryManagerInOrder) {
+  auto& a = Manager("a");
+  auto& b = Manager("b");
+  auto& boot = BootLoader({&a, &b});
+  boot.gameObject().SetActive(true);
+  ProbeManager::log.clear();
+  boot.SetEnabled(false);
+  EXPECT_EQ(ProbeManager::log, (std::vector<std::string>{"a flush", "b flush"}));
+}
+
+TEST_F(BootTest, AnalyticsStartsAtOnce_ExceptOnIPhone_WhereAnyTrackingAnswerStartsIt) {
+  BootLoader({}).gameObject().SetActive(true);
+  EXPECT_EQ(CountingAnalytics::initialized, 1);
+
+  engine::Application::SetPlatform(engine::RuntimePlatform::IPhonePlayer);
+  CountingAnalytics::initialized = 0;
+  auto& phone = BootLoader({});
+  phone.gameObject().SetActive(true);
+  EXPECT_EQ(CountingAnalytics::initialized, 0);
+  phone.OnTrackingDenied();
+  EXPECT_EQ(CountingAnalytics::initialized, 1);
+  phone.OnTrackingAuthorized();
+  phone.OnTrackingRestricted();
+  phone.OnTrackingNotDetermined();
+  EXPECT_EQ(CountingAnalytics::initialized, 4);
+}
+
+TEST_F(BootTest, AFreshBootLoaderTargets60Frames) {
+  auto& o = world.CreateObject("b");
+  o.SetActive(false);
+  EXPECT_EQ(o.AddComponent<B_BL_BootLoader>().TargetFrameLimit, 60);
+}

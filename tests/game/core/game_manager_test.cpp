@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
+
+#include "engine/core/world.h"
+#include "engine/platform/application.h"
+#include "engine/platform/log.h"
+#include "game/core/central_event_system.h"
+#include "game/core/game_manager.h"
+
+using namespace Base;
+namespace fs = std::filesystem;
+
+namespace {
+int g_changes = 0;
+void CountChange(void*) { ++g_changes; }
+
+struct GameManagerTest : ::testing::Test {
+  fs::path data;
+  engine::World world;
+  B_GM_GameManager* gm = nullptr;
+  void SetUp() override {
+    data = fs::temp_directory_path() / ("beeline_gm_" + std::to_string(::getpid()));
+    fs::remove_all(data);
+    engine::Application::SetPersistentDataPath(data);
+    engine::Log::SetSink([](engine::LogLevel, std::string_view) {});
+    (void)B_CES_CentralEventSystem::CentralEventSystemStrapping();
+    B_CES_CentralEventSystem::OnGameStateChange->AddFunction(EventFunction::Raw(nullptr, &CountChange), true);
+    g_changes = 0;
+    gm = &world.CreateObject("gm").AddComponent<B_GM_GameManager>();
+    ASSERT_FALSE(gm->ManagerStrapping().IsFaulted());
+  }
+  void TearDown() override {
+    engine::Log::SetSink(nullptr);
+    engine::Application::SetPersistentDataPath({});
+    fs::remove_all(data);
+  }
+};
+}  // namespace
+
+TEST_F(GameManagerTest, StateChanges_RaiseTheEventOnce_AndTheSameStateRaisesNothing) {
+  EXPECT_EQ(gm->CurrentGameState(), GameStates::Init);
+  gm->CurrentGameState(GameStates::Start);
+  gm->CurrentGameState(GameStates::Start);
+  EXPECT_EQ(g_changes, 1);
+  for (auto s : {GameStates::Init, GameStates::Start, GameStates::Paused, GameStates::End}) {
+    gm->CurrentGameState(s);
+    EXPECT_FALSE(gm->IsGamePlaying());
+  }
+  gm->CurrentGameState(GameStates::Playing);
+  EXPECT_TRUE(gm->IsGamePlaying());
+}
+
+TEST_F(GameManagerTest, PauseEitherWayAndQuit_SaveEverything) {
+  const auto file = data / "Saves" / "MainSave.save";
+  for (bool paused : {true, false}) {
+    fs::remove(file);
+    world.NotifyApplicationPause(paused);
+    EXPECT_TRUE(fs::exists(file)) << paused;
+  }
+  fs::remove(file);
+  world.NotifyApplicationQuit();
+  engine::Application::SetPlaying(true);
+  EXPECT_TRUE(fs::exists(file));
+}
+
+TEST_F(GameManagerTest, AnEndBeforeTheStartOrAfterAnEnd_DoesNothing) {
+  gm->CurrentGameState(GameStates::Start);
+  auto t = gm->ActivateEndgame(true, 3.0f);
+  EXPECT_TRUE(t.IsCompleted());
+  EXPECT_EQ(gm->CurrentGameState(), GameStates::Start);
+  gm->CurrentGameState(GameStates::End);
+  EXPECT_TRUE(gm->ActivateEndgame(false, 3.0f).IsCompleted());
+  EXPECT_EQ(gm->CurrentGameState(), GameStates::End);
+}
+
+TEST_F(GameManagerTest, FlushClearsTheInstance_ButKeepsTheRegistry) {
+  EXPECT_EQ(B_GM_GameManager::instance.get(), gm);
+  (void)gm->ManagerDataFlush();
+  EXPECT_FALSE(B_GM_GameManager::instance);
+  EXPECT_NE(gm->Save, nullptr);
+}
+
+TEST_F(GameManagerTest, TheLevelFlowWithoutALevelManager_FailsAsAnErrorNotACrash) {
+  gm->CurrentGameState(GameStates::Playing);
+  auto t = gm->ActivateEndgame(true, 0.5f);
+  EXPECT_TRUE(t.IsFaulted());
+  EXPECT_THROW(t.Result(), std::logic_error);
+  EXPECT_THROW(gm->StartGame(), std::logic_error);
+}
