@@ -1,0 +1,134 @@
+#include "engine/render/gl_renderer.h"
+
+#include "engine/render/particle_system.h"
+#include "engine/render/text_mesh.h"
+#include "engine/render/trail_renderer.h"
+#include "render_fixture.h"
+
+namespace engine::testing {
+namespace {
+
+using GlRendererTest = RenderTest;
+
+int CountPixels(const AppWindow& w, bool (*match)(glm::u8vec4)) {
+  int n = 0;
+  const auto pixels = w.ReadPixels();
+  for (std::size_t i = 0; i < pixels.size(); i += 4)
+    if (match({pixels[i], pixels[i + 1], pixels[i + 2], 255})) ++n;
+  return n;
+}
+
+TEST_F(GlRendererTest, TextMesh_StandingInFrontOfTheCamera_IsDrawnInItsColour) {
+  SceneObject& o = world->CreateObject("Label");
+  o.transform().SetPosition({0, 0, 5});
+  auto& text = o.AddComponent<TextMesh>();
+  text.text = "x2";
+  text.color = {1, 0, 0, 1};
+  text.size = 2.0f;
+  Draw();
+  const int red = CountPixels(*window, [](glm::u8vec4 p) { return p.r > 200 && p.g < 80 && p.b < 80; });
+  EXPECT_GT(red, 100);
+  text.text.clear();
+  Draw();
+  EXPECT_EQ(CountPixels(*window, [](glm::u8vec4 p) { return p.r > 200 && p.g < 80 && p.b < 80; }), 0);
+}
+
+TEST_F(GlRendererTest, ParticlesAndTrails_AreDrawnFromTheirLiveData) {
+  SceneObject& fx = world->CreateObject("Burst");
+  fx.transform().SetPosition({0, 0, 6});
+  auto& ps = fx.AddComponent<ParticleSystem>();
+  ps.playOnAwake = false;
+  ps.loop = false;
+  ps.rateOverTime = 0;
+  ps.startSpeed = {0, 0};
+  ps.startSize = {1.5f, 1.5f};
+  ps.startLifetime = {10, 10};
+  ps.startColor = {0, 1, 0, 1};
+  ps.shape = ParticleShape::Point;
+  ps.simulationSpace = ParticleSimulationSpace::World;
+  ps.Emit(1);
+  Draw();
+  auto c = Centre();
+  EXPECT_GT(c.g, 200) << "a green dot at the centre: " << Describe(c);
+  EXPECT_LT(c.r, 120) << Describe(c);
+
+  ps.Clear();
+  SceneObject& streak = world->CreateObject("Streak");
+  auto& trail = streak.AddComponent<TrailRenderer>();
+  trail.time = 10;
+  trail.startWidth = trail.endWidth = 0.6f;
+  trail.minVertexDistance = 0.05f;
+  trail.startColor = trail.endColor = {1, 0, 1, 1};
+  for (float x = -2; x <= 2.01f; x += 0.5f) {
+    streak.transform().SetPosition({x, 0, 6});
+    Draw();
+  }
+  ASSERT_GE(trail.positionCount(), 2u);
+  c = Centre();
+  EXPECT_GT(c.r, 200) << "the trail crosses the centre: " << Describe(c);
+  EXPECT_GT(c.b, 200) << Describe(c);
+}
+
+TEST_F(GlRendererTest, Renderer_WithoutACamera_ClearsToTheSkyAndDrawsNoScene) {
+  world->Destroy(camera->gameObject());
+  AddShape(MeshShape::Box, {0, 0, 4}, {1, 0, 0, 1});
+  Draw();
+  Draw();
+  auto c = Centre();
+  EXPECT_GT(c.b, 200) << Describe(c);
+  EXPECT_EQ(world->System<RenderSystem>().lastStats().opaque, 0);
+}
+
+TEST_F(GlRendererTest, Renderer_MeshWithIndicesPastItsVertices_DrawsTheValidTrianglesOnly) {
+  Mesh broken = Mesh::Quad(4, 4);
+  broken.indices.insert(broken.indices.end(), {0, 1, 999});
+  broken.MarkChanged();
+  auto& r = AddShape(MeshShape::None, {0, 0, 3}, {1, 0, 0, 1});
+  r.SetOwnedMesh(std::move(broken));
+  Draw();
+  EXPECT_GT(Centre().r, 150);
+  EXPECT_EQ(world->System<RenderSystem>().lastStats().triangles, 2);
+}
+
+TEST_F(GlRendererTest, Renderer_MeshEditedAfterItWasDrawn_IsUploadedAgain) {
+  auto& r = AddShape(MeshShape::None, {0, 0, 3}, {1, 0, 0, 1});
+  Mesh& m = r.SetOwnedMesh(Mesh::Quad(0.2f, 0.2f));
+  m.positions = Mesh::Quad(0.2f, 0.2f).positions;
+  for (auto& p : m.positions) p.x += 3.0f;  // off to the side, out of view
+  m.MarkChanged();
+  Draw();
+  EXPECT_GT(Centre().b, 200) << "sky at the centre: " << Describe(Centre());
+  m.positions = Mesh::Quad(4, 4).positions;
+  m.MarkChanged();
+  Draw();
+  EXPECT_LT(Centre().b, 60) << "the grown quad covers it: " << Describe(Centre());
+}
+
+TEST(RenderWithoutWindow, RenderSystem_WithoutAWindow_DrawsNothingAndTheFrameGoesOn) {
+  World world;
+  world.CreateObject("Camera").AddComponent<Camera>();
+  auto& render = world.System<RenderSystem>();
+  world.Tick(1.0f / 60.0f);
+  EXPECT_FALSE(render.hasTarget());
+  EXPECT_EQ(render.framesDrawn(), 0);
+}
+
+TEST(RenderWithoutWindow, RenderSystem_WindowClosedFirst_StopsDrawingSafely) {
+  WindowOptions o;
+  o.headless = true;
+  o.width = 32;
+  o.height = 32;
+  std::string error;
+  auto window = AppWindow::Create(o, error);
+  ASSERT_TRUE(window) << error;
+  World world;
+  window->Attach(world);
+  world.Tick(1.0f / 60.0f);
+  EXPECT_EQ(world.System<RenderSystem>().framesDrawn(), 1);
+  window.reset();
+  world.Tick(1.0f / 60.0f);
+  EXPECT_EQ(world.System<RenderSystem>().framesDrawn(), 1);
+}
+
+}  // namespace
+}  // namespace engine::testing

@@ -1,0 +1,115 @@
+#include "engine/render/mesh.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace engine {
+namespace {
+
+struct ShapeCase {
+  const char* name;
+  Mesh mesh;
+  glm::vec3 min, max;
+};
+
+// Every triangle must face the way its normals point (counter-clockwise seen from the
+// front in this left-handed frame: the edge cross product points away from the viewer).
+int BackwardTriangles(const Mesh& m) {
+  int bad = 0;
+  for (std::size_t t = 0; t + 2 < m.indices.size(); t += 3) {
+    const glm::vec3 a = m.positions[m.indices[t]], b = m.positions[m.indices[t + 1]], c = m.positions[m.indices[t + 2]];
+    const glm::vec3 n = m.normals[m.indices[t]] + m.normals[m.indices[t + 1]] + m.normals[m.indices[t + 2]];
+    const glm::vec3 cr = glm::cross(b - a, c - a);
+    if (glm::length(cr) > 1e-7f && glm::dot(cr, n) > 0.0f) ++bad;
+  }
+  return bad;
+}
+
+TEST(MeshShapes, Mesh_BuiltinShapes_HaveTheirSizesOutwardNormalsAndFrontFacingTriangles) {
+  const ShapeCase cases[] = {
+      {"box", Mesh::Box(), glm::vec3(-0.5f), glm::vec3(0.5f)},
+      {"sphere", Mesh::Sphere(), glm::vec3(-0.5f), glm::vec3(0.5f)},
+      {"capsule", Mesh::Capsule(), {-0.5f, -1.0f, -0.5f}, {0.5f, 1.0f, 0.5f}},
+      {"cylinder", Mesh::Cylinder(), {-0.5f, -1.0f, -0.5f}, {0.5f, 1.0f, 0.5f}},
+      {"plane", Mesh::Plane(), {-5.0f, 0.0f, -5.0f}, {5.0f, 0.0f, 5.0f}},
+      {"quad", Mesh::Quad(), {-0.5f, -0.5f, 0.0f}, {0.5f, 0.5f, 0.0f}},
+  };
+  for (const ShapeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_FALSE(c.mesh.indices.empty());
+    ASSERT_EQ(c.mesh.normals.size(), c.mesh.positions.size());
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_NEAR(c.mesh.boundsMin()[k], c.min[k], 1e-4f);
+      EXPECT_NEAR(c.mesh.boundsMax()[k], c.max[k], 1e-4f);
+    }
+    for (std::uint32_t i : c.mesh.indices) ASSERT_LT(i, c.mesh.positions.size());
+    EXPECT_EQ(BackwardTriangles(c.mesh), 0);
+    // Closed shapes: normals point away from the centre.
+    if (std::string(c.name) != "plane" && std::string(c.name) != "quad")
+      for (std::size_t i = 0; i < c.mesh.positions.size(); ++i)
+        EXPECT_GE(glm::dot(c.mesh.positions[i], c.mesh.normals[i]), -1e-4f);
+  }
+}
+
+TEST(MeshShapes, Mesh_BuiltinRoundShapes_HaveCoarserVersionsForSmallSizes) {
+  for (MeshShape s : {MeshShape::Sphere, MeshShape::Capsule, MeshShape::Cylinder}) {
+    auto m = Mesh::Builtin(s);
+    ASSERT_TRUE(m->lowDetail) << EnumName(s);
+    EXPECT_LT(m->lowDetail->triangleCount(), m->triangleCount());
+    ASSERT_TRUE(m->lowDetail->lowDetail);
+    EXPECT_LT(m->lowDetail->lowDetailBelowPixels, m->lowDetailBelowPixels);
+  }
+  EXPECT_EQ(Mesh::Builtin(MeshShape::Box), Mesh::Builtin(MeshShape::Box)) << "shared";
+  EXPECT_EQ(Mesh::Builtin(MeshShape::None), nullptr);
+}
+
+TEST(MeshRibbon, Mesh_RibbonAlongACurve_IsAsWideAsAskedAcrossEachPointWithEdgeStripes) {
+  std::vector<RibbonPoint> points;
+  for (int i = 0; i <= 20; ++i) {
+    const float a = static_cast<float>(i) * 0.1f;
+    points.push_back({{10.0f * std::sin(a), 0.0f, 10.0f * a}, {0, 1, 0}, {}, i == 20 ? 0.5f : 1.0f});
+  }
+  RibbonStyle style;
+  style.width = 8.0f;
+  style.color = {1, 0.95f, 0.8f, 1};
+  style.edgeColor = {0.95f, 0.77f, 0.42f, 1};
+  style.edgeFraction = 0.1f;
+  Mesh m = Mesh::Ribbon(points, style);
+  const std::size_t across = m.positions.size() / points.size();
+  ASSERT_EQ(across * points.size(), m.positions.size());
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const glm::vec3 left = m.positions[i * across], right = m.positions[i * across + across - 1];
+    EXPECT_NEAR(glm::distance(left, right), 8.0f * points[i].width, 1e-3f) << "point " << i;
+    EXPECT_NEAR(glm::distance((left + right) * 0.5f, points[i].position), 0.0f, 1e-3f);
+    EXPECT_EQ(m.colors[i * across], style.edgeColor);
+    EXPECT_GT(glm::dot(m.normals[i * across], glm::vec3(0, 1, 0)), 0.99f) << "faces up";
+  }
+  // Right of the direction of travel is +X at the start (the track runs along +Z there).
+  EXPECT_GT(m.positions[across - 1].x, m.positions[0].x);
+  EXPECT_EQ(BackwardTriangles(m), 0);
+  // Three bands (edge, middle, edge) per segment, two triangles each.
+  EXPECT_EQ(m.triangleCount(), (points.size() - 1) * 3 * 2);
+}
+
+TEST(MeshRibbon, Mesh_RibbonFromFewerThanTwoPoints_IsEmpty) {
+  EXPECT_TRUE(Mesh::Ribbon(std::vector<glm::vec3>{}, {}).indices.empty());
+  EXPECT_TRUE(Mesh::Ribbon(std::vector<glm::vec3>{{1, 2, 3}}, {}).indices.empty());
+  // Repeated points give no direction there; the ribbon still comes out whole.
+  Mesh m = Mesh::Ribbon(std::vector<glm::vec3>{{0, 0, 0}, {0, 0, 0}, {0, 0, 1}}, {});
+  for (auto& p : m.positions) EXPECT_FALSE(std::isnan(p.x));
+}
+
+TEST(MeshData, Mesh_ChangedAfterEditing_GetsANewVersionAndBounds) {
+  Mesh m = Mesh::Box();
+  const auto v = m.version();
+  for (auto& p : m.positions) p *= 2.0f;
+  m.MarkChanged();
+  EXPECT_GT(m.version(), v);
+  EXPECT_NEAR(m.boundsMax().x, 1.0f, 1e-6f);
+  Mesh copy = m;
+  EXPECT_NE(copy.id(), m.id()) << "a copy is a mesh of its own for the GPU caches";
+}
+
+}  // namespace
+}  // namespace engine
