@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/options.h"
+#include "app/session.h"
 #include "engine/core/field_codec.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
@@ -14,24 +15,7 @@
 #include "engine/platform/resources.h"
 #include "engine/services/event_store.h"
 
-namespace {
-constexpr const char* kMainScene = "Scenes/Main";
 
-int RunHeadless(const AppOptions& options) {
-  const int frames = options.frames < 0 ? 600 : options.frames;
-  const float dt = 1.0f / 60.0f;
-  engine::World world;
-  engine::SceneObject& scene = world.LoadScene(kMainScene);
-  std::printf("beeline: loaded %s (%zu objects) from %s\n", kMainScene, world.objectCount(),
-              engine::Resources::Root().c_str());
-  (void)scene;
-  for (int i = 0; i < frames && engine::Application::IsPlaying(); ++i) world.Tick(dt);
-  world.NotifyApplicationQuit();
-  std::printf("beeline: ran %d frames headless (%.2f s of game time), %zu objects at the end\n", frames,
-              engine::Time::timeAsDouble, world.objectCount());
-  return 0;
-}
-}  // namespace
 
 int main(int argc, char** argv) {
   std::string error;
@@ -56,7 +40,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   try {
-    return RunHeadless(*options);
+    return RunGame(*options);
   } catch (const engine::DataError& e) {
     std::fprintf(stderr, "beeline: broken game data: %s\n", e.what());
     return 3;
