@@ -461,7 +461,7 @@ void GlRenderer::DrawSurfaces(std::vector<Item>& items, std::size_t begin, std::
   }
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(Instance)), instances.data(), GL_STREAM_DRAW);
-  const GLint uLit = (*surface_)["u_lit"];
+  const GLint uLit = (*surface_)["u_lit"], uTwoSided = (*surface_)["u_twoSided"];
 
   for (std::size_t i = begin; i < end;) {
     const Item& first = items[i];
@@ -478,6 +478,7 @@ void GlRenderer::DrawSurfaces(std::vector<Item>& items, std::size_t begin, std::
       glDisable(GL_POLYGON_OFFSET_FILL);
     }
     glUniform1f(uLit, mat.shader() == ShaderKind::Lit ? 1.0f : 0.0f);
+    glUniform1f(uTwoSided, mat.doubleSided() ? 1.0f : 0.0f);
     GpuMesh& g = *first.mesh;
     glBindVertexArray(g.vao);
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);

@@ -2,6 +2,11 @@
 
 namespace engine::shaders {
 
+// Lit and unlit surfaces. Light is worked out per vertex: the meshes are smooth enough
+// for it, and a software rasteriser spends most of a frame in the fragment stage, which
+// is left with the fog and the vignette. Half of the ambient follows the surface's facing
+// to the sky, so shapes keep their form on the side away from the sun without any side
+// going dark; two-sided surfaces are lit from whichever side faces the light.
 const char* const kSurfaceVertex = R"(#version 300 es
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
@@ -15,21 +20,29 @@ layout(location = 7) in vec4 i_color;
 uniform mat4 u_viewProj;
 uniform vec3 u_cameraPos;
 uniform vec3 u_cameraForward;
-out vec3 v_normal;
+uniform vec3 u_toLight;
+uniform vec3 u_lightColor;
+uniform vec3 u_ambient;
+uniform float u_lit;
+uniform float u_twoSided;
 out vec4 v_color;
 out float v_dist;
 void main() {
   mat4 model = mat4(i_model0, i_model1, i_model2, i_model3);
   vec4 world = model * vec4(a_position, 1.0);
   // The cofactor matrix turns normals like the inverse transpose, up to a scale, and
-  // stays finite for an object scaled to zero. Normalised here: a large scale would
-  // overflow a mediump length in the fragment stage.
+  // stays finite for an object scaled to zero.
   vec3 c0 = model[0].xyz, c1 = model[1].xyz, c2 = model[2].xyz;
   mat3 cofactor = mat3(cross(c1, c2), cross(c2, c0), cross(c0, c1));
   vec3 n = cofactor * a_normal * (dot(c0, cross(c1, c2)) < 0.0 ? -1.0 : 1.0);
   float len2 = dot(n, n);
-  v_normal = len2 > 0.0 ? n * inversesqrt(len2) : vec3(0.0, 1.0, 0.0);
-  v_color = a_color * i_color;
+  n = len2 > 0.0 ? n * inversesqrt(len2) : vec3(0.0, 1.0, 0.0);
+  float d = dot(n, u_toLight);
+  float ndl = u_twoSided > 0.5 ? abs(d) : max(d, 0.0);
+  vec3 light = u_ambient * (0.85 + 0.15 * n.y) + u_lightColor * ndl;
+  light = mix(vec3(1.0), light, u_lit);
+  vec4 base = a_color * i_color;
+  v_color = vec4(base.rgb * light, base.a);
   // Depth along the view is affine in the position, so it interpolates exactly even
   // across a large triangle (a distance per vertex would fog a whole ground plane).
   v_dist = dot(world.xyz - u_cameraPos, u_cameraForward);
@@ -37,17 +50,10 @@ void main() {
 }
 )";
 
-// Half of the ambient follows the surface's facing to the sky, so shapes keep their
-// form on the side away from the sun without any side going dark.
 const char* const kSurfaceFragment = R"(#version 300 es
 precision mediump float;
-in vec3 v_normal;
 in vec4 v_color;
 in float v_dist;
-uniform vec3 u_toLight;
-uniform vec3 u_lightColor;
-uniform vec3 u_ambient;
-uniform float u_lit;
 uniform vec3 u_fogColor;
 uniform vec2 u_fog;
 out vec4 o_color;
@@ -61,18 +67,12 @@ vec3 Vignette(vec3 c) {
   vec2 p = (gl_FragCoord.xy / u_vignette.zw - 0.5) * 2.0;
   p.x *= mix(1.0, u_vignette.z / u_vignette.w, 0.5);
   float inner = mix(1.25, 0.25, u_vignette.x);
-  return mix(c, u_vignetteColor, u_vignette.x * smoothstep(inner, inner + u_vignette.y * 1.2 + 0.05, length(p)));
+  float t = clamp((length(p) - inner) / (u_vignette.y * 1.2 + 0.05), 0.0, 1.0);
+  return mix(c, u_vignetteColor, u_vignette.x * t * t * (3.0 - 2.0 * t));
 }
 void main() {
-  vec3 n = normalize(v_normal);
-  if (!gl_FrontFacing) n = -n;
-  float ndl = max(dot(n, u_toLight), 0.0);
-  vec3 light = u_ambient * (0.85 + 0.15 * n.y) + u_lightColor * ndl;
-  light = mix(vec3(1.0), light, u_lit);
-  vec4 base = v_color;
-  vec3 c = base.rgb * light;
   float f = clamp((v_dist - u_fog.x) * u_fog.y, 0.0, 1.0);
-  o_color = vec4(Vignette(mix(c, u_fogColor, f)), base.a);
+  o_color = vec4(Vignette(mix(v_color.rgb, u_fogColor, f)), v_color.a);
 }
 )";
 
@@ -107,7 +107,8 @@ vec3 Vignette(vec3 c) {
   vec2 p = (gl_FragCoord.xy / u_vignette.zw - 0.5) * 2.0;
   p.x *= mix(1.0, u_vignette.z / u_vignette.w, 0.5);
   float inner = mix(1.25, 0.25, u_vignette.x);
-  return mix(c, u_vignetteColor, u_vignette.x * smoothstep(inner, inner + u_vignette.y * 1.2 + 0.05, length(p)));
+  float t = clamp((length(p) - inner) / (u_vignette.y * 1.2 + 0.05), 0.0, 1.0);
+  return mix(c, u_vignetteColor, u_vignette.x * t * t * (3.0 - 2.0 * t));
 }
 void main() {
   float t = clamp(normalize(v_ray).y, 0.0, 1.0);
@@ -155,7 +156,8 @@ vec3 Vignette(vec3 c) {
   vec2 p = (gl_FragCoord.xy / u_vignette.zw - 0.5) * 2.0;
   p.x *= mix(1.0, u_vignette.z / u_vignette.w, 0.5);
   float inner = mix(1.25, 0.25, u_vignette.x);
-  return mix(c, u_vignetteColor, u_vignette.x * smoothstep(inner, inner + u_vignette.y * 1.2 + 0.05, length(p)));
+  float t = clamp((length(p) - inner) / (u_vignette.y * 1.2 + 0.05), 0.0, 1.0);
+  return mix(c, u_vignetteColor, u_vignette.x * t * t * (3.0 - 2.0 * t));
 }
 void main() {
   float a = 1.0;
