@@ -28,6 +28,18 @@ void ReportCallbackError(const char* what) {
 }
 }  // namespace
 
+std::vector<const TweenSystem::Ops*>& TweenSystem::OpsTable() {
+  static std::vector<const Ops*> table;
+  return table;
+}
+
+std::uint16_t TweenSystem::RegisterOps(const Ops* ops) {
+  auto& table = OpsTable();
+  if (table.size() >= 0xFFFF) throw std::logic_error("too many kinds of tween");
+  table.push_back(ops);
+  return static_cast<std::uint16_t>(table.size() - 1);
+}
+
 TweenSystem::TweenSystem() : serial_(g_nextSerial++) {
   if (g_nextSerial == 0) g_nextSerial = 1;
   Systems().push_back(this);
@@ -47,8 +59,8 @@ TweenSystem::~TweenSystem() {
     if (s.state == State::Free) continue;
     auto waiting = std::move(s.awaiters);
     for (auto h : waiting) h.destroy();
-    if (s.sideOps && s.sideOps->destroy) s.sideOps->destroy(s.side);
-    s.sideOps = nullptr;
+    if (s.sideDestroy) s.sideDestroy(s.side);
+    s.sideDestroy = nullptr;
   }
 }
 
@@ -69,7 +81,9 @@ void TweenSystem::Reserve(std::size_t count) {
     slotCount_ = end;
   }
   active_.reserve(count);
+  activeSlots_.reserve(count);
   pending_.reserve(count);
+  pendingSlots_.reserve(count);
   stopped_.reserve(count);
 }
 
@@ -82,14 +96,21 @@ std::uint32_t TweenSystem::AcquireSlot() {
 
 void TweenSystem::ReleaseSlot(std::uint32_t slot) {
   Slot& s = SlotAt(slot);
-  if (s.sideOps && s.sideOps->destroy) s.sideOps->destroy(s.side);
-  s.sideOps = nullptr;
+  if (s.sideDestroy) s.sideDestroy(s.side);
+  s.sideDestroy = nullptr;
   s.onComplete = nullptr;
   s.awaiters.clear();
   s.link.reset();
   s.state = State::Free;
   if (++s.generation == 0) s.generation = 1;
   free_.push_back(slot);
+}
+
+TweenSystem::Record& TweenSystem::NewPending(std::uint32_t slot) {
+  pendingSlots_.push_back(slot);
+  Record& r = pending_.emplace_back();
+  r.flags = kNeedsStart;
+  return r;
 }
 
 Tween TweenSystem::Register(Record& r, std::uint32_t slot, float duration) {
@@ -100,10 +121,9 @@ Tween TweenSystem::Register(Record& r, std::uint32_t slot, float duration) {
   s.loops = 1;
   s.loopsDone = 0;
   s.loopType = LoopType::Restart;
-  r.slot = slot;
+  s.duration = std::isfinite(duration) && duration > 0.0f ? duration : 0.0f;
   r.ease = static_cast<std::uint8_t>(kDefaultEase);
-  r.duration = std::isfinite(duration) && duration > 0.0f ? duration : 0.0f;
-  r.invDuration = r.duration > 0.0f ? 1.0f / r.duration : 0.0f;
+  r.invDuration = s.duration > 0.0f ? 1.0f / s.duration : 0.0f;
   ++live_;
   return Tween(serial_, slot, s.generation);
 }
@@ -122,19 +142,23 @@ TweenSystem::Record* TweenSystem::RecordOf(std::uint32_t slot) {
 
 void TweenSystem::MergePending(double startClock) {
   if (pending_.empty()) return;
-  for (Record& r : pending_) {
-    Slot& s = SlotAt(r.slot);
+  for (std::size_t i = 0; i < pending_.size(); ++i) {
+    Record& r = pending_[i];
+    const std::uint32_t slot = pendingSlots_[i];
     if (r.flags & kDead) {
-      ReleaseSlot(r.slot);
+      ReleaseSlot(slot);
       continue;
     }
+    Slot& s = SlotAt(slot);
     r.start = startClock;
     s.inPending = false;
     s.state = State::Running;
     s.index = static_cast<std::uint32_t>(active_.size());
     active_.push_back(r);
+    activeSlots_.push_back(slot);
   }
   pending_.clear();
+  pendingSlots_.clear();
 }
 
 void TweenSystem::Advance(float dt) {
@@ -148,77 +172,83 @@ void TweenSystem::Advance(float dt) {
   const double now = clock_;
   const std::size_t n = active_.size();
   Record* records = active_.data();
+  std::uint32_t* slots = activeSlots_.data();
   std::size_t w = 0;
   for (std::size_t i = 0; i < n;) {
     Record& r = records[i];
-    if (w == i && r.ops->run && !(r.flags & ~(kSnap | kReversed))) {
-      std::size_t done = 0;
-      std::size_t taken = 0;
-      try {
-        taken = r.ops->run(records + i, n - i, now, done);
-      } catch (...) {
-        ReportCallbackError("tween target");
-        Record& failed = records[i + done];
-        // Keep the records before the failed one; the failed one stops.
-        i += done;
-        w = i;
-        Finish(failed, false);
-        ++i;
-        continue;
-      }
-      if (taken > 0) {
-        i += taken;
-        w = i;
-        continue;
+    if (w == i && !(r.flags & ~(kSnap | kReversed))) {
+      const Ops& ops = OpsOf(r);
+      if (ops.run) {
+        std::size_t done = 0;
+        std::size_t taken = 0;
+        try {
+          taken = ops.run(records + i, n - i, now, r.ops, done);
+        } catch (...) {
+          ReportCallbackError("tween target");
+          // The records before the failed one stay; the failed one stops.
+          i += done;
+          w = i;
+          Finish(records[i], slots[i], false);
+          ++i;
+          continue;
+        }
+        if (taken > 0) {
+          i += taken;
+          w = i;
+          continue;
+        }
       }
     }
+    const std::uint32_t slot = slots[i];
     bool keep = true;
     try {
       bool handled = false;
       if (r.flags & (kNeedsStart | kDead | kLinked)) [[unlikely]]
-        keep = StepSpecial(r, handled);
+        keep = StepSpecial(r, slot, handled);
       if (keep && !handled) {
         const float t = static_cast<float>(now - r.start) * r.invDuration;
         if (t < 1.0f) [[likely]] {
           const float k = EaseValue(static_cast<Ease>(r.ease), (r.flags & kReversed) ? 1.0f - t : t);
-          if (!r.ops->apply(PayloadOf(r), k, r.flags & kSnap)) [[unlikely]]
-            keep = Finish(r, false);
+          if (!ApplyAt(r, slot, k)) [[unlikely]]
+            keep = Finish(r, slot, false);
         } else {
-          keep = FinishCycle(r);
+          keep = FinishCycle(r, slot);
         }
       }
     } catch (...) {
       ReportCallbackError("tween target");
-      keep = Finish(r, false);
+      keep = Finish(r, slot, false);
     }
     if (keep) {
       if (w != i) {
         records[w] = r;
-        SlotAt(r.slot).index = static_cast<std::uint32_t>(w);
+        slots[w] = slot;
+        SlotAt(slot).index = static_cast<std::uint32_t>(w);
       }
       ++w;
     }
     ++i;
   }
   active_.resize(w);
+  activeSlots_.resize(w);
   RunStopped();
   advancing_ = false;
 }
 
-bool TweenSystem::StepSpecial(Record& r, bool& handled) {
-  Slot& s = SlotAt(r.slot);
+bool TweenSystem::StepSpecial(Record& r, std::uint32_t slot, bool& handled) {
+  Slot& s = SlotAt(slot);
   if (r.flags & kDead) {
-    ReleaseSlot(r.slot);
+    ReleaseSlot(slot);
     return false;
   }
-  if ((r.flags & kLinked) && !s.link) return Finish(r, false);
+  if ((r.flags & kLinked) && !s.link) return Finish(r, slot, false);
   if (r.flags & kNeedsStart) {
     r.flags &= ~kNeedsStart;
-    if (!r.ops->capture(PayloadOf(r))) return Finish(r, false);
+    if (!OpsOf(r).capture(PayloadOf(r, slot), s.side)) return Finish(r, slot, false);
     if (r.flags & kDead) return true;  // killed from inside the capture
-    if (r.duration <= 0.0f) {
+    if (s.duration <= 0.0f) {
       handled = true;
-      return FinishCycle(r);
+      return FinishCycle(r, slot);
     }
   }
   return true;
@@ -229,40 +259,40 @@ bool TweenSystem::EndsAtStart(const Record& r, const Slot& s) {
 }
 
 // The record reached the end of its cycle: loop on, or end with the final value.
-bool TweenSystem::FinishCycle(Record& r) {
-  Slot& s = SlotAt(r.slot);
+bool TweenSystem::FinishCycle(Record& r, std::uint32_t slot) {
+  Slot& s = SlotAt(slot);
   if (r.flags & kLoops) {
     const bool endless = s.loops < 0;
     const double elapsed = clock_ - r.start;
     // At least one: the walk's float test may reach the end a hair before the double one.
-    const double cycles = r.duration > 0.0f ? std::max(1.0, std::floor(elapsed / r.duration)) : 0.0;
+    const double cycles = s.duration > 0.0f ? std::max(1.0, std::floor(elapsed / s.duration)) : 0.0;
     if (cycles >= 1.0 && (endless || s.loopsDone + 1 + cycles <= s.loops)) {
       if (!endless) s.loopsDone += static_cast<std::int32_t>(cycles);
-      r.start += cycles * r.duration;
+      r.start += cycles * s.duration;
       if (s.loopType == LoopType::Yoyo && std::fmod(cycles, 2.0) == 1.0) r.flags ^= kReversed;
       const float t = static_cast<float>(clock_ - r.start) * r.invDuration;
       const float k = EaseValue(static_cast<Ease>(r.ease), (r.flags & kReversed) ? 1.0f - t : t);
-      if (!r.ops->apply(PayloadOf(r), k, r.flags & kSnap)) return Finish(r, false);
+      if (!ApplyAt(r, slot, k)) return Finish(r, slot, false);
       return true;
     }
   }
-  if (!r.ops->apply(PayloadOf(r), EndsAtStart(r, s) ? 0.0f : 1.0f, r.flags & kSnap)) return Finish(r, false);
-  return Finish(r, true);
+  if (!ApplyAt(r, slot, EndsAtStart(r, s) ? 0.0f : 1.0f)) return Finish(r, slot, false);
+  return Finish(r, slot, true);
 }
 
 // A tween killed from inside its own target call keeps its record until the next sweep.
-bool TweenSystem::Finish(Record& r, bool completed) {
+bool TweenSystem::Finish(Record& r, std::uint32_t slot, bool completed) {
   if (r.flags & kDead) return true;
-  Stop(r, completed);
+  Stop(r, slot, completed);
   return false;
 }
 
-void TweenSystem::Stop(Record& r, bool completed) {
-  Slot& s = SlotAt(r.slot);
+void TweenSystem::Stop(Record& r, std::uint32_t slot, bool completed) {
+  Slot& s = SlotAt(slot);
   s.state = completed ? State::Completing : State::Killed;
   r.flags |= kDead;
   --live_;
-  stopped_.push_back({r.slot, completed});
+  stopped_.push_back({slot, completed});
 }
 
 void TweenSystem::RunStopped() {
@@ -307,35 +337,41 @@ void TweenSystem::MarkKilled(Slot& s, Record& r) {
 void TweenSystem::KillAll(bool complete) {
   if (tearingDown_) return;
   if (complete) {
-    std::vector<std::uint32_t> slots;
-    for (auto& r : active_)
-      if (Live(r.slot, SlotAt(r.slot).generation)) slots.push_back(r.slot);
-    for (auto& r : pending_)
-      if (Live(r.slot, SlotAt(r.slot).generation)) slots.push_back(r.slot);
-    for (auto slot : slots) Kill(slot, SlotAt(slot).generation, true);
+    std::vector<std::uint32_t> live;
+    for (auto* slots : {&activeSlots_, &pendingSlots_})
+      for (auto slot : *slots)
+        if (Live(slot, SlotAt(slot).generation)) live.push_back(slot);
+    for (auto slot : live) Kill(slot, SlotAt(slot).generation, true);
     return;
   }
   if (!advancing_) {
-    for (auto* list : {&active_, &pending_}) {
-      for (auto& r : *list) {
-        Slot& s = SlotAt(r.slot);
+    for (auto* slots : {&activeSlots_, &pendingSlots_}) {
+      for (auto slot : *slots) {
+        Slot& s = SlotAt(slot);
         if (s.state == State::Pending || s.state == State::Running) --live_;
         deferred_.insert(deferred_.end(), s.awaiters.begin(), s.awaiters.end());
         s.awaiters.clear();
-        ReleaseSlot(r.slot);
+        ReleaseSlot(slot);
       }
-      list->clear();
     }
+    active_.clear();
+    activeSlots_.clear();
+    pending_.clear();
+    pendingSlots_.clear();
     return;
   }
   // Mid-walk the array also holds stale copies of records already moved down; marking
   // those too is harmless, and the state test skips tweens that have already ended.
-  for (auto* list : {&active_, &pending_})
-    for (auto& r : *list) {
-      Slot& s = SlotAt(r.slot);
-      if (s.state == State::Pending || s.state == State::Running) MarkKilled(s, r);
-      else if (s.state == State::Killed) r.flags |= kDead;
-    }
+  for (std::size_t i = 0; i < active_.size(); ++i) {
+    Slot& s = SlotAt(activeSlots_[i]);
+    if (s.state == State::Pending || s.state == State::Running) MarkKilled(s, active_[i]);
+    else if (s.state == State::Killed) active_[i].flags |= kDead;
+  }
+  for (std::size_t i = 0; i < pending_.size(); ++i) {
+    Slot& s = SlotAt(pendingSlots_[i]);
+    if (s.state == State::Pending || s.state == State::Running) MarkKilled(s, pending_[i]);
+    else if (s.state == State::Killed) pending_[i].flags |= kDead;
+  }
 }
 
 void TweenSystem::Kill(std::uint32_t slot, std::uint32_t gen, bool complete) {
@@ -357,10 +393,10 @@ void TweenSystem::CompleteNow(std::uint32_t slot) {
   bool alive = true;
   if (r->flags & kNeedsStart) {
     r->flags &= ~kNeedsStart;
-    alive = r->ops->capture(PayloadOf(*r));
+    alive = OpsOf(*r).capture(PayloadOf(*r, slot), s.side);
   }
   if (alive && (r->flags & kLinked) && !s.link) alive = false;
-  if (alive) alive = r->ops->apply(PayloadOf(*r), EndsAtStart(*r, s) ? 0.0f : 1.0f, r->flags & kSnap);
+  if (alive) alive = ApplyAt(*r, slot, EndsAtStart(*r, s) ? 0.0f : 1.0f);
   // The record stays in its array, marked, until the walk sweeps it.
   r = RecordOf(slot);
   r->flags |= kDead;
@@ -418,7 +454,8 @@ void TweenSystem::SetLink(std::uint32_t slot, std::uint32_t gen, Object& owner) 
 bool TweenSystem::IsActive(std::uint32_t slot, std::uint32_t gen) { return Live(slot, gen) != nullptr; }
 
 float TweenSystem::Duration(std::uint32_t slot, std::uint32_t gen) {
-  return Live(slot, gen) ? RecordOf(slot)->duration : 0.0f;
+  Slot* s = Live(slot, gen);
+  return s ? s->duration : 0.0f;
 }
 
 void TweenSystem::AddAwaiter(std::uint32_t slot, std::uint32_t gen, std::coroutine_handle<> h) {

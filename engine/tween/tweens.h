@@ -37,6 +37,32 @@ struct ValueTween {
   }
 };
 
+// The same, split so that the getter (needed once) stays out of the record walked every frame.
+template <class T, class S>
+struct ValueApply {
+  static constexpr bool kNeverLosesTarget = true;
+  S set;
+  T from{};
+  T to{};
+  bool Apply(float k, bool snap) {
+    T v = TweenValue<T>::Lerp(from, to, k);
+    if (snap) v = TweenValue<T>::Snap(v);
+    set(v);
+    return true;
+  }
+};
+template <class T, class G, class S>
+struct SplitValueTween {
+  using Hot = ValueApply<T, S>;
+  using Cold = G;
+  Hot hot;
+  Cold cold;
+  static bool Capture(Hot& h, Cold& get) {
+    h.from = static_cast<T>(get());
+    return true;
+  }
+};
+
 // A transform channel: what it reads and writes.
 struct LocalPositionChannel {
   using Value = glm::vec3;
@@ -168,8 +194,16 @@ class Tweens {
   static Tween To(G getter, S setter, T end, float duration) {
     World* w = World::Current();
     if (!w) detail::ThrowNoWorld();
-    using Spec = detail::ValueTween<T, std::decay_t<G>, std::decay_t<S>>;
-    return w->System<TweenSystem>().Create(Spec{std::move(getter), std::move(setter), T{}, end}, duration);
+    using GD = std::decay_t<G>;
+    using SD = std::decay_t<S>;
+    auto& system = w->System<TweenSystem>();
+    if constexpr (TweenSystem::kSplitFits<detail::ValueApply<T, SD>, GD> && std::is_nothrow_move_constructible_v<GD>) {
+      using Spec = detail::SplitValueTween<T, GD, SD>;
+      return system.Create(Spec{{std::move(setter), T{}, end}, std::move(getter)}, duration);
+    } else {
+      using Spec = detail::ValueTween<T, GD, SD>;
+      return system.Create(Spec{std::move(getter), std::move(setter), T{}, end}, duration);
+    }
   }
 
   static Tween Move(Transform& t, const glm::vec3& end, float duration, bool snap = false) {
