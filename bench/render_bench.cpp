@@ -5,7 +5,8 @@
 //    60 warm-up frames, each frame finished (glFinish) and presented;
 //  - launch to the first drawn frame: this program started again with --first-frame,
 //    timed from just before the spawn until the child reports its first finished frame.
-// Also: `bench_render --shot=FILE.png` saves frame 661 of the scene for a look.
+// Also: `bench_render --shot=FILE.png` saves frame 661 of the scene for a look;
+// `--display` draws into a window on $DISPLAY (e.g. an Xvfb) instead of offscreen.
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
@@ -201,11 +202,15 @@ void Step(RunnerScene& sc, float dt) {
   sc.camera->LookAt(pos + f.forward * 6.0f);
 }
 
+bool g_onDisplay = false;  // --display: a real window on $DISPLAY instead of offscreen
+
 std::unique_ptr<AppWindow> OpenWindow() {
   WindowOptions o;
   o.width = kWidth;
   o.height = kHeight;
-  o.headless = true;
+  o.headless = !g_onDisplay;
+  o.msaa = 0;
+  o.paceFrames = 0;
   o.vsync = false;
   std::string error;
   auto w = AppWindow::Create(o, error);
@@ -274,8 +279,8 @@ void BM_LaunchToFirstFrame(benchmark::State& state) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
-    std::string arg = "--first-frame";
-    char* argv[] = {g_self.data(), arg.data(), nullptr};
+    std::string arg = "--first-frame", display = "--display";
+    char* argv[] = {g_self.data(), arg.data(), g_onDisplay ? display.data() : nullptr, nullptr};
     auto t0 = std::chrono::steady_clock::now();
     pid_t pid = 0;
     if (posix_spawn(&pid, g_self.c_str(), &actions, nullptr, argv, environ) != 0) {
@@ -335,6 +340,8 @@ int Shot(const std::string& path) {
 
 int main(int argc, char** argv) {
   g_self = argv[0];
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--display") == 0) g_onDisplay = true;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--first-frame") == 0) return FirstFrame();
     if (std::strncmp(argv[i], "--shot=", 7) == 0) return Shot(argv[i] + 7);
