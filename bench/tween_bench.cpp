@@ -29,7 +29,7 @@ void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 
 namespace {
-static int kTweens = std::getenv("NT") ? std::atoi(std::getenv("NT")) : 64000;
+constexpr int kTweens = 64000;
 constexpr float kFrame = 1.0f / 60.0f;
 
 void CreateAll(std::vector<float>& values) {
