@@ -37,7 +37,7 @@ void VirtualCamera::UpdateCameraState(float dt) {
   Transform* target = follow.get();
   FollowOffset* body = Body();
   if (target && body) {
-    if (target != lastFollow_) body->Snap();
+    if (target != lastFollow_.get()) body->Snap();
     t.SetPosition(body->Place(*target, t.position(), dt));
   }
   lastFollow_ = target;

@@ -54,7 +54,7 @@ class VirtualCamera : public Component {
  private:
   CameraState state_;
   std::uint64_t activationSerial_ = 0;
-  const Transform* lastFollow_ = nullptr;
+  Ref<Transform> lastFollow_;  // a Ref: a new target may reuse a destroyed one's address
 };
 
 }  // namespace engine
