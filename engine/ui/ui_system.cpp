@@ -197,8 +197,10 @@ void UISystem::Draw(const SceneObject& o, const Frame& frame, const Canvas& canv
   Frame f = frame;
   if (pressedHere) f.scale *= button->PressedScale;
   const ScreenRect rect = f.ToScreen();
+  // Parked menus lie off screen; their children may not, so only the item is skipped.
+  const bool onScreen = rect.x < screen_.x && rect.y < screen_.y && rect.x + rect.width > 0 && rect.y + rect.height > 0;
   for (const Graphic* g : o.GetComponents<Graphic>()) {
-    if (!g->enabled()) continue;
+    if (!g->enabled() || !onScreen) continue;
     DrawItem item;
     item.graphic = g;
     item.rect = rect;

@@ -73,7 +73,7 @@ class UISystem final : public WorldSystem {
   Selectable* SelectableAt(const glm::vec2& screen) const;
   // The topmost raycast target under `screen`, widget or not.
   const Graphic* GraphicAt(const glm::vec2& screen) const;
-  // Everything visible on every canvas, back to front.
+  // Everything visible on every canvas, back to front; items wholly off screen are left out.
   void CollectDrawItems(std::vector<DrawItem>& out) const;
 
   // Called by the components.

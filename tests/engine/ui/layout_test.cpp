@@ -138,3 +138,16 @@ TEST(UILayout, DrawItems_ComeBackToFront_WithPressedLookAndTextMetrics) {
   // The hit area keeps its size while pressed.
   EXPECT_NEAR(ui.ScreenRectOf(button.gameObject())->width, 200.0f, 1e-3f);
 }
+
+TEST(UILayout, DrawItems_LeaveOutWhatIsParkedOffScreen_ButNotItsVisibleChildren) {
+  World world;
+  auto& canvas = MakeCanvas(world);
+  auto& parked = MakeRect(world, canvas, "Parked", {1500, 0}, {1080, 1920});
+  parked.AddComponent<Image>();
+  auto& back = MakeRect(world, parked, "Back", {-1500, 0}, {100, 100});  // lands on screen again
+  back.AddComponent<Image>();
+  std::vector<DrawItem> items;
+  world.System<UISystem>().CollectDrawItems(items);
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(&items[0].graphic->gameObject(), &back);
+}
