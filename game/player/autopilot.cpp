@@ -71,14 +71,18 @@ void Autopilot::Look(engine::World& world, PlayerMain& player) {
   player_ = &player;
   model_ = player.transform().GetChild(0);
   seen_.clear();
+  ahead_.clear();
   for (InteractableBase* object : world.FindObjectsOfType<InteractableBase>())
-    seen_.push_back({object, &object->transform(), object->transform().position(), object->Itype, false});
+    seen_.push_back({object, &object->transform(), object->transform().position(), object->transform().localPosition(),
+                     object->Itype, false});
+  ahead_.reserve(seen_.size());
   range_ = 4.0f;
   if (auto* follower = player.gameObject().GetComponent<engine::SplineFollower>())
     if (follower->spline)
       if (auto* ribbon = follower->spline->gameObject().GetComponent<TrackRibbon>())
         range_ = std::max(0.5f, ribbon->width * 0.5f - 1.0f);
   flying_ = finished_ = movingBack_ = false;
+  sinceProjection_ = 0;
   lastPosition_.reset();
   current_ = {};
   target_ = 0.0f;
@@ -90,13 +94,18 @@ void Autopilot::Steer(engine::World& world, engine::Transform& bee) {
   const glm::vec3 right = glm::cross(glm::vec3(0, 1, 0), forward);
   const float dt = std::max(engine::Time::deltaTime, 1e-4f);
 
-  // Where the bee is across the road it flies over.
-  float lateral = 0.0f;
-  if (auto* follower = bee.gameObject().GetComponent<engine::SplineFollower>())
-    if (engine::SplineComputer* road = follower->spline.get()) {
-      const engine::SplineSample s = road->Evaluate(road->Project(p));
-      lateral = glm::dot(p - s.position, s.right);
-    }
+  // Where the bee is across the road it flies over: measured against the road now and
+  // then, and followed from its sideways motion in between.
+  if (lastPosition_) lateral_ += glm::dot(p - *lastPosition_, right);
+  if (sinceProjection_-- <= 0) {
+    sinceProjection_ = 30;
+    if (auto* follower = bee.gameObject().GetComponent<engine::SplineFollower>())
+      if (engine::SplineComputer* road = follower->spline.get()) {
+        const engine::SplineSample s = road->Evaluate(road->Project(p));
+        lateral_ = glm::dot(p - s.position, s.right);
+      }
+  }
+  const float lateral = lateral_;
 
   if (lastPosition_) {
     const float progress = glm::dot(p - *lastPosition_, forward);
@@ -113,7 +122,7 @@ void Autopilot::Steer(engine::World& world, engine::Transform& bee) {
 
   for (Seen& s : seen_)
     if (!s.counted && s.type == InteractableType::Follower && s.transform &&
-        glm::distance(s.transform->position(), s.origin) > 0.3f) {
+        glm::distance(s.transform->localPosition(), s.localOrigin) > 0.3f) {
       s.counted = true;
       ++current_.followersGathered;
     }
@@ -140,26 +149,28 @@ void Autopilot::Steer(engine::World& world, engine::Transform& bee) {
   input.PointerMove(pointer_);
 }
 
-float Autopilot::ChooseLane(const glm::vec3& bee, const glm::vec3& forward, const glm::vec3& right, float beeLateral) const {
+float Autopilot::ChooseLane(const glm::vec3& bee, const glm::vec3& forward, const glm::vec3& right, float beeLateral) {
+  // What lies ahead, read once: only what stands where it stood and has not been taken.
+  ahead_.clear();
+  for (const Seen& s : seen_) {
+    const engine::Transform* t = s.transform.get();
+    if (!t || !s.object || !t->gameObject().activeInHierarchy()) continue;
+    if (glm::distance(t->localPosition(), s.localOrigin) > 0.3f || t->localScale().x < 0.3f) continue;
+    const glm::vec3 rel = s.origin - bee;
+    const float distance = glm::dot(rel, forward);
+    if (distance < 0.5f || distance > kLookAhead) continue;
+    ahead_.push_back({distance, glm::dot(rel, right) + beeLateral, s.type});
+  }
   float best = beeLateral;
   float bestCost = 1e30f;
   for (float lane = -range_; lane <= range_ + 1e-3f; lane += 0.25f) {
     float cost = 0.05f * std::fabs(lane - beeLateral);
-    for (const Seen& s : seen_) {
-      const engine::Transform* t = s.transform.get();
-      if (!t || !s.object || !t->gameObject().activeInHierarchy()) continue;
-      // Only what stands where it stood and has not been taken.
-      if (glm::distance(t->position(), s.origin) > 0.3f || t->localScale().x < 0.3f) continue;
-      const glm::vec3 rel = t->position() - bee;
-      const float ahead = glm::dot(rel, forward);
-      if (ahead < 0.5f || ahead > kLookAhead) continue;
-      const float across = glm::dot(rel, right) + beeLateral;
-      const float gap = std::fabs(lane - across);
-      if (s.type == InteractableType::KockBack) {
-        if (ahead < kDangerAhead && gap < 2.2f) cost += (40.0f / (1.0f + ahead * 0.3f)) * (1.0f - gap / 2.2f) + 5.0f;
-      } else {
-        const float worth = Worth(s.type);
-        if (gap < 1.4f) cost -= worth * (1.0f - gap / 1.4f) * (1.0f - ahead / kLookAhead) * 4.0f;
+    for (const Ahead& a : ahead_) {
+      const float gap = std::fabs(lane - a.across);
+      if (a.type == InteractableType::KockBack) {
+        if (a.distance < kDangerAhead && gap < 2.2f) cost += (40.0f / (1.0f + a.distance * 0.3f)) * (1.0f - gap / 2.2f) + 5.0f;
+      } else if (gap < 1.4f) {
+        cost -= Worth(a.type) * (1.0f - gap / 1.4f) * (1.0f - a.distance / kLookAhead) * 4.0f;
       }
     }
     if (cost < bestCost) {

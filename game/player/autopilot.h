@@ -48,19 +48,25 @@ class Autopilot final : public engine::WorldSystem {
   struct Seen {
     engine::Ref<InteractableBase> object;
     engine::Ref<engine::Transform> transform;
-    glm::vec3 origin{0.0f};
+    glm::vec3 origin{0.0f};       // where it stood, in the world
+    glm::vec3 localOrigin{0.0f};  // and in its parent's space, to see that it moved
     InteractableType type = InteractableType::SpeedBoost;
     bool counted = false;  // a follower seen joining the swarm
   };
 
   void Look(engine::World& world, PlayerMain& player);
   void Steer(engine::World& world, engine::Transform& bee);
-  float ChooseLane(const glm::vec3& bee, const glm::vec3& forward, const glm::vec3& right, float beeLateral) const;
+  float ChooseLane(const glm::vec3& bee, const glm::vec3& forward, const glm::vec3& right, float beeLateral);
   void Finish();
 
   engine::Ref<PlayerMain> player_;
   engine::Ref<engine::Transform> model_;
   std::vector<Seen> seen_;
+  struct Ahead {
+    float distance, across;
+    InteractableType type;
+  };
+  std::vector<Ahead> ahead_;
   glm::vec2 rest_{-1.0f, -1.0f};
   glm::vec2 pointer_{0.0f};
   bool pressed_ = false;
@@ -69,6 +75,8 @@ class Autopilot final : public engine::WorldSystem {
   bool movingBack_ = false;
   std::optional<glm::vec3> lastPosition_;
   float lastLateral_ = 0.0f;
+  float lateral_ = 0.0f;
+  int sinceProjection_ = 0;
   float range_ = 4.0f;
   float target_ = 0.0f;
   LevelReport current_;

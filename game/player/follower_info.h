@@ -1,9 +1,31 @@
 #pragma once
-#include <glm/vec3.hpp>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/ref.h"
 #include "engine/core/transform.h"
 #include "engine/tween/tween.h"
+
+// The world placement of a parent, read once and shared by the swarm members below it:
+// every member of a swarm usually sits under the same track object, so the chain of
+// parents is walked once per frame instead of several times per member.
+struct ParentSpace {
+  const engine::Transform* parent = nullptr;
+  glm::mat4 toWorld{1.0f};
+  glm::mat4 toLocal{1.0f};
+  glm::quat inverseRotation{1.0f, 0.0f, 0.0f, 0.0f};
+
+  static ParentSpace Of(const engine::Transform* parent);
+  glm::vec3 World(const engine::Transform& t) const {
+    return parent ? glm::vec3(toWorld * glm::vec4(t.localPosition(), 1.0f)) : t.localPosition();
+  }
+  void SetWorld(engine::Transform& t, const glm::vec3& world) const {
+    t.SetLocalPosition(parent ? glm::vec3(toLocal * glm::vec4(world, 1.0f)) : world);
+  }
+  void SetWorldRotation(engine::Transform& t, const glm::quat& world) const {
+    t.SetLocalRotation(parent ? inverseRotation * world : world);
+  }
+};
 
 // One member of the player's swarm: the pickup's own transform, chasing a past position
 // of the player at a personal offset that is drawn again from time to time.
@@ -23,4 +45,7 @@ class FollowerInfo {
   // One step towards `pos` + offset, frame-rate aware. Does nothing once the follower's
   // object is gone.
   void Follow(const glm::vec3& pos);
+  // The same, with the placement of the follower's parent already read; returns the
+  // follower's new world position.
+  glm::vec3 Follow(const glm::vec3& pos, const ParentSpace& space);
 };

@@ -6,6 +6,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/platform/log.h"
 #include "engine/tween/tweens.h"
+#include "game/player/look_rotation.h"
 #include "game/player/player_main.h"
 #include "game/player/random_points.h"
 #include "game/track/i_follower.h"
@@ -40,17 +41,23 @@ void PlayerFollowerManager::RegisterPoints() {
 }
 
 void PlayerFollowerManager::MoveFollowers() {
-  engine::Transform& player = transform();
-  const glm::vec3 playerPosition = player.position();
+  const glm::vec3 playerPosition = transform().position();
+  ParentSpace space;
+  bool haveSpace = false;
   for (std::size_t i = 0; i < Followers.size(); ++i) {
     FollowerInfo& follower = Followers[i];
     engine::Transform* t = follower._transform.get();
     if (!t) continue;
+    if (!haveSpace || space.parent != t->parent()) {
+      space = ParentSpace::Of(t->parent());
+      haveSpace = true;
+    }
     // Right after a knock-back the history is shorter than the swarm needs; a follower
     // whose entry does not exist yet holds its place.
     const std::size_t entry = 8 * (i + 1);
-    if (entry < Positions.size()) follower.Follow(Positions[entry]);
-    t->LookAt(playerPosition);
+    const glm::vec3 at = entry < Positions.size() ? follower.Follow(Positions[entry], space) : space.World(*t);
+    const glm::vec3 toPlayer = playerPosition - at;
+    if (glm::dot(toPlayer, toPlayer) >= 1e-12f) space.SetWorldRotation(*t, LookRotationUp(toPlayer));
   }
 }
 

@@ -1,0 +1,284 @@
+// A whole level played headless (no rendering) from the start button to the dance, beside
+// the Godot 3 peer in the same run; the game logic of a frame with a 30-strong swarm; and
+// the heap allocations of a frame in which nothing is picked up, spawned or started.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "engine/core/random.h"
+#include "engine/core/world.h"
+#include "engine/input/input_system.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/platform/application.h"
+#include "engine/platform/log.h"
+#include "engine/platform/resources.h"
+#include "engine/spline/spline_follower.h"
+#include "game/core/central_event_system.h"
+#include "game/core/game_manager.h"
+#include "game/fx/camera_functions.h"
+#include "game/levels/level_manager.h"
+#include "game/player/autopilot.h"
+#include "game/player/player_follower_manager.h"
+#include "game/player/player_main.h"
+#include "game/save/save_enums.h"
+#include "game/save/save_system.h"
+#include "game/track/honey_walls.h"
+#include "game/track/interactable_base.h"
+
+static std::atomic<long long> g_allocations{0};
+void* operator new(std::size_t n) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+constexpr float kDt = 1.0f / 60.0f;
+// The level of the figures: the last main level, the densest and most curved.
+constexpr int kMainLevel = 5;
+
+// The game as the boot loader brings it up, minus the menus and the renderer: the event
+// hub, the game manager with its saves, the camera rig and effects, and the level manager
+// with the chosen main level in place.
+struct HeadlessGame {
+  fs::path data;
+  std::unique_ptr<engine::World> world;
+  Base::B_GM_GameManager* game = nullptr;
+
+  explicit HeadlessGame(int mainLevel, bool autopilot = true) {
+    data = fs::temp_directory_path() / ("beeline_level_bench_" + std::to_string(::getpid()));
+    fs::remove_all(data);
+    engine::Resources::SetRoot(fs::path(BEELINE_SOURCE_DIR) / "assets");
+    engine::Application::SetPersistentDataPath(data);
+    engine::Log::SetEnabled(false);
+    engine::Random::InitState(20261223);
+    world = std::make_unique<engine::World>();
+    world->System<engine::InputSystem>().SetScreenSize(540, 960);
+    if (autopilot) world->System<Autopilot>();
+    (void)Base::B_CES_CentralEventSystem::CentralEventSystemStrapping();
+    world->CreateObject("LevelHolder");
+    game = &world->CreateObject("GameManager").AddComponent<Base::B_GM_GameManager>();
+    (void)game->ManagerStrapping();
+    if (engine::Resources::Find("Prefabs/CameraRig", ".json")) {
+      engine::SceneObject& rig = world->Instantiate("Prefabs/CameraRig");
+      if (auto* cameras = rig.GetComponentInChildren<Base::B_CF_Main_CameraFunctions>()) (void)cameras->ManagerStrapping();
+    }
+    if (engine::Resources::Find("Prefabs/Effects", ".json")) world->Instantiate("Prefabs/Effects");
+    Base::SaveSystem::SetData(Enum_Saves::MainSave, Enum_MainSave::TutorialPlayed, 1);
+    Base::SaveSystem::SetData(Enum_Saves::MainSave, Enum_MainSave::PlayerLevel, mainLevel);
+    auto& levels = world->CreateObject("LevelManager").AddComponent<Base::B_LC_LevelManager>();
+    (void)levels.ManagerStrapping();
+    levels.LoadInLevel(mainLevel);
+    world->Tick(kDt);
+    world->Tick(kDt);
+  }
+  ~HeadlessGame() {
+    world.reset();
+    std::error_code ec;
+    fs::remove_all(data, ec);
+  }
+  PlayerMain* player() const { return world->FindObjectOfType<PlayerMain>(); }
+  // The player's model gives way to its dancer at the end of the level.
+  bool Dancing() {
+    if (!model_) {
+      PlayerMain* p = player();
+      if (!p) return true;
+      model_ = p->transform().GetChild(0);
+    }
+    return !model_ || !model_->gameObject().activeSelf();
+  }
+
+ private:
+  engine::Ref<engine::Transform> model_;
+};
+
+// One run of the peer: its own in-script rate over 2,400 simulated frames.
+double RunGodotPeer() {
+  const char* env = std::getenv("BEELINE_GODOT3_PEER");
+  const fs::path project = env ? fs::path(env) : fs::path(BEELINE_SOURCE_DIR) / ".." / "shared" / "peers" / "godot3" / "project";
+  if (!fs::exists(project / "project.godot")) return 0.0;
+  const std::string command = "LANG=en_US.UTF-8 godot3-server --path '" + project.string() + "' --fixed-fps 60 2>/dev/null";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return 0.0;
+  char line[1024];
+  double fps = 0.0;
+  while (std::fgets(line, sizeof line, pipe))
+    if (const char* at = std::strstr(line, "sim_fps=")) fps = std::atof(at + 8);
+  ::pclose(pipe);
+  return fps;
+}
+
+struct LevelRun {
+  long long frames = 0;
+  double seconds = 0.0;
+  long long allocations = 0;
+  Autopilot::LevelReport report;
+};
+
+LevelRun PlayLevel(int mainLevel) {
+  HeadlessGame g(mainLevel);
+  LevelRun run;
+  const long long allocBefore = g_allocations.load();
+  const auto t0 = Clock::now();
+  g.game->StartGame();
+  while (!g.Dancing() && run.frames < 60 * 120) {
+    g.world->Tick(kDt);
+    ++run.frames;
+  }
+  run.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+  run.allocations = g_allocations.load() - allocBefore;
+  if (auto* a = g.world->FindSystem<Autopilot>(); a && !a->reports().empty()) run.report = a->reports().back();
+  return run;
+}
+}  // namespace
+
+// Ours and the peer's, one after the other in each iteration, so both see the same
+// phase of this machine's drifting speed.
+static void BM_WholeLevel_VsGodot3(benchmark::State& state) {
+  double oursFrames = 0, oursSeconds = 0, peerSum = 0;
+  int peerRuns = 0;
+  LevelRun last;
+  for (auto _ : state) {
+    last = PlayLevel(kMainLevel);
+    oursFrames += static_cast<double>(last.frames);
+    oursSeconds += last.seconds;
+    if (double peer = RunGodotPeer(); peer > 0) {
+      peerSum += peer;
+      ++peerRuns;
+    }
+  }
+  const double ours = oursFrames / oursSeconds;
+  state.counters["ours_sim_fps"] = ours;
+  state.counters["frames_per_level"] = static_cast<double>(last.frames);
+  state.counters["followers"] = last.report.followersGathered;
+  state.counters["knockbacks"] = last.report.knockBacks;
+  state.counters["allocs_per_frame"] = static_cast<double>(last.allocations) / static_cast<double>(last.frames);
+  if (peerRuns > 0) {
+    state.counters["godot3_sim_fps"] = peerSum / peerRuns;
+    state.counters["ratio"] = ours / (peerSum / peerRuns);
+  }
+}
+BENCHMARK(BM_WholeLevel_VsGodot3)->Iterations(6)->Unit(benchmark::kMillisecond);
+
+namespace {
+// The level with a swarm of 30 behind the player, flying and steering, with every
+// collider taken out so that a frame is the game logic alone (no physics to step).
+struct SwarmScene {
+  HeadlessGame game{kMainLevel, false};
+  PlayerMain* player = nullptr;
+  engine::SplineFollower* follower = nullptr;
+  glm::vec2 pointer{270, 700};
+  int frame = 0;
+
+  explicit SwarmScene(bool withPhysics) {
+    engine::World& w = *game.world;
+    player = game.player();
+    follower = player->GetComponent<engine::SplineFollower>();
+    std::vector<engine::SceneObject*> clear;
+    for (InteractableBase* it : w.FindObjectsOfType<InteractableBase>()) clear.push_back(&it->gameObject());
+    for (HoneyWalls* wall : w.FindObjectsOfType<HoneyWalls>()) clear.push_back(&wall->gameObject());
+    std::vector<engine::Transform*> swarm;
+    for (int i = 0; i < 30; ++i) {
+      engine::SceneObject& f = w.Instantiate("Prefabs/Track/Follower", Base::B_LC_LevelManager::ObjectSpawnParent.get());
+      f.transform().SetPosition(player->transform().position() + glm::vec3(0, 0, -2.0f * i));
+      swarm.push_back(&f.transform());
+    }
+    // Nothing is left on the track to pick up or burst.
+    for (engine::SceneObject* o : clear) w.Destroy(*o);
+    if (!withPhysics)
+      for (auto* c : w.FindObjectsOfType<engine::Collider>()) w.Destroy(*c);
+    game.game->StartGame();
+    w.Tick(kDt);
+    auto* manager = player->GetComponent<PlayerFollowerManager>();
+    for (engine::Transform* t : swarm) {
+      if (withPhysics)
+        if (auto* c = t->gameObject().GetComponent<engine::Collider>()) c->SetEnabled(false);
+      (void)manager->AddNewFollower(*t);
+    }
+    w.System<engine::InputSystem>().PointerDown(pointer);
+    // Past every join pulse (30 x 0.3 s) and the start of the swarm's history.
+    for (int i = 0; i < 60 * 11; ++i) Frame();
+  }
+  // One frame with a finger sweeping from side to side; the player is put back near the
+  // start before it reaches the end of the track.
+  void Frame() {
+    Inject();
+    game.world->Tick(kDt);
+  }
+  void Inject() {
+    pointer.x = 270.0f + 150.0f * std::sin(static_cast<float>(frame++) * 0.05f);
+    game.world->System<engine::InputSystem>().PointerMove(pointer);
+  }
+  bool NearTheEnd() const { return follower->percent() > 0.85; }
+  void Rewind() {
+    follower->SetPercent(0.05);
+    for (int i = 0; i < 60; ++i) Frame();
+  }
+};
+}  // namespace
+
+static void BM_GameLogicFrame_30Followers(benchmark::State& state) {
+  SwarmScene scene(false);
+  for (auto _ : state) {
+    if (scene.NearTheEnd()) {
+      state.PauseTiming();
+      scene.Rewind();
+      state.ResumeTiming();
+    }
+    scene.Frame();
+  }
+  state.counters["followers"] = static_cast<double>(scene.player->GetComponent<PlayerFollowerManager>()->Followers.size());
+}
+BENCHMARK(BM_GameLogicFrame_30Followers)->Unit(benchmark::kMicrosecond);
+
+// A quiet frame with physics on: the swarm of 30 flies, the finger steers, nothing is
+// touched. Counts heap allocations per frame.
+static void BM_QuietFrame_Allocations(benchmark::State& state) {
+  SwarmScene scene(true);
+  long long frames = 0, inTick = 0, inInput = 0;
+  for (auto _ : state) {
+    if (scene.NearTheEnd()) {
+      state.PauseTiming();
+      scene.Rewind();
+      state.ResumeTiming();
+    }
+    const long long a = g_allocations.load(std::memory_order_relaxed);
+    scene.Inject();
+    const long long b = g_allocations.load(std::memory_order_relaxed);
+    scene.game.world->Tick(kDt);
+    const long long c = g_allocations.load(std::memory_order_relaxed);
+    inInput += b - a;
+    inTick += c - b;
+    ++frames;
+  }
+  // The frame itself, and the delivery of the finger's move into the input system.
+  state.counters["allocs_per_tick"] = static_cast<double>(inTick) / static_cast<double>(frames);
+  state.counters["allocs_per_pointer_event"] = static_cast<double>(inInput) / static_cast<double>(frames);
+}
+BENCHMARK(BM_QuietFrame_Allocations)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();

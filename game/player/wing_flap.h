@@ -1,0 +1,33 @@
+#pragma once
+#include <cstdint>
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/core/component.h"
+#include "engine/core/registry.h"
+
+// Flaps a wing (its object's local rotation about its forward axis) at a fast, steady
+// beat. Every bee of a level flaps, so the wings are posed together by one system in a
+// tight loop rather than each by an animator of its own; at a dozen beats a second no
+// one can tell that they share their phase.
+//
+// Authored: {"type": "WingFlap", "angle": 30, "frequency": 12}
+class WingFlap : public engine::Component {
+ public:
+  float angle = 30.0f;      // degrees either way of the rest pose
+  float frequency = 12.0f;  // beats per second
+
+  static void Fields(engine::FieldList<WingFlap>& f) {
+    f.Add("angle", &WingFlap::angle).Add("frequency", &WingFlap::frequency);
+  }
+
+  void Awake() override;
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  friend class WingFlapSystem;
+  glm::quat rest_{1.0f, 0.0f, 0.0f, 0.0f};
+  std::uint32_t index_ = 0;
+  bool registered_ = false;
+};
