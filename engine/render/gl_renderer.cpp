@@ -59,6 +59,7 @@ struct GlRenderer::Item {
   GpuMesh* mesh = nullptr;
   float depth = 0.0f;
   std::uint64_t key = 0;  // mesh and render state: equal keys draw as one batch
+  float radius = 0.0f;    // of the bounding sphere, world units
 };
 
 namespace {
@@ -257,6 +258,7 @@ void GlRenderer::Render(World& world, glm::ivec2 size) {
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, size_.x, size_.y);
   DrawScene(world, size_);
+  DrawVignette(size_);
   if (frame_ % 120 == 0) EvictUnused();
 }
 
@@ -278,10 +280,50 @@ void GlRenderer::FindVignette(World& world, glm::ivec2 size) {
   vignetteColor_ = glm::vec3(color);
 }
 
-void GlRenderer::SetSceneUniforms(GlProgram& p) {
-  glUniform4fv(p["u_vignette"], 1, glm::value_ptr(vignette_));
-  glUniform3fv(p["u_vignetteColor"], 1, glm::value_ptr(vignetteColor_));
+// The vignette as a ring of triangles blended over the finished scene: only the pixels
+// it darkens are touched, and the coverage is carried by the vertices, so the fragment
+// stage does no more than blend one colour. Coverage runs along a smoothstep from the
+// inner radius outwards, sampled on a few rings; beyond the last ring it stays full.
+void GlRenderer::DrawVignette(glm::ivec2 size) {
+  const float intensity = vignette_.x;
+  if (intensity <= 0.0f) return;
+  const float w = static_cast<float>(size.x), h = static_cast<float>(size.y);
+  // Distances are measured with x squeezed halfway towards the aspect, so the darkening
+  // follows the screen's shape without turning into a narrow ellipse on tall screens.
+  const float squeeze = 0.5f * (1.0f + w / h);
+  const float inner = 1.25f + (0.25f - 1.25f) * intensity;
+  const float width = vignette_.y * 1.2f + 0.05f;
+  constexpr int kSegments = 48;
+  const float radii[] = {0.0f, 0.2f, 0.4f, 0.6f, 0.8f, 1.0f};
+  constexpr int kRings = 6;
+  // The screen's corners lie at most this far out; the outermost ring goes past them.
+  const float far = std::sqrt(squeeze * squeeze + 1.0f) + 0.1f;
+  std::vector<ScreenVertex> ring;
+  ring.reserve(kSegments * (kRings + 1) * 6);
+  auto at = [&](float r, float angle) {
+    const glm::vec2 p(r * std::cos(angle) / squeeze, r * std::sin(angle));  // -1..1 across the screen
+    return glm::vec2((p.x * 0.5f + 0.5f) * w, (0.5f - p.y * 0.5f) * h);
+  };
+  auto coverage = [&](float t) { return intensity * t * t * (3.0f - 2.0f * t); };
+  for (int k = 0; k < kRings; ++k) {
+    const bool last = k == kRings - 1;
+    const float r0 = inner + radii[k] * width, r1 = last ? std::max(far, r0 + 0.01f) : inner + radii[k + 1] * width;
+    const float a0 = coverage(radii[k]), a1 = last ? intensity : coverage(radii[k + 1]);
+    for (int sgm = 0; sgm < kSegments; ++sgm) {
+      const float t0 = 6.2831853f * static_cast<float>(sgm) / kSegments, t1 = 6.2831853f * static_cast<float>(sgm + 1) / kSegments;
+      const glm::vec2 p00 = at(r0, t0), p01 = at(r0, t1), p10 = at(r1, t0), p11 = at(r1, t1);
+      ring.insert(ring.end(), {{p00, {a0, 0}}, {p01, {a0, 0}}, {p11, {a1, 0}}, {p00, {a0, 0}}, {p11, {a1, 0}}, {p10, {a1, 0}}});
+    }
+  }
+  BeginScreenPass(size);
+  GlProgram& p = *screen_;
+  glUniform1i(p["u_mode"], 2);
+  glUniform4f(p["u_color"], vignetteColor_.r, vignetteColor_.g, vignetteColor_.b, 1.0f);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ring.size() * sizeof(ScreenVertex)), ring.data(), GL_STREAM_DRAW);
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(ring.size()));
+  ++stats_.drawCalls;
 }
+
 
 void GlRenderer::DrawScene(World& world, glm::ivec2 size) {
   Camera* camera = nullptr;
@@ -339,6 +381,7 @@ void GlRenderer::DrawScene(World& world, glm::ivec2 size) {
       continue;
     }
     item.depth = (view * glm::vec4(centre, 1.0f)).z;
+    item.radius = radius;
     const std::shared_ptr<const Mesh>* drawn = &r->mesh();
     const float pixels = 2.0f * radius * pixelsPerUnitAtDepth1 / std::max(item.depth, 1e-3f);
     while ((*drawn)->lowDetail && pixels < (*drawn)->lowDetailBelowPixels) drawn = &(*drawn)->lowDetail;
@@ -347,11 +390,25 @@ void GlRenderer::DrawScene(World& world, glm::ivec2 size) {
     item.key = ((*drawn)->id() << 8) | (mat.doubleSided() ? 1u : 0u) | (mat.shader() == ShaderKind::Lit ? 2u : 0u);
     (mat.isTransparent() ? transparent : opaque).push_back(item);
   }
-  // Same mesh and state together, so each group is one instanced draw; within a group,
-  // and between groups by their nearest member, near first so that the depth test
-  // rejects hidden fragments before they are shaded.
-  std::sort(opaque.begin(), opaque.end(), [](const Item& a, const Item& b) {
-    if (a.key != b.key) return a.key < b.key;
+  // Order for the depth test to reject hidden fragments before they are shaded: things
+  // near the camera first, the big backdrop (track, ground) last, smallest of it first.
+  // Things of the same mesh and state stay together, so each group is one instanced
+  // draw; groups go by their nearest member.
+  constexpr float kBackdropRadius = 40.0f;
+  std::unordered_map<std::uint64_t, float> groupDepth;
+  for (Item& item : opaque) {
+    if (item.radius > kBackdropRadius) continue;
+    auto [it, fresh] = groupDepth.emplace(item.key, item.depth);
+    if (!fresh) it->second = std::min(it->second, item.depth);
+  }
+  std::sort(opaque.begin(), opaque.end(), [&](const Item& a, const Item& b) {
+    const bool ba = a.radius > kBackdropRadius, bb = b.radius > kBackdropRadius;
+    if (ba != bb) return bb;
+    if (ba) return a.radius < b.radius;
+    if (a.key != b.key) {
+      const float da = groupDepth[a.key], db = groupDepth[b.key];
+      return da != db ? da < db : a.key < b.key;
+    }
     return a.depth < b.depth;
   });
   stats_.opaque = static_cast<int>(opaque.size());
@@ -374,7 +431,6 @@ void GlRenderer::DrawScene(World& world, glm::ivec2 size) {
     glUniform3fv(s["u_ambient"], 1, glm::value_ptr(ambient));
     glUniform3fv(s["u_fogColor"], 1, glm::value_ptr(fogColor));
     glUniform2fv(s["u_fog"], 1, glm::value_ptr(fog));
-    SetSceneUniforms(s);
   };
   bindSurface();
 
@@ -398,7 +454,6 @@ void GlRenderer::DrawScene(World& world, glm::ivec2 size) {
     glUniform3fv(p["u_cameraPos"], 1, glm::value_ptr(cameraPos));
     glUniform4fv(p["u_top"], 1, glm::value_ptr(top));
     glUniform4fv(p["u_horizon"], 1, glm::value_ptr(horizon));
-    SetSceneUniforms(p);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
@@ -547,7 +602,6 @@ void GlRenderer::DrawTexts(World&, const glm::mat4& viewProj, const glm::vec3& c
   glUniform2fv(p["u_fog"], 1, glm::value_ptr(fog));
   glUniform1i(p["u_mode"], 0);
   glUniform1i(p["u_texture"], 0);
-  SetSceneUniforms(p);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, AtlasTexture(atlas));
   glDisable(GL_CULL_FACE);
@@ -701,7 +755,6 @@ void GlRenderer::DrawEffects(World& world, const glm::mat4& viewProj, const glm:
   glUniform3fv(p["u_cameraForward"], 1, glm::value_ptr(cameraForward_));
   glUniform3fv(p["u_fogColor"], 1, glm::value_ptr(fogColor));
   glUniform2fv(p["u_fog"], 1, glm::value_ptr(fog));
-  SetSceneUniforms(p);
   glDisable(GL_CULL_FACE);
   glBindVertexArray(streamVao_);
   glBindBuffer(GL_ARRAY_BUFFER, streamVbo_);

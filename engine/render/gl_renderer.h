@@ -28,7 +28,7 @@ struct RenderStats {
 
 // Draws a World into the current GL context's default framebuffer: opaque surfaces
 // (batched by mesh, near first), the sky behind them, transparent surfaces and texts (far
-// first), with the vignette folded into every scene shader; then the UI over it.
+// first), the vignette over the scene; then the UI over it.
 // Owns every GL object it makes; it lives with the context (AppWindow) and must be
 // destroyed while that context is current.
 class GlRenderer {
@@ -60,7 +60,7 @@ class GlRenderer {
   GLuint AtlasTexture(const FontAtlas& atlas);
   void DrawScene(World& world, glm::ivec2 size);
   void FindVignette(World& world, glm::ivec2 size);
-  void SetSceneUniforms(GlProgram& program);
+  void DrawVignette(glm::ivec2 size);
   void DrawSurfaces(std::vector<Item>& items, std::size_t begin, std::size_t end);
   void DrawEffects(World& world, const glm::mat4& viewProj, const glm::vec3& cameraPos, const glm::vec3& fogColor,
                    const glm::vec2& fog);

@@ -57,22 +57,9 @@ in float v_dist;
 uniform vec3 u_fogColor;
 uniform vec2 u_fog;
 out vec4 o_color;
-// The vignette is applied in every scene shader rather than in a pass of its own: it is
-// an affine blend towards one colour, so blending layers that each carry it gives the
-// same picture as darkening the finished frame, without touching every pixel again.
-uniform vec4 u_vignette;       // intensity, smoothness, screen width, screen height
-uniform vec3 u_vignetteColor;
-vec3 Vignette(vec3 c) {
-  if (u_vignette.x <= 0.0) return c;
-  vec2 p = (gl_FragCoord.xy / u_vignette.zw - 0.5) * 2.0;
-  p.x *= mix(1.0, u_vignette.z / u_vignette.w, 0.5);
-  float inner = mix(1.25, 0.25, u_vignette.x);
-  float t = clamp((length(p) - inner) / (u_vignette.y * 1.2 + 0.05), 0.0, 1.0);
-  return mix(c, u_vignetteColor, u_vignette.x * t * t * (3.0 - 2.0 * t));
-}
 void main() {
   float f = clamp((v_dist - u_fog.x) * u_fog.y, 0.0, 1.0);
-  o_color = vec4(Vignette(mix(v_color.rgb, u_fogColor, f)), v_color.a);
+  o_color = vec4(mix(v_color.rgb, u_fogColor, f), v_color.a);
 }
 )";
 
@@ -97,22 +84,9 @@ in vec3 v_ray;
 uniform vec4 u_top;
 uniform vec4 u_horizon;
 out vec4 o_color;
-// The vignette is applied in every scene shader rather than in a pass of its own: it is
-// an affine blend towards one colour, so blending layers that each carry it gives the
-// same picture as darkening the finished frame, without touching every pixel again.
-uniform vec4 u_vignette;       // intensity, smoothness, screen width, screen height
-uniform vec3 u_vignetteColor;
-vec3 Vignette(vec3 c) {
-  if (u_vignette.x <= 0.0) return c;
-  vec2 p = (gl_FragCoord.xy / u_vignette.zw - 0.5) * 2.0;
-  p.x *= mix(1.0, u_vignette.z / u_vignette.w, 0.5);
-  float inner = mix(1.25, 0.25, u_vignette.x);
-  float t = clamp((length(p) - inner) / (u_vignette.y * 1.2 + 0.05), 0.0, 1.0);
-  return mix(c, u_vignetteColor, u_vignette.x * t * t * (3.0 - 2.0 * t));
-}
 void main() {
   float t = clamp(normalize(v_ray).y, 0.0, 1.0);
-  o_color = vec4(Vignette(mix(u_horizon.rgb, u_top.rgb, sqrt(t))), 1.0);
+  o_color = vec4(mix(u_horizon.rgb, u_top.rgb, sqrt(t)), 1.0);
 }
 )";
 
@@ -146,25 +120,12 @@ uniform int u_mode;
 uniform vec3 u_fogColor;
 uniform vec2 u_fog;
 out vec4 o_color;
-// The vignette is applied in every scene shader rather than in a pass of its own: it is
-// an affine blend towards one colour, so blending layers that each carry it gives the
-// same picture as darkening the finished frame, without touching every pixel again.
-uniform vec4 u_vignette;       // intensity, smoothness, screen width, screen height
-uniform vec3 u_vignetteColor;
-vec3 Vignette(vec3 c) {
-  if (u_vignette.x <= 0.0) return c;
-  vec2 p = (gl_FragCoord.xy / u_vignette.zw - 0.5) * 2.0;
-  p.x *= mix(1.0, u_vignette.z / u_vignette.w, 0.5);
-  float inner = mix(1.25, 0.25, u_vignette.x);
-  float t = clamp((length(p) - inner) / (u_vignette.y * 1.2 + 0.05), 0.0, 1.0);
-  return mix(c, u_vignetteColor, u_vignette.x * t * t * (3.0 - 2.0 * t));
-}
 void main() {
   float a = 1.0;
   if (u_mode == 0) a = texture(u_texture, v_uv).r;
   else if (u_mode == 1) a = 1.0 - smoothstep(0.6, 1.0, length(v_uv * 2.0 - 1.0));
   float f = clamp((v_dist - u_fog.x) * u_fog.y, 0.0, 1.0);
-  o_color = vec4(Vignette(mix(v_color.rgb, u_fogColor, f)), v_color.a * a);
+  o_color = vec4(mix(v_color.rgb, u_fogColor, f), v_color.a * a);
   if (o_color.a < 0.004) discard;
 }
 )";
@@ -184,7 +145,8 @@ void main() {
 
 // Mode 0: a rounded rectangle (u_rect = centre and half size in pixels) with a one-pixel
 // anti-aliased edge, optionally blurred into a shadow by u_softness. Mode 1: text coverage
-// from the texture.
+// from the texture. Mode 2: the colour at the coverage the vertices carry in u (the
+// vignette ring).
 const char* const kScreenFragment = R"(#version 300 es
 precision highp float;
 in vec2 v_uv;
@@ -202,8 +164,10 @@ void main() {
     vec2 q = abs(v_pixel - u_rect.xy) - u_rect.zw + vec2(u_radius);
     float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - u_radius;
     a = clamp(0.5 - d / max(u_softness, 1.0), 0.0, 1.0);
-  } else {
+  } else if (u_mode == 1) {
     a = texture(u_texture, v_uv).r;
+  } else {
+    a = v_uv.x;
   }
   o_color = vec4(u_color.rgb, u_color.a * a);
   if (o_color.a < 0.002) discard;
