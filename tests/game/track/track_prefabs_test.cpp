@@ -37,7 +37,9 @@ TEST_F(PrefabFixture, EveryTrackObject_IsATriggerThatReportsItsType_WithAVisible
     auto* i = o.GetComponent<InteractableBase>();
     ASSERT_NE(i, nullptr) << c.prefab;
     EXPECT_EQ(i->Itype, c.type) << c.prefab;
-    if (c.hasValue) EXPECT_GT(i->Value, 0.0f) << c.prefab;
+    if (c.hasValue) {
+      EXPECT_GT(i->Value, 0.0f) << c.prefab;
+    }
     auto* collider = o.GetComponent<engine::Collider>();
     ASSERT_NE(collider, nullptr) << c.prefab;
     EXPECT_TRUE(collider->isTrigger()) << c.prefab;
