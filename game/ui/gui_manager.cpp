@@ -55,26 +55,35 @@ void GUIManager::AddSafeArea(Base::B_UI_MenuSubFrame& subFrame) {
 
 void GUIManager::AddSafeArea(UI_CPanelSubframe& subPanel) { subPanel.gameObject().AddComponent<engine::ui::SafeArea>(); }
 
+// A new placement of a menu supersedes its moves still running; otherwise a menu still
+// sliding in when another is shown would go on to the origin and stand beside it.
 void GUIManager::ActivateAllPanels(float time) {
   ForEachMenu([&](Base::B_UI_MenuSubFrame* m, const glm::vec3&) {
-    if (m) m->EnableUI(time, true);
+    if (!m) return;
+    m->StopMoves();
+    m->EnableUI(time, true);
   });
 }
 
 void GUIManager::DeactivateAllPanels() {
   ForEachMenu([](Base::B_UI_MenuSubFrame* m, const glm::vec3& park) {
-    if (m) m->MoveUI(park, 0.0f, true);
+    if (!m) return;
+    m->StopMoves();
+    m->MoveUI(park, 0.0f, true);
   });
 }
 
 engine::Tween GUIManager::DeactivateAllPanelsWithAnim() {
   engine::Tween last;
   ForEachMenu([&](Base::B_UI_MenuSubFrame* m, const glm::vec3& park) {
+    if (m) m->StopMoves();
     last = m ? m->MoveUI(park, 2.0f, true) : engine::Tween();
   });
   return last;
 }
 
+// The chosen menu's parking move and its slide start together, the parking first, so it
+// slides in from its parking place.
 void GUIManager::ActivateOnePanel(Enum_MenuTypes menu, float time) {
   DeactivateAllPanels();
   Base::B_UI_MenuSubFrame* chosen = nullptr;

@@ -21,7 +21,9 @@
 // The static facade through which the game reaches its menus. It shows one menu at a
 // time by sliding it to the origin and parking every other menu at its own place off to
 // the side, and turns a member of a menu's component enumeration into that menu's
-// wrapper. Every operation on a menu that is missing does nothing.
+// wrapper. Every operation on a menu that is missing does nothing. Showing, hiding or
+// parking a menu stops its earlier moves still running, so exactly one menu stands at
+// the origin after ActivateOnePanel.
 class GUIManager {
  public:
   static inline engine::Ref<UI_Gameover> GameOver;

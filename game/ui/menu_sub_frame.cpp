@@ -82,7 +82,15 @@ engine::Tween B_UI_MenuSubFrame::DisableUI(float Time, bool Snap) {
 }
 
 engine::Tween B_UI_MenuSubFrame::MoveUI(const glm::vec3& Position, float Time, bool Snap) {
-  return engine::Tweens::LocalMove(transform(), Position, Time, Snap);
+  std::erase_if(moves_, [](const engine::Tween& t) { return !t.IsActive(); });
+  engine::Tween move = engine::Tweens::LocalMove(transform(), Position, Time, Snap);
+  moves_.push_back(move);
+  return move;
+}
+
+void B_UI_MenuSubFrame::StopMoves() {
+  for (const engine::Tween& t : moves_) t.Kill();
+  moves_.clear();
 }
 
 engine::Task<> B_UI_MenuSubFrame::MoveUIRect(const glm::vec3& Position) {

@@ -59,6 +59,8 @@ class B_UI_MenuSubFrame : public engine::Component {
   // wherever it is when the tween starts.
   engine::Tween MoveUI(const glm::vec3& Position, float Time, bool Snap);
   engine::Task<> MoveUIRect(const glm::vec3& Position);
+  // Stops the moves started by MoveUI that are still running, where they are.
+  void StopMoves();
 
   // Lookups by name; a miss writes "The <name> Component Cound't be found" to the log as
   // an error and yields nothing.
@@ -93,6 +95,7 @@ class B_UI_MenuSubFrame : public engine::Component {
 
  private:
   void SetupDictionaries();
+  std::vector<engine::Tween> moves_;
   template <class W>
   void BuildDictionary(std::optional<Dictionary<W>>& dictionary, const char* kind);
 };

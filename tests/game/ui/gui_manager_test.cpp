@@ -201,3 +201,30 @@ TEST(GUIManager, AddChilds_CollectsMenusDepthFirst) {
   for (auto& m : frame.Subframes) got.push_back(m.get());
   EXPECT_EQ(got, (std::vector<Base::B_UI_MenuSubFrame*>{&a, &b, &c, &d}));
 }
+
+TEST(GUIManager, ShowingAnotherMenuMidSlide_LeavesOnlyThatMenuOnScreen) {
+  World world;
+  FiveMenus ui(world);
+  ui.frame->ManagerStrapping().Result();
+  GUIManager::ActivateOnePanel(Enum_MenuTypes::Menu_Main, 0.2f);
+  world.Tick(0.1f);  // the main menu is half-way in when the start button is pressed
+  GUIManager::ActivateOnePanel(Enum_MenuTypes::Menu_PlayerOverlay, 0.0f);
+  for (int i = 0; i < 5; ++i) world.Tick(0.1f);
+  EXPECT_EQ(Places(ui), (std::vector<glm::vec3>{{1500, 0, 0}, {3000, 0, 0}, {4500, 0, 0}, {6000, 0, 0}, kOrigin}));
+}
+
+TEST(GUIManager, FailedMenuSetup_IsLoggedAndSkipped_TheOtherMenusWork) {
+  World world;
+  LogCapture log;
+  FiveMenus ui(world);
+  Wrapper<UI_CButtonTMProSubframe>(world, *ui.gameOver, "BTN_Sucess");  // a second one of that name
+  Wrapper<UI_CImageSubframe>(world, *ui.gameOver, "Background");
+  auto strapping = ui.frame->ManagerStrapping();
+  EXPECT_FALSE(strapping.IsFaulted());
+  ASSERT_EQ(log.errors.size(), 1u);
+  EXPECT_NE(log.errors[0].find("BTN_Sucess"), std::string::npos) << log.errors[0];
+  EXPECT_NE(GUIManager::GetButton(Enum_Menu_MainComponent::BTN_Start), nullptr);
+  EXPECT_EQ(ui.gameOver->ButtonDictionary->size(), 2u);  // BTN_Sucess and BTN_Fail, listed before the repeat
+  EXPECT_FALSE(ui.gameOver->ImageDictionary.has_value());
+  EXPECT_EQ(GUIManager::GetImage(Enum_Menu_GameOverComponent::Background), nullptr);
+}
