@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include "engine/physics/box_collider.h"
+#include "engine/physics/sphere_collider.h"
+#include "game/player/autopilot.h"
+#include "game/player/player_follower_manager.h"
+#include "game/player/player_movement_control.h"
+#include "game/track/i_follower.h"
+#include "game/track/i_knocback.h"
+#include "game/track/interactable_base.h"
+#include "player_test_support.h"
+
+namespace {
+struct AutopilotTest : PlayerWorld {
+  PlayerMain* main = nullptr;
+  void Fly(float seconds) {
+    world->System<Autopilot>();
+    engine::SceneObject& p = world->Instantiate("Prefabs/Player");
+    p.GetComponent<engine::SplineFollower>()->spline = track;
+    main = p.GetComponent<PlayerMain>();
+    main->HiveWaltzer = nullptr;
+    Frames(2);
+    PressStart();
+    Seconds(seconds);
+  }
+  template <class T>
+  T& Object(InteractableType type, glm::vec3 at, float value = 1.0f) {
+    engine::SceneObject& o = world->CreateObject("Track object");
+    o.transform().SetPosition(at);
+    world->CreateObject("Model", &o.transform());
+    auto& c = o.AddComponent<engine::BoxCollider>();
+    c.SetIsTrigger(true);
+    c.SetSize({1.2f, 2.0f, 0.6f});
+    c.SetCenter({0, 1, 0});
+    T& it = o.AddComponent<T>();
+    it.Itype = type;
+    it.Value = value;
+    return it;
+  }
+};
+}  // namespace
+
+TEST_F(AutopilotTest, ThroughTheScreenAlone_ItDodgesAKnockBackInItsLane_AndFetchesFollowersFromTheSides) {
+  Object<IKnocback>(InteractableType::KockBack, {0, 0, 40});
+  Object<IFollower>(InteractableType::Follower, {2.5f, 0, 42});
+  Object<IFollower>(InteractableType::Follower, {-3.0f, 0, 80});
+  Fly(12.0f);
+  auto* swarm = main->GetComponent<PlayerFollowerManager>();
+  auto* move = main->GetComponent<PlayerMovementControl>();
+  EXPECT_EQ(swarm->Followers.size(), 2u);
+  EXPECT_TRUE(move->CanMove) << "never knocked back";
+  const Autopilot& pilot = *world->FindSystem<Autopilot>();
+  EXPECT_TRUE(pilot.flying());
+  EXPECT_TRUE(pilot.reports().empty()) << "the level has not ended";
+}
+
+TEST_F(AutopilotTest, ItCountsWhatItSawHappen_UntilTheBeeDances) {
+  track->SetPoints({{0, 0, 0}, {0, 0, 60}, {0, 0, 120}});
+  Object<IFollower>(InteractableType::Follower, {0, 0, 30});
+  // A barrier across the whole track: no way round.
+  Object<IKnocback>(InteractableType::KockBack, {0, 0, 15}, 0.5f).transform().SetLocalScale({12.0f, 1.0f, 1.0f});
+  Fly(25.0f);
+  const Autopilot& pilot = *world->FindSystem<Autopilot>();
+  ASSERT_EQ(pilot.reports().size(), 1u) << "the level ended (no bonus spline here) and the bee danced";
+  EXPECT_EQ(pilot.reports()[0].knockBacks, 1);
+  EXPECT_EQ(pilot.reports()[0].followersGathered, 1);
+  EXPECT_GT(pilot.reports()[0].seconds, 5.0);
+}
