@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 
 #include <glm/gtc/matrix_inverse.hpp>
@@ -32,6 +33,15 @@ struct GlRenderer::GpuMesh {
   GLsizei count = 0;
   GLenum indexType = GL_UNSIGNED_SHORT;
   std::int64_t lastUsed = 0;
+  // A long mesh (a track ribbon) is cut into runs of consecutive triangles with bounds of
+  // their own, so the parts out of view are not sent through the pipeline, where the
+  // ones crossing the camera plane would also have to be clipped.
+  struct Chunk {
+    GLsizei first = 0, count = 0;  // in indices
+    glm::vec3 centre{0.0f};
+    float radius = 0.0f;
+  };
+  std::vector<Chunk> chunks;
   ~GpuMesh() {
     glDeleteVertexArrays(1, &vao);
     glDeleteBuffers(1, &vbo);
@@ -224,6 +234,18 @@ GlRenderer::GpuMesh* GlRenderer::Upload(const std::shared_ptr<const Mesh>& mesh)
   }
   glBindVertexArray(0);
   g.count = static_cast<GLsizei>(indices.size());
+  g.chunks.clear();
+  constexpr std::size_t kChunkTriangles = 128;
+  if (indices.size() / 3 > 4 * kChunkTriangles)
+    for (std::size_t first = 0; first < indices.size(); first += kChunkTriangles * 3) {
+      const std::size_t end = std::min(indices.size(), first + kChunkTriangles * 3);
+      glm::vec3 lo = mesh->positions[indices[first]], hi = lo;
+      for (std::size_t k = first; k < end; ++k) {
+        lo = glm::min(lo, mesh->positions[indices[k]]);
+        hi = glm::max(hi, mesh->positions[indices[k]]);
+      }
+      g.chunks.push_back({static_cast<GLsizei>(first), static_cast<GLsizei>(end - first), (lo + hi) * 0.5f, glm::length(hi - lo) * 0.5f});
+    }
   return &g;
 }
 
@@ -355,13 +377,20 @@ void GlRenderer::DrawScene(World& world, glm::ivec2 size) {
   const glm::mat4 view = camera->ViewMatrix();
   const glm::mat4 viewProj = camera->ProjectionMatrix(aspect) * view;
   const glm::vec3 cameraPos = camera->transform().position();
+  cameraPos_ = cameraPos;
   cameraForward_ = glm::normalize(camera->transform().forward());
   const auto planes = FrustumPlanes(viewProj);
+  planes_ = planes;
   const float pixelsPerUnitAtDepth1 =
       static_cast<float>(size.y) * 0.5f / std::tan(glm::radians(std::clamp(camera->fieldOfView, 1.0f, 179.0f)) * 0.5f);
   const glm::vec3 fogColor = sky ? glm::vec3(sky->horizonColor()) : glm::vec3(clear);
   glm::vec2 fog(1e9f, 0.0f);
-  if (sky && sky->fog) fog = {sky->fogStart, 1.0f / std::max(sky->fogEnd - sky->fogStart, 1e-3f)};
+  float fogEnd = std::numeric_limits<float>::infinity();
+  if (sky && sky->fog) {
+    fog = {sky->fogStart, 1.0f / std::max(sky->fogEnd - sky->fogStart, 1e-3f)};
+    fogEnd = std::max(sky->fogEnd, sky->fogStart);
+  }
+  fogEnd_ = fogEnd;
 
   std::vector<Item> opaque, transparent;
   for (MeshRenderer* r : world.FindObjectsOfType<MeshRenderer>()) {
@@ -376,7 +405,9 @@ void GlRenderer::DrawScene(World& world, glm::ivec2 size) {
     const float scale = std::max({glm::length(glm::vec3(item.model[0])), glm::length(glm::vec3(item.model[1])),
                                   glm::length(glm::vec3(item.model[2]))});
     const float radius = glm::length(m.boundsMax() - m.boundsMin()) * 0.5f * scale;
-    if (!SphereVisible(planes, centre, radius)) {
+    // Out of view, or wholly past the end of the fog, where it would be drawn in the very
+    // colour of the horizon behind it.
+    if (!SphereVisible(planes, centre, radius) || (view * glm::vec4(centre, 1.0f)).z - radius > fogEnd) {
       ++stats_.culled;
       continue;
     }
@@ -548,9 +579,35 @@ void GlRenderer::DrawSurfaces(std::vector<Item>& items, std::size_t begin, std::
     glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(offset + offsetof(Instance, color)));
     glVertexAttribDivisor(7, 1);
     const auto count = static_cast<GLsizei>(j - i);
-    glDrawElementsInstanced(GL_TRIANGLES, g.count, g.indexType, nullptr, count);
-    ++stats_.drawCalls;
-    stats_.triangles += g.count / 3 * count;
+    const GLsizei indexSize = g.indexType == GL_UNSIGNED_SHORT ? 2 : 4;
+    if (count == 1 && !g.chunks.empty()) {
+      // Visible runs of chunks, each drawn as one range.
+      const glm::mat4& model = first.model;
+      const float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])), glm::length(glm::vec3(model[2]))});
+      std::size_t c = 0;
+      while (c < g.chunks.size()) {
+        auto visible = [&](const GpuMesh::Chunk& k) {
+          const glm::vec3 centre = glm::vec3(model * glm::vec4(k.centre, 1.0f));
+          return SphereVisible(planes_, centre, k.radius * scale) &&
+                 glm::dot(centre - cameraPos_, cameraForward_) - k.radius * scale <= fogEnd_;
+        };
+        if (!visible(g.chunks[c])) {
+          ++c;
+          continue;
+        }
+        std::size_t e = c + 1;
+        while (e < g.chunks.size() && visible(g.chunks[e])) ++e;
+        const GLsizei from = g.chunks[c].first, indices = g.chunks[e - 1].first + g.chunks[e - 1].count - from;
+        glDrawElementsInstanced(GL_TRIANGLES, indices, g.indexType, reinterpret_cast<void*>(static_cast<std::uintptr_t>(from * indexSize)), 1);
+        ++stats_.drawCalls;
+        stats_.triangles += indices / 3;
+        c = e;
+      }
+    } else {
+      glDrawElementsInstanced(GL_TRIANGLES, g.count, g.indexType, nullptr, count);
+      ++stats_.drawCalls;
+      stats_.triangles += g.count / 3 * count;
+    }
     i = j;
   }
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -78,6 +79,9 @@ class GlRenderer {
   std::unordered_map<std::uint64_t, GLuint> atlases_;
   glm::ivec2 size_{0};
   glm::vec3 cameraForward_{0, 0, 1};
+  std::array<glm::vec4, 6> planes_{};  // of the current view, inside positive
+  glm::vec3 cameraPos_{0.0f};
+  float fogEnd_ = 0.0f;               // view depth past which everything is fog
   glm::vec4 vignette_{0.0f};  // intensity, smoothness, target width, height
   glm::vec3 vignetteColor_{0.0f};
   std::int64_t frame_ = 0;

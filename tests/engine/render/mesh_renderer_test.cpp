@@ -1,6 +1,7 @@
 #include "engine/render/mesh_renderer.h"
 
 #include "engine/core/template.h"
+#include "engine/render/sky.h"
 #include "render_fixture.h"
 
 namespace engine::testing {
@@ -104,14 +105,18 @@ TEST_F(MeshRendererTest, MeshRenderer_LyingOnTheGround_DoesNotZFightWithItWhenBi
   EXPECT_EQ(lost, 0) << "of " << rows << " rows";
 }
 
-TEST_F(MeshRendererTest, MeshRenderer_ObjectOutsideTheView_IsCulledAndCostsNoDraw) {
+TEST_F(MeshRendererTest, MeshRenderer_ObjectOutsideTheViewOrPastTheFog_IsCulledAndCostsNoDraw) {
+  Sky& sky = world->CreateObject("Sky").AddComponent<Sky>();
+  sky.fogEnd = 100;
   AddShape(MeshShape::Box, {0, 0, 4}, {1, 0, 0, 1}, "Seen");
   AddShape(MeshShape::Box, {0, 0, -4}, {1, 0, 0, 1}, "Behind");
   AddShape(MeshShape::Box, {50, 0, 4}, {1, 0, 0, 1}, "Aside");
+  AddShape(MeshShape::Box, {0, 0, 150}, {1, 0, 0, 1}, "PastTheFog");
+  AddShape(MeshShape::Box, {0, 0, 100.2f}, {1, 0, 0, 1}, "ReachingIntoTheFog");
   Draw();
   auto stats = world->System<RenderSystem>().lastStats();
-  EXPECT_EQ(stats.culled, 2);
-  EXPECT_EQ(stats.opaque, 1);
+  EXPECT_EQ(stats.culled, 3);
+  EXPECT_EQ(stats.opaque, 2);
 }
 
 TEST_F(MeshRendererTest, MeshRenderer_ManyOfTheSameShape_AreDrawnInOneBatch) {
