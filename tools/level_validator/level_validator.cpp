@@ -24,6 +24,7 @@
 #include "game/track/i_knocback.h"
 #include "game/track/interactable_base.h"
 #include "game/track/track_placement.h"
+#include "game/track/track_ribbon.h"
 
 namespace {
 
@@ -170,6 +171,26 @@ LevelReport LevelValidator::Check(const engine::Template& level, std::string nam
       problem(&bonus->gameObject(), "the bonus spline starts " + Fixed(gap) + " units away from the end of the track");
     else if (glm::dot(start.forward, end.forward) < 0.7f)
       problem(&bonus->gameObject(), "the bonus spline turns away sharply from the end of the track");
+  }
+
+  // A track that comes back across itself puts two stretches of play in one place.
+  {
+    float half = 0.0f;
+    if (auto* ribbon = track->GetComponent<TrackRibbon>()) half = ribbon->width * 0.5f;
+    half = std::max(half, std::abs(movement->MovementClamp.x) + 1.0f);
+    const double step = 2.0;
+    auto samples = track->SampleUniform(static_cast<std::size_t>(std::clamp(length / step, 2.0, 4000.0)) + 1);
+    const double spacing = length / static_cast<double>(samples.size() - 1);
+    const auto apart = static_cast<std::size_t>(std::ceil(4.0 * half / spacing)) + 1;
+    bool crossed = false;
+    for (std::size_t i = 0; i < samples.size() && !crossed; ++i)
+      for (std::size_t j = i + apart; j < samples.size(); ++j)
+        if (glm::distance(samples[i].position, samples[j].position) < 2.0f * half) {
+          problem(&track->gameObject(), "the track runs over itself near " + Fixed(i * spacing) + " and " +
+                                            Fixed(j * spacing) + " units");
+          crossed = true;
+          break;
+        }
   }
 
   // The player's own volume, in its frame (x right, y up, z forward).

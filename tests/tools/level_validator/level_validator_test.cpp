@@ -27,7 +27,8 @@ struct ValidatorFixture : ::testing::Test {
   // A straight 300-unit track (30 s at 10 units per second) with the real player and
   // bonus spline, and the given track objects placed as "Kind@distance:offset".
   static std::string Level(const std::vector<std::string>& objects, bool withTier = true, float speed = 10.0f,
-                           std::string bonusPosition = "[0, 0, 300]") {
+                           std::string bonusPosition = "[0, 0, 300]",
+                           std::string trackPoints = "[[0,0,0], [0,0,150], [0,0,300]]") {
     std::string list;
     for (const std::string& o : objects) {
       auto at = o.find('@'), colon = o.find(':');
@@ -40,7 +41,7 @@ struct ValidatorFixture : ::testing::Test {
     }
     std::string tier = withTier ? R"("Tier": "#bonus", )" : "";
     return R"({"name": "Fixture", "components": [{"type": "B_LC_LevelPreparator", "levelCount": 0}], "children": [
-      {"name": "Track", "id": "track", "components": [{"type": "SplineComputer", "points": [[0,0,0], [0,0,150], [0,0,300]]}]},
+      {"name": "Track", "id": "track", "components": [{"type": "SplineComputer", "points": )" + trackPoints + R"(}]},
       {"prefab": "Prefabs/BonusSpline", "id": "bonus", "position": )" + bonusPosition + R"(},
       {"prefab": "Prefabs/Player", "overrides": {"": {"SplineFollower": {"spline": "#track"},
         "PlayerMovementControl": {)" + tier + R"("CurrentForwardSpeed": )" + std::to_string(speed) + R"(}}}},
@@ -129,6 +130,9 @@ TEST_F(ValidatorFixture, Faults_AreReported) {
       {"too short", Level({}, true, 30.0f), "lasts 10.0 s"},
       {"too long", Level({}, true, 5.0f), "lasts 60.0 s"},
       {"crowding the first seconds", Level({"Follower@12:0"}), "first 2.5 s"},
+      {"a track that loops back over itself",
+       Level({}, true, 10.0f, "[0, 0, 0]", "[[0,0,0], [0,0,100], [40,0,130], [60,0,80], [20,0,40], [-30,0,60], [-30,0,90]]"),
+       "runs over itself"},
       {"a row of knock-backs across the track", Level({"KnockBack@100:-3", "KnockBack@100:0", "KnockBack@101:3"}),
        "cannot be avoided"},
   };
