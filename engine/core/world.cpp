@@ -130,9 +130,20 @@ void World::DisableComponent(Component& c) {
   RefreshRunnable(c);
 }
 
+std::vector<SceneObject*>& World::AcquireTreeBuffer() {
+  if (treeDepth_ == treeBuffers_.size()) treeBuffers_.emplace_back();
+  auto& buffer = treeBuffers_[treeDepth_++];
+  buffer.clear();
+  return buffer;
+}
+
 void World::ActivateTree(SceneObject& root) {
   // Flags first, so that hooks see the whole subtree active; then hooks in tree order.
-  std::vector<SceneObject*> activated;
+  std::vector<SceneObject*>& activated = AcquireTreeBuffer();
+  struct Release {
+    World& w;
+    ~Release() { w.ReleaseTreeBuffer(); }
+  } release{*this};
   auto mark = [&](auto& self, SceneObject& o) -> void {
     if (!o.activeSelf_ || o.activeInHierarchy_ || o.building_) return;
     o.activeInHierarchy_ = true;
@@ -159,7 +170,11 @@ void World::ActivateTree(SceneObject& root) {
 }
 
 void World::DeactivateTree(SceneObject& root) {
-  std::vector<SceneObject*> deactivated;
+  std::vector<SceneObject*>& deactivated = AcquireTreeBuffer();
+  struct Release {
+    World& w;
+    ~Release() { w.ReleaseTreeBuffer(); }
+  } release{*this};
   auto mark = [&](auto& self, SceneObject& o) -> void {
     if (!o.activeInHierarchy_) return;
     o.activeInHierarchy_ = false;

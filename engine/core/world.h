@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -116,6 +117,13 @@ class World {
   void RunSystems(const char* phase, F&& f);
   template <void (Component::*Hook)(), bool Component::*Skip>
   void RunHook(std::vector<Component*>& list, const char* name);
+
+  // Reused buffers for walking subtrees; a deque so that a walk started by a hook in the
+  // middle of another walk gets a buffer of its own without moving the outer one.
+  std::vector<SceneObject*>& AcquireTreeBuffer();
+  void ReleaseTreeBuffer() { --treeDepth_; }
+  std::deque<std::vector<SceneObject*>> treeBuffers_;
+  std::size_t treeDepth_ = 0;
 
   std::vector<std::unique_ptr<SceneObject>> objects_;
   std::vector<Component*> behaviours_;  // every live component, in creation order
