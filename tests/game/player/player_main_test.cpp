@@ -140,3 +140,17 @@ TEST_F(PlayerMainTest, TheStartSubscriptionIsDroppedWithTheLevel) {
   PressStart();
   EXPECT_FALSE(p.GetComponent<PlayerMain>()->CanPlay);
 }
+
+TEST_F(PlayerMainTest, ADestroyedPlayer_LeavesNoStartSubscriptionBehind) {
+  using C = Base::B_CES_CentralEventSystem;
+  auto& first = Player<Recorder<1>>();
+  Frames(1);
+  EXPECT_EQ(C::BTN_OnStartPressed->SubscribedFunctions().size(), 1u);
+  world->Destroy(first);
+  Frames(1);
+  EXPECT_TRUE(C::BTN_OnStartPressed->SubscribedFunctions().empty());
+  auto& second = Player<Recorder<2>>();
+  Frames(1);
+  PressStart();
+  EXPECT_TRUE(second.GetComponent<PlayerMain>()->CanPlay);
+}
