@@ -1,5 +1,6 @@
 #include "engine/core/template.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <set>
@@ -48,6 +49,10 @@ Template::ComponentData ParseComponent(const std::string& typeName, const nlohma
     for (auto& r : refs) s.refs.emplace_back(r, path + ": " + label + ": field \"" + key + "\"");
     data.fields.emplace_back(field, value);
   }
+  // JSON members come in key order; fields are applied in the order the type declared
+  // them, so a later field may refine an earlier one (a material, then its colour).
+  std::stable_sort(data.fields.begin(), data.fields.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
   return data;
 }
 

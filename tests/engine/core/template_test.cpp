@@ -42,6 +42,19 @@ class Mover : public Component {
 
 BEELINE_COMPONENT(tpltest::Mover, "TestMover");
 
+namespace tpltest {
+// Records the order in which its fields are applied.
+class Ordered : public Component {
+ public:
+  std::vector<std::string> applied;
+  static void Fields(FieldList<Ordered>& f) {
+    f.AddSetter<int>("zeta", [](Ordered& o, int) { o.applied.push_back("zeta"); });
+    f.AddSetter<int>("alpha", [](Ordered& o, int) { o.applied.push_back("alpha"); });
+  }
+};
+}  // namespace tpltest
+BEELINE_COMPONENT(tpltest::Ordered, "TestOrdered");
+
 using tpltest::Mover;
 
 namespace {
@@ -88,6 +101,12 @@ TEST(Template, InstantiatesAFreshTree_WithFieldsAndReferencesResolvedInside) {
   EXPECT_EQ(a1->Friends[0].get(), first.transform().GetChild(1)->gameObject().GetComponent<Mover>());
   EXPECT_FALSE(first.transform().GetChild(1)->gameObject().activeSelf());
   EXPECT_NEAR(first.transform().GetChild(0)->localScale().y, 2.0f, 1e-6);
+}
+
+TEST(Template, FieldsApplyInTheOrderTheTypeDeclaresThem_NotInKeyOrder) {
+  World world;
+  auto& o = world.Instantiate(*Parse(R"({"components": [{"type": "TestOrdered", "alpha": 1, "zeta": 2}]})"));
+  EXPECT_EQ(o.GetComponent<tpltest::Ordered>()->applied, (std::vector<std::string>{"zeta", "alpha"}));
 }
 
 TEST(Template, BadData_FailsWithOneLineNamingFileObjectAndField) {
