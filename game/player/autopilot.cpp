@@ -83,6 +83,7 @@ void Autopilot::Look(engine::World& world, PlayerMain& player) {
         range_ = std::max(0.5f, ribbon->width * 0.5f - 1.0f);
   flying_ = finished_ = movingBack_ = false;
   sinceProjection_ = 0;
+  sinceChoice_ = 0;
   lastPosition_.reset();
   current_ = {};
   target_ = 0.0f;
@@ -127,7 +128,11 @@ void Autopilot::Steer(engine::World& world, engine::Transform& bee) {
       ++current_.followersGathered;
     }
 
-  target_ = ChooseLane(p, forward, right, lateral);
+  // A person settles on a line for a moment rather than every frame.
+  if (sinceChoice_-- <= 0) {
+    sinceChoice_ = 2;
+    target_ = ChooseLane(p, forward, right, lateral);
+  }
   auto& input = world.System<engine::InputSystem>();
   const glm::vec2 screen = input.screenSize();
   if (!pressed_) {

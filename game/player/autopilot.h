@@ -77,6 +77,7 @@ class Autopilot final : public engine::WorldSystem {
   float lastLateral_ = 0.0f;
   float lateral_ = 0.0f;
   int sinceProjection_ = 0;
+  int sinceChoice_ = 0;
   float range_ = 4.0f;
   float target_ = 0.0f;
   LevelReport current_;
