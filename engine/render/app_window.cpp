@@ -25,8 +25,10 @@ std::unique_ptr<AppWindow> AppWindow::Create(const WindowOptions& options, std::
     error = "window size " + std::to_string(options.width) + "x" + std::to_string(options.height) + " is out of range";
     return nullptr;
   }
+  // Headless always means offscreen; otherwise whatever SDL_VIDEODRIVER asks for (or
+  // SDL's own choice), also after a headless window earlier in the same process.
   if (options.headless) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
-  else SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "", SDL_HINT_OVERRIDE);
+  else SDL_ResetHint(SDL_HINT_VIDEODRIVER);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = std::string("cannot open a window (") + SDL_GetError() + ")" +
             (options.headless ? "" : "; without a display, run with --headless");
