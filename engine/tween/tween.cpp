@@ -1,8 +1,8 @@
 #include "engine/tween/tween.h"
 
-#include "engine/tween/tween_system.h"
-
 #include <algorithm>
+
+#include "engine/tween/tween_system.h"
 
 namespace engine {
 
