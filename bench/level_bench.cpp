@@ -21,6 +21,7 @@
 #include "engine/core/world.h"
 #include "engine/input/input_system.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/physics_system.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/platform/application.h"
 #include "engine/platform/log.h"
@@ -209,8 +210,10 @@ struct SwarmScene {
     }
     // Nothing is left on the track to pick up or burst.
     for (engine::SceneObject* o : clear) w.Destroy(*o);
-    if (!withPhysics)
+    if (!withPhysics) {
       for (auto* c : w.FindObjectsOfType<engine::Collider>()) w.Destroy(*c);
+      for (auto* b : w.FindObjectsOfType<engine::Rigidbody>()) w.Destroy(*b);
+    }
     game.game->StartGame();
     w.Tick(kDt);
     auto* manager = player->GetComponent<PlayerFollowerManager>();
@@ -243,14 +246,31 @@ struct SwarmScene {
 
 static void BM_GameLogicFrame_30Followers(benchmark::State& state) {
   SwarmScene scene(false);
+  double frameSeconds = 0;
+  long long frames = 0;
   for (auto _ : state) {
     if (scene.NearTheEnd()) {
       state.PauseTiming();
       scene.Rewind();
       state.ResumeTiming();
     }
+    const auto t0 = Clock::now();
     scene.Frame();
+    frameSeconds += std::chrono::duration<double>(Clock::now() - t0).count();
+    ++frames;
   }
+  // What the (empty) physics step of these frames cost, measured on its own right after,
+  // so that the game logic can be told apart from it: 50 steps a second, 60 frames.
+  auto& physics = engine::PhysicsSystem::Of(*scene.game.world);
+  constexpr int kSteps = 20000;
+  const auto p0 = Clock::now();
+  for (int i = 0; i < kSteps; ++i) physics.OnPhysicsStep(*scene.game.world, 0.02f);
+  const double stepSeconds = std::chrono::duration<double>(Clock::now() - p0).count() / kSteps;
+  const double frameUs = frameSeconds / static_cast<double>(frames) * 1e6;
+  const double physicsUs = stepSeconds * 1e6 * (50.0 / 60.0);
+  state.counters["frame_us"] = frameUs;
+  state.counters["physics_us"] = physicsUs;
+  state.counters["logic_us"] = frameUs - physicsUs;
   state.counters["followers"] = static_cast<double>(scene.player->GetComponent<PlayerFollowerManager>()->Followers.size());
 }
 BENCHMARK(BM_GameLogicFrame_30Followers)->Unit(benchmark::kMicrosecond);
