@@ -60,7 +60,11 @@ engine::Task<> PlayerMain::DeactivatePlayer() {
   engine::Transform& dt = dancer.transform();
   dt.SetPosition(self.position());
   dt.SetRotation(glm::quat(1, 0, 0, 0));
-  if (engine::Transform* spawnParent = Base::B_LC_LevelManager::ObjectSpawnParent.get()) dt.SetParent(spawnParent, true);
+  // The dancer goes with the level; with no level in place it stays beside the player
+  // rather than outliving everything at the scene root.
+  engine::Transform* spawnParent = Base::B_LC_LevelManager::ObjectSpawnParent.get();
+  if (!spawnParent) spawnParent = self.parent();
+  if (spawnParent) dt.SetParent(spawnParent, true);
   dt.SetLocalScale(self.localScale());
   const float yaw = self.eulerAngles().y;
   engine::Tweens::Rotate(dt, glm::vec3(0.0f, yaw + 180.0f, 0.0f), 0.3f);
