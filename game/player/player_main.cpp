@@ -3,11 +3,11 @@
 #include "engine/core/random.h"
 #include "engine/core/world.h"
 #include "engine/platform/log.h"
+#include "engine/render/animator.h"
 #include "engine/tween/tweens.h"
 #include "game/core/central_event_system.h"
-#include "game/levels/level_manager.h"
 #include "game/fx/camera_functions.h"
-#include "engine/render/animator.h"
+#include "game/levels/level_manager.h"
 
 void PlayerMain::Start() {
   Mods.clear();

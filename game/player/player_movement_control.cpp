@@ -7,10 +7,10 @@
 #include "engine/input/input.h"
 #include "engine/platform/log.h"
 #include "engine/tween/tweens.h"
+#include "game/core/game_manager.h"
+#include "game/fx/visual_effects_controller.h"
 #include "game/player/player_follower_manager.h"
 #include "game/player/player_main.h"
-#include "game/fx/visual_effects_controller.h"
-#include "game/core/game_manager.h"
 
 namespace {
 float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
