@@ -26,22 +26,22 @@ void PlayerFollowerManager::Setup(PlayerMain& playerMain) {
 void PlayerFollowerManager::Go() { CanAct = true; }
 
 void PlayerFollowerManager::UnUpdate() {
-  RegisterPoints();
-  MoveFollowers();
+  const glm::vec3 player = transform().position();
+  RegisterPoints(player);
+  MoveFollowers(player);
 }
 
 // The history never outgrows Limit entries, so reserving that once per change of Limit
 // keeps every frame's recording free of allocation.
 void PlayerFollowerManager::ReserveHistory() { Positions.reserve(static_cast<std::size_t>(Limit) + 1); }
 
-void PlayerFollowerManager::RegisterPoints() {
-  Positions.insert(Positions.begin(), transform().position());
+void PlayerFollowerManager::RegisterPoints(const glm::vec3& playerPosition) {
+  Positions.insert(Positions.begin(), playerPosition);
   if (Positions.size() >= static_cast<std::size_t>(Limit))
     Positions.erase(Positions.begin() + (Limit - 1));
 }
 
-void PlayerFollowerManager::MoveFollowers() {
-  const glm::vec3 playerPosition = transform().position();
+void PlayerFollowerManager::MoveFollowers(const glm::vec3& playerPosition) {
   ParentSpace space;
   bool haveSpace = false;
   for (std::size_t i = 0; i < Followers.size(); ++i) {

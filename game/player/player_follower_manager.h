@@ -36,8 +36,8 @@ class PlayerFollowerManager : public ModularBase {
   static void Fields(engine::FieldList<PlayerFollowerManager>& f) { f.Add("Limit", &PlayerFollowerManager::Limit); }
 
  private:
-  void RegisterPoints();
-  void MoveFollowers();
+  void RegisterPoints(const glm::vec3& playerPosition);
+  void MoveFollowers(const glm::vec3& playerPosition);
   void Pulse(FollowerInfo& follower);
   engine::Routine DanceRoutine();
   void ReserveHistory();
