@@ -58,7 +58,10 @@ void InputSystem::OnInput(World& world) {
   glm::vec2 deltaPx{0.0f};
 
   // Swap out first: a listener may inject more input, which then counts for the next frame.
-  std::vector<Pending> events;
+  // The two buffers trade places each frame, so delivering input allocates nothing once
+  // their capacities have settled.
+  std::vector<Pending>& events = latched_;
+  events.clear();
   events.swap(pending_);
   for (const Pending& e : events) {
     switch (e.kind) {

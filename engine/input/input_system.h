@@ -76,6 +76,7 @@ class InputSystem : public WorldSystem {
 
   glm::ivec2 screen_{540, 960};
   std::vector<Pending> pending_;
+  std::vector<Pending> latched_;  // the events of the frame being latched
   glm::vec2 pointer_{0.0f};       // latest position, pending events included
   glm::vec2 framePointer_{0.0f};  // position at the end of the last latched frame
   bool primaryHeld_ = false;      // as of the last latched event
