@@ -90,8 +90,15 @@ void Animator::Pose() {
   float bob = s.bobHeight * std::sin(tau * s.bobFrequency * time_);
   float sway = s.swayAngle * std::sin(tau * s.swayFrequency * time_);
   float spin = std::fmod(s.spin * time_, 360.0f);
-  posed_->SetLocalPosition(restPosition_ + glm::vec3(0.0f, bob, 0.0f));
-  posed_->SetLocalRotation(restRotation_ * Transform::Euler(glm::vec3(0.0f, spin, sway)));
+  if (s.bobHeight != 0.0f) posed_->SetLocalPosition(restPosition_ + glm::vec3(0.0f, bob, 0.0f));
+  // The turn is Euler(0, spin, sway): about Y, then Z. Built from its half angles rather
+  // than through Transform::Euler, since every idle pickup poses each frame.
+  if (s.spin != 0.0f || s.swayAngle != 0.0f) {
+    const float hy = glm::radians(spin) * 0.5f, hz = glm::radians(sway) * 0.5f;
+    const float cy = std::cos(hy), sy = std::sin(hy), cz = std::cos(hz), sz = std::sin(hz);
+    const glm::quat turn(cy * cz, sy * sz, sy * cz, cy * sz);  // (0, sy, 0, cy) * (0, 0, sz, cz)
+    posed_->SetLocalRotation(restRotation_ * turn);
+  }
 }
 
 }  // namespace engine

@@ -52,3 +52,12 @@ TEST_F(AnimatorFixture, AnUnknownState_IsReported_AndTheCurrentOneKeepsPlaying) 
   EXPECT_NE(logged.find("no state \"Tango\""), std::string::npos);
   EXPECT_FALSE(anim->HasState("Tango"));
 }
+
+TEST_F(AnimatorFixture, SpinAndSway_PoseTheEulerTurnOfTheMoment) {
+  anim->states[0].swayAngle = 20.0f;
+  anim->states[0].swayFrequency = 0.25f;
+  anim->Play("HiveWaltz");
+  for (int i = 0; i < 50; ++i) world.Tick(0.02f);  // 1 s: spin 90, sway 20 * sin(pi / 2)
+  const glm::quat expected = Transform::Euler(glm::vec3(0.0f, 90.0f, 20.0f));
+  EXPECT_NEAR(std::abs(glm::dot(model->localRotation(), expected)), 1.0f, 1e-4f);
+}
