@@ -160,3 +160,23 @@ TEST_F(LevelFlow, DamagedStoredProgress_StillBootsToAPlayableLevel) {
     EXPECT_EQ(CurrentLevel(), "Tutorial02") << engine::EnumName(c.entry) << " " << c.value;
   }
 }
+
+TEST_F(LevelFlow, AnEndWithADelayBelowOneSecond_ShowsTheGameOverMenuWithoutWaiting_AndARetryKeepsTheEnd) {
+  e2e::GameDriver game(data);
+  game.Boot();
+  game.RunSeconds(0.5f);
+  ASSERT_TRUE(game.ClickAt(Widget(GUIManager::GetButton(Enum_Menu_MainComponent::BTN_Start))));
+  (void)B_GM_GameManager::instance->ActivateEndgame(false, 0.9f);  // 0.9 s is cut to 0 whole seconds
+  game.Tick();
+  EXPECT_TRUE(MenuShown(GUIManager::GameOver->gameObject()));
+  EXPECT_TRUE(GUIManager::GameOver->FailUI->activeSelf());
+  EXPECT_FALSE(GUIManager::GameOver->SuccessUI->activeSelf());
+  // The retry reloads the same level behind the main menu; the state stays End until start.
+  B_GM_GameManager::instance->RestartLevel();
+  game.RunSeconds(0.5f);
+  EXPECT_EQ(State(), GameStates::End);
+  EXPECT_EQ(CurrentLevel(), "Tutorial01");
+  ASSERT_TRUE(game.ClickAt(Widget(GUIManager::GetButton(Enum_Menu_MainComponent::BTN_Start))));
+  EXPECT_EQ(State(), GameStates::Playing);
+  EXPECT_EQ(Progressions(), (std::vector<std::string>{"Start stage0", "Complete stage0", "Start stage0"}));
+}
