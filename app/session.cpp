@@ -41,16 +41,7 @@ void PrintEvent(const engine::EventStore::Event& e) {
 void ConnectHeadlessInput(engine::World& world, int width, int height) {
   world.System<engine::InputSystem>().SetScreenSize(width, height);
   world.System<engine::ui::UISystem>().SetScreenSize(static_cast<float>(width), static_cast<float>(height));
-  world.System<engine::InputSystem>().SetPointerListener(
-      [](engine::World& w, const engine::InputSystem::PointerEvent& e) {
-        auto& ui = w.System<engine::ui::UISystem>();
-        switch (e.phase) {
-          case engine::InputSystem::PointerPhase::Down: ui.PointerDown(e.position.x, e.position.y); break;
-          case engine::InputSystem::PointerPhase::Move: ui.PointerMove(e.position.x, e.position.y); break;
-          case engine::InputSystem::PointerPhase::Up: ui.PointerUp(e.position.x, e.position.y); break;
-        }
-        ui.DispatchPending();
-      });
+  engine::ConnectPointerToUi(world);
 }
 
 // Where a menu button is on screen, when its menu is in place.

@@ -106,8 +106,12 @@ void AppWindow::UpdateSizes(World* world) {
 
 void AppWindow::Attach(World& world) {
   UpdateSizes(&world);
-  // The primary pointer also drives the UI; it is dispatched at once so a press reaches
-  // the widgets in the same input phase in which the game sees it.
+  ConnectPointerToUi(world);
+}
+
+void ConnectPointerToUi(World& world) {
+  // Dispatched at once, so a press reaches the widgets in the same input phase in which
+  // the game sees it.
   world.System<InputSystem>().SetPointerListener([](World& w, const InputSystem::PointerEvent& e) {
     auto& ui = w.System<ui::UISystem>();
     switch (e.phase) {

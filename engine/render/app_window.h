@@ -31,6 +31,10 @@ struct WindowOptions {
   int paceFrames = -1;
 };
 
+// Makes the World's primary pointer (InputSystem) drive its UI (UISystem). Attach does it
+// for a window; a run without one calls it itself.
+void ConnectPointerToUi(World& world);
+
 // The app's window and its OpenGL ES 3.0 context, through SDL2.
 //
 //   auto window = AppWindow::Create(options, error);   // null with `error` on failure
