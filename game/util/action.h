@@ -39,7 +39,8 @@ class Action {
   static Handler Bind(T& target) {
     Handler h;
     h.target_ = &target;
-    h.thunk_ = [](void* t, Args... args) { (static_cast<T*>(t)->*Method)(args...); };
+    // A result (an asynchronous task started and not awaited) is dropped.
+    h.thunk_ = [](void* t, Args... args) { (void)(static_cast<T*>(t)->*Method)(args...); };
     if constexpr (std::is_base_of_v<engine::Object, T>) {
       h.alive_ = engine::Ref<engine::Object>(static_cast<engine::Object*>(&target));
       h.tracked_ = true;
@@ -72,18 +73,40 @@ class Action {
   void Clear() { handlers_.clear(); }
 
   // Calls the subscribers in subscription order; does nothing without any. Changes to
-  // the subscriptions made by a handler take effect from the next call.
-  void Invoke(Args... args) const {
+  // the subscriptions made by a handler take effect from the next call. The list is
+  // copied into a buffer kept between calls, so a call allocates nothing once warmed up
+  // (the player's actions run every frame); a nested call takes a copy of its own.
+  void Invoke(Args... args) {
     if (handlers_.empty()) return;
-    const std::vector<Handler> snapshot = handlers_;
-    for (const Handler& h : snapshot) h(args...);
+    if (invoking_) {
+      const std::vector<Handler> copy = handlers_;
+      for (const Handler& h : copy) h(args...);
+      return;
+    }
+    invoking_ = true;
+    scratch_.assign(handlers_.begin(), handlers_.end());
+    struct Reset {
+      Action& a;
+      ~Reset() {
+        a.scratch_.clear();
+        a.invoking_ = false;
+      }
+    } reset{*this};
+    for (const Handler& h : scratch_) h(args...);
   }
 
   bool HasSubscribers() const { return !handlers_.empty(); }
   std::size_t SubscriberCount() const { return handlers_.size(); }
+  bool Contains(const Handler& handler) const {
+    for (auto& h : handlers_)
+      if (h == handler) return true;
+    return false;
+  }
 
  private:
   std::vector<Handler> handlers_;
+  std::vector<Handler> scratch_;
+  bool invoking_ = false;
 };
 
 }  // namespace Base
