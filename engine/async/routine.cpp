@@ -16,15 +16,6 @@ enum Kind { kNextFrame = 0, kSeconds = 1, kEndOfFrame = 2, kFixedStep = 3, kOthe
 std::uint64_t Pack(RoutineHandle h) { return (std::uint64_t(h.slot) << 32) | h.generation; }
 RoutineHandle Unpack(std::uint64_t v) { return {std::uint32_t(v >> 32), std::uint32_t(v)}; }
 
-std::string Describe(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown exception";
-  }
-}
 }  // namespace
 
 bool RoutineHandle::IsRunning() const {
@@ -172,7 +163,7 @@ void RoutineScheduler::ReportError(std::uint32_t slot, std::exception_ptr error)
   std::string where = "routine";
   if (slot < slots_.size() && slots_[slot].owner)
     where += " on " + slots_[slot].owner->gameObject().Path() + " (" + typeid(*slots_[slot].owner).name() + ")";
-  UnhandledErrors::Report(where + ": " + Describe(error));
+  UnhandledErrors::Report(where + ": " + DescribeException(error));
 }
 
 // Each list is swapped with its scratch buffer, so routines that wait again while the

@@ -11,22 +11,12 @@
 namespace engine {
 namespace detail {
 
-std::string DescribeError(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown exception";
-  }
-}
-
 TaskStateBase::~TaskStateBase() {
   // A task that never finished (its World went away mid-wait) takes the coroutines
   // that waited on it along, so nothing leaks and nothing resumes into a dead scene.
   if (!done)
     for (auto h : continuations) h.destroy();
-  if (error && !observed) UnhandledErrors::Report("unobserved task error: " + DescribeError(error));
+  if (error && !observed) UnhandledErrors::Report("unobserved task error: " + DescribeException(error));
 }
 
 void TaskStateBase::Complete() {

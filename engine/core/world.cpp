@@ -26,7 +26,6 @@ void CollectTree(SceneObject& root, std::vector<SceneObject*>& out) {
 }  // namespace
 
 World::World() : routines_(std::make_unique<RoutineScheduler>()), delays_(std::make_unique<DelayQueue>()) {
-  previousCurrent_ = g_current;
   g_current = this;
   Time::Reset();
 }
@@ -378,7 +377,6 @@ void World::NotifyApplicationQuit() {
 }
 
 void World::TearDown() {
-  tearingDown_ = true;
   for (auto& [type, system] : systems_) system->OnWorldDestroying(*this);
   // Scene teardown runs the usual hooks so that managers let go of what they hold.
   for (auto& o : objects_)

@@ -137,9 +137,6 @@ class World {
   std::unique_ptr<DelayQueue> delays_;
   std::int64_t frame_ = 0;
   double fixedAccumulator_ = 0.0;
-  bool behavioursDirty_ = false;
-  bool tearingDown_ = false;
-  World* previousCurrent_ = nullptr;
 };
 
 }  // namespace engine

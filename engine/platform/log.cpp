@@ -40,6 +40,16 @@ void Log::SetEnabled(bool enabled) { g_enabled = enabled; }
 bool Log::IsEnabled() { return g_enabled; }
 void Log::SetSink(Sink sink) { g_sink = std::move(sink); }
 
+std::string DescribeException(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "unknown exception";
+  }
+}
+
 void UnhandledErrors::Report(std::string_view what) {
   ++g_unhandledCount;
   if (g_unhandled) {

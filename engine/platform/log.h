@@ -1,4 +1,5 @@
 #pragma once
+#include <exception>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -29,6 +30,10 @@ class Log {
   // Replaces the sink (stderr by default); an empty sink restores the default.
   static void SetSink(Sink sink);
 };
+
+// What an exception says, for messages ("unknown exception" when it is not a
+// std::exception).
+std::string DescribeException(const std::exception_ptr& error);
 
 // Reports an error that nothing caught (an exception escaping a fire-and-forget task
 // or a routine). It is not a log message: it reaches the error handler even while the

@@ -12,20 +12,10 @@
 
 namespace Base {
 namespace {
-std::string Describe(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown error";
-  }
-}
-
 // Logs a failed file operation; true when there was none.
 bool Succeeded(const engine::Task<>& task) {
   if (auto error = task.TakeError()) {
-    engine::Log::System(engine::LogLevel::Error, Describe(error));
+    engine::Log::System(engine::LogLevel::Error, engine::DescribeException(error));
     return false;
   }
   return true;
