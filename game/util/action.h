@@ -27,8 +27,35 @@ class Action {
     }
     friend bool operator==(const Handler& a, const Handler& b) { return a.target_ == b.target_ && a.thunk_ == b.thunk_; }
 
+    template <auto Method, class T>
+    static Handler Bind(T& target) {
+      Handler h;
+      h.target_ = &target;
+      // A result (an asynchronous task started and not awaited) is dropped.
+      h.thunk_ = [](void* t, Args... args) { (void)(static_cast<T*>(t)->*Method)(args...); };
+      if constexpr (std::is_base_of_v<engine::Object, T>) {
+        h.alive_ = engine::Ref<engine::Object>(static_cast<engine::Object*>(&target));
+        h.tracked_ = true;
+      }
+      return h;
+    }
+    // A free or static function: no target.
+    template <auto Function>
+    static Handler Static() {
+      Handler h;
+      h.thunk_ = [](void*, Args... args) { (void)Function(args...); };
+      return h;
+    }
+    // A handler identified by an explicit target and function, for callers with neither a
+    // member function nor a bound object (tests, adapters). The target is not tracked.
+    static Handler Raw(void* target, void (*function)(void*, Args...)) {
+      Handler h;
+      h.target_ = target;
+      h.thunk_ = function;
+      return h;
+    }
+
    private:
-    friend class Action;
     void* target_ = nullptr;
     void (*thunk_)(void*, Args...) = nullptr;
     engine::Ref<engine::Object> alive_;
@@ -37,25 +64,9 @@ class Action {
 
   template <auto Method, class T>
   static Handler Bind(T& target) {
-    Handler h;
-    h.target_ = &target;
-    // A result (an asynchronous task started and not awaited) is dropped.
-    h.thunk_ = [](void* t, Args... args) { (void)(static_cast<T*>(t)->*Method)(args...); };
-    if constexpr (std::is_base_of_v<engine::Object, T>) {
-      h.alive_ = engine::Ref<engine::Object>(static_cast<engine::Object*>(&target));
-      h.tracked_ = true;
-    }
-    return h;
+    return Handler::template Bind<Method>(target);
   }
-
-  // A handler identified by an explicit target and function, for callers with neither a
-  // member function nor a bound object (tests, adapters). The target is not tracked.
-  static Handler Raw(void* target, void (*function)(void*, Args...)) {
-    Handler h;
-    h.target_ = target;
-    h.thunk_ = function;
-    return h;
-  }
+  static Handler Raw(void* target, void (*function)(void*, Args...)) { return Handler::Raw(target, function); }
 
   // Subscribing twice means being called twice, and needs two removals.
   void Add(const Handler& handler) {
