@@ -77,6 +77,20 @@ static void BM_Tick_10000RoutinesWaitingOneFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_Tick_10000RoutinesWaitingOneFrame)->Unit(benchmark::kMicrosecond);
 
+// A disabled component waits for its Start for good; waiting must cost no allocation.
+static void BM_Tick_WithAComponentWaitingToStart(benchmark::State& state) {
+  engine::World world;
+  for (int i = 0; i < 100; ++i) world.CreateObject("o").AddComponent<Empty>();
+  world.CreateObject("disabled").AddComponent<Empty>().SetEnabled(false);
+  world.Tick(1.0f / 60);
+  world.Tick(1.0f / 60);
+  long long before = g_allocations.load();
+  for (auto _ : state) world.Tick(1.0f / 60);
+  state.counters["allocs_per_tick"] =
+      static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_Tick_WithAComponentWaitingToStart);
+
 static void BM_Instantiate_200ObjectLevel(benchmark::State& state) {
   nlohmann::json level = {{"name", "Level"}, {"id", "root"}, {"children", nlohmann::json::array()}};
   for (int i = 0; i < 199; ++i)

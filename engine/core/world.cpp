@@ -287,9 +287,13 @@ void World::RunSystems(const char* phase, F&& f) {
 
 void World::RunPendingStarts() {
   if (pendingStart_.empty()) return;
-  std::vector<Component*> list;
+  // Three buffers trade places, so a frame with components still waiting (a disabled
+  // one waits for good) allocates nothing once their capacities have settled.
+  std::vector<Component*>& list = startList_;
+  std::vector<Component*>& keep = startKeep_;
+  list.clear();
+  keep.clear();
   list.swap(pendingStart_);
-  std::vector<Component*> keep;
   for (std::size_t i = 0; i < list.size(); ++i) {
     Component* c = list[i];
     if (c->destroyRequested_ || c->destroyed_ || c->started_) continue;
@@ -304,9 +308,9 @@ void World::RunPendingStarts() {
     Guard(*c, "Start", [&] { c->Start(); });
     RefreshRunnable(*c);
   }
-  // Components created by a Start went to pendingStart_ meanwhile.
+  // Components created by a Start went to pendingStart_ meanwhile; they come after.
   keep.insert(keep.end(), pendingStart_.begin(), pendingStart_.end());
-  pendingStart_ = std::move(keep);
+  pendingStart_.swap(keep);
 }
 
 void World::RunFixedSteps(float dt) {

@@ -130,6 +130,7 @@ class World {
   // Started components that may still need a per-frame hook, in start order.
   std::vector<Component*> updaters_, fixedUpdaters_, lateUpdaters_;
   std::vector<Component*> pendingStart_;
+  std::vector<Component*> startList_, startKeep_;  // RunPendingStarts' reused buffers
   std::vector<SceneObject*> destroyObjects_;
   std::vector<Component*> destroyComponents_;
   std::vector<std::pair<std::type_index, std::unique_ptr<WorldSystem>>> systems_;
