@@ -1,7 +1,9 @@
-// level_validator [--assets DIR] [LEVEL...]
+// level_validator [--assets DIR] [--difficulty] [LEVEL...]
 // Checks every shipped level (or the named ones, as resource paths such as
 // "Levels/MainLevels/Level01") and prints one line per problem, or one "ok" line per
-// level. Exits with 1 when any level has a problem, 2 on a usage error.
+// level. With --difficulty it also flies each main level with the autopilot at a
+// middling skill and warns when one plays much harder than the one before it.
+// Exits with 1 when any level has a problem, 2 on a usage error; warnings do not fail.
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -10,16 +12,50 @@
 #include "engine/platform/application.h"
 #include "engine/platform/log.h"
 #include "engine/platform/resources.h"
+#include "tools/level_validator/level_difficulty.h"
 #include "tools/level_validator/level_validator.h"
+
+namespace {
+// A step up of more than this from one main level to the next is a wall, not a curve.
+constexpr double kMuchHarder = 0.2;
+
+int WarnOnSteps(const std::vector<std::string>& levels) {
+  int warnings = 0;
+  double before = -1.0;
+  std::string previous;
+  for (const std::string& level : levels) {
+    if (level.find("/MainLevels/") == std::string::npos) continue;
+    DifficultyMeasure m;
+    try {
+      m = MeasureDifficulty(level);
+    } catch (const std::exception&) {
+      continue;  // the check above has said why it does not load
+    }
+    std::printf("%s: difficulty %.3f\n", level.c_str(), m.difficulty);
+    if (!m.finished) std::printf("warning: %s: the autopilot did not reach the dance\n", level.c_str()), ++warnings;
+    if (before >= 0.0 && m.difficulty > before + kMuchHarder) {
+      std::printf("warning: %s plays much harder (%.3f) than %s before it (%.3f)\n", level.c_str(), m.difficulty,
+                  previous.c_str(), before);
+      ++warnings;
+    }
+    before = m.difficulty;
+    previous = level;
+  }
+  return warnings;
+}
+}  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> levels;
+  bool difficulty = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--assets" && i + 1 < argc) {
       engine::Resources::SetRoot(argv[++i]);
+    } else if (a == "--difficulty") {
+      difficulty = true;
     } else if (a == "--help" || a == "-h") {
-      std::cout << "usage: level_validator [--assets DIR] [LEVEL...]\n";
+      std::cout << "usage: level_validator [--assets DIR] [--difficulty] [LEVEL...]\n";
       return 0;
     } else if (!a.empty() && a[0] == '-') {
       std::cerr << "level_validator: unknown option " << a << "\n";
@@ -45,5 +81,6 @@ int main(int argc, char** argv) {
     if (!report.ok()) ++bad;
   }
   std::cout << "levels: " << (levels.size() - bad) << " ok, " << bad << " with problems\n";
+  if (difficulty) std::cout << "difficulty: " << WarnOnSteps(levels) << " warnings\n";
   return bad == 0 ? 0 : 1;
 }

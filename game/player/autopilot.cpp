@@ -15,7 +15,8 @@
 #include "game/track/track_ribbon.h"
 
 namespace {
-// How far ahead a person reads the track, and how near a knock-back still matters.
+// How far ahead a person reads the track (at full skill), and how near a knock-back
+// still matters.
 constexpr float kLookAhead = 28.0f;
 constexpr float kDangerAhead = 16.0f;
 // Gains of the drag: axis units per frame for each unit of sideways error, and for each
@@ -42,6 +43,41 @@ float Worth(InteractableType type) {
   return 0.0f;
 }
 }  // namespace
+
+void Autopilot::SetSkill(float skill, std::uint32_t seed) {
+  skill_ = std::isfinite(skill) ? std::clamp(skill, 0.0f, 1.0f) : 1.0f;
+  slipState_ = 0x9E3779B97F4A7C15ull ^ (static_cast<std::uint64_t>(seed) << 1 | 1u);
+  lookAhead_ = kLookAhead * (0.55f + 0.45f * skill_);
+}
+
+float Autopilot::NextUniform() {
+  // splitmix64: small, fast, and the same on every platform.
+  std::uint64_t z = (slipState_ += 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  z ^= z >> 31;
+  return static_cast<float>(z >> 40) / static_cast<float>(1u << 24);
+}
+
+void Autopilot::Respond(float chosen) {
+  const float clumsiness = 1.0f - skill_;
+  // Now and then a person misses a correction, or makes it late.
+  const float slip = NextUniform();
+  if (slip < 0.12f * clumsiness) return;
+  float reaction = 0.2f + 0.2f * clumsiness + 0.05f * (NextUniform() - 0.5f);
+  if (slip < 0.3f * clumsiness) reaction += 0.25f;
+  // Aim error: a triangular spread, wider for a clumsier hand.
+  const float aim = 1.6f * clumsiness * (NextUniform() + NextUniform() - 1.0f);
+  pending_.push_back({clock_ + reaction, std::clamp(chosen + aim, -range_, range_)});
+}
+
+float Autopilot::Reaching() {
+  while (!pending_.empty() && pending_.front().at <= clock_ + 1e-6) {
+    reaching_ = pending_.front().lane;
+    pending_.pop_front();
+  }
+  return reaching_;
+}
 
 void Autopilot::Click(engine::World& world, glm::vec2 pixels) {
   auto& input = world.System<engine::InputSystem>();
@@ -86,7 +122,12 @@ void Autopilot::Look(engine::World& world, PlayerMain& player) {
   sinceChoice_ = 0;
   lastPosition_.reset();
   current_ = {};
+  for (const Seen& s : seen_)
+    if (s.type == InteractableType::Follower) ++current_.followersPlaced;
   target_ = 0.0f;
+  pending_.clear();
+  reaching_ = 0.0f;
+  clock_ = 0.0;
 }
 
 void Autopilot::Steer(engine::World& world, engine::Transform& bee) {
@@ -116,6 +157,7 @@ void Autopilot::Steer(engine::World& world, engine::Transform& bee) {
     movingBack_ = back;
     if (flying_) current_.seconds += dt;
   }
+  clock_ += dt;
   const float lateralSpeed = lastPosition_ ? (lateral - lastLateral_) / dt : 0.0f;
   lastPosition_ = p;
   lastLateral_ = lateral;
@@ -132,7 +174,9 @@ void Autopilot::Steer(engine::World& world, engine::Transform& bee) {
   if (sinceChoice_-- <= 0) {
     sinceChoice_ = 2;
     target_ = ChooseLane(p, forward, right, lateral);
+    if (skill_ < 1.0f) Respond(target_);
   }
+  const float aimAt = skill_ < 1.0f ? Reaching() : target_;
   auto& input = world.System<engine::InputSystem>();
   const glm::vec2 screen = input.screenSize();
   if (!pressed_) {
@@ -141,7 +185,7 @@ void Autopilot::Steer(engine::World& world, engine::Transform& bee) {
     pressed_ = true;
     return;
   }
-  const float drag = std::clamp(kGain * (target_ - lateral) - kDamping * lateralSpeed, -kMaxDragPerFrame, kMaxDragPerFrame);
+  const float drag = std::clamp(kGain * (aimAt - lateral) - kDamping * lateralSpeed, -kMaxDragPerFrame, kMaxDragPerFrame);
   const float dx = drag / engine::Input::kPointerAxisPerScreenWidth * screen.x;
   const float next = pointer_.x + dx;
   if (next < screen.x * 0.05f || next > screen.x * 0.95f) {
@@ -163,7 +207,7 @@ float Autopilot::ChooseLane(const glm::vec3& bee, const glm::vec3& forward, cons
     if (glm::distance(t->localPosition(), s.localOrigin) > 0.3f || t->localScale().x < 0.3f) continue;
     const glm::vec3 rel = s.origin - bee;
     const float distance = glm::dot(rel, forward);
-    if (distance < 0.5f || distance > kLookAhead) continue;
+    if (distance < 0.5f || distance > lookAhead_) continue;
     ahead_.push_back({distance, glm::dot(rel, right) + beeLateral, s.type});
   }
   float best = beeLateral;
@@ -175,7 +219,7 @@ float Autopilot::ChooseLane(const glm::vec3& bee, const glm::vec3& forward, cons
       if (a.type == InteractableType::KockBack) {
         if (a.distance < kDangerAhead && gap < 2.2f) cost += (40.0f / (1.0f + a.distance * 0.3f)) * (1.0f - gap / 2.2f) + 5.0f;
       } else if (gap < 1.4f) {
-        cost -= Worth(a.type) * (1.0f - gap / 1.4f) * (1.0f - a.distance / kLookAhead) * 4.0f;
+        cost -= Worth(a.type) * (1.0f - gap / 1.4f) * (1.0f - a.distance / lookAhead_) * 4.0f;
       }
     }
     if (cost < bestCost) {

@@ -1,5 +1,7 @@
 #pragma once
 #include <functional>
+#include <cstdint>
+#include <deque>
 #include <optional>
 #include <vector>
 
@@ -27,7 +29,16 @@ class Autopilot final : public engine::WorldSystem {
     int followersGathered = 0;
     int knockBacks = 0;
     double seconds = 0.0;
+    int followersPlaced = 0;  // pickups the level held when the bee set off
   };
+
+  // How well it plays, 0 to 1. At 1 (the default) it reads every object in time and
+  // steers exactly where it means to. Below 1 it plays like a person: it answers what it
+  // sees after a reaction time (0.2 s at 1, 0.4 s at 0), aims with an error, now and then
+  // misses or makes a correction late, and reads less of the track ahead. The slips are
+  // drawn from the seed, so a skill and a seed always play a level the same way.
+  void SetSkill(float skill, std::uint32_t seed);
+  float skill() const { return skill_; }
 
   // Where the finger rests and grips again, in screen pixels (clear of the buttons).
   void SetRestPoint(glm::vec2 pixels) { rest_ = pixels; }
@@ -57,6 +68,11 @@ class Autopilot final : public engine::WorldSystem {
   void Look(engine::World& world, PlayerMain& player);
   void Steer(engine::World& world, engine::Transform& bee);
   float ChooseLane(const glm::vec3& bee, const glm::vec3& forward, const glm::vec3& right, float beeLateral);
+  // A lane chosen now reaches the finger after the reaction time, with the aim's error
+  // (or never, when the correction is missed); Reaching() is the lane it works towards.
+  void Respond(float chosen);
+  float Reaching();
+  float NextUniform();  // [0, 1), from the skill's own stream
   void Finish();
 
   engine::Ref<PlayerMain> player_;
@@ -80,6 +96,16 @@ class Autopilot final : public engine::WorldSystem {
   int sinceChoice_ = 0;
   float range_ = 4.0f;
   float target_ = 0.0f;
+  float skill_ = 1.0f;
+  std::uint64_t slipState_ = 0;
+  float lookAhead_ = 28.0f;
+  struct Pending {
+    double at;
+    float lane;
+  };
+  std::deque<Pending> pending_;
+  float reaching_ = 0.0f;  // the lane the finger works towards
+  double clock_ = 0.0;
   LevelReport current_;
   std::vector<LevelReport> reports_;
 };

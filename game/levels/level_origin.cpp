@@ -1,0 +1,3 @@
+#include "game/levels/level_origin.h"
+
+BEELINE_COMPONENT(LevelOrigin, "LevelOrigin");

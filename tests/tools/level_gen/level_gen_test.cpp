@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/core/template.h"
+#include "engine/platform/log.h"
+#include "game/core/central_event_system.h"
+#include "tools/level_gen/level_gen.h"
+#include "tools/level_gen/track_patterns.h"
+#include "tools/level_validator/level_difficulty.h"
+#include "tools/level_validator/level_validator.h"
+
+namespace {
+
+struct LevelGenFixture : ::testing::Test {
+  void SetUp() override {
+    engine::Log::SetSink([](engine::LogLevel, std::string_view) {});
+    (void)Base::B_CES_CentralEventSystem::CentralEventSystemStrapping();
+  }
+  void TearDown() override { engine::Log::SetSink(nullptr); }
+
+  static std::shared_ptr<engine::Template> Parse(const nlohmann::ordered_json& level) {
+    return engine::Template::ParseText(level.dump(), "Generated.json");
+  }
+  // The mean turn between consecutive track segments, in degrees.
+  static double MeanTurn(const nlohmann::ordered_json& level) {
+    for (const auto& child : level["children"])
+      if (child.value("name", "") == "Track") {
+        const auto& p = child["components"][0]["points"];
+        double sum = 0.0;
+        int n = 0;
+        for (std::size_t i = 2; i < p.size(); ++i) {
+          const double a = std::atan2(p[i - 1][0].get<double>() - p[i - 2][0].get<double>(), p[i - 1][2].get<double>() - p[i - 2][2].get<double>());
+          const double b = std::atan2(p[i][0].get<double>() - p[i - 1][0].get<double>(), p[i][2].get<double>() - p[i - 1][2].get<double>());
+          sum += std::fabs(b - a) * 180.0 / 3.14159265358979;
+          ++n;
+        }
+        return n ? sum / n : 0.0;
+      }
+    return 0.0;
+  }
+};
+
+TEST_F(LevelGenFixture, GeneratedLevels_PassTheValidator_AndHoldEveryObjectType_ForATableOfSeedsAndDifficulties) {
+  for (std::uint32_t seed : {1u, 7u, 42u, 1234u, 99999u})
+    for (double difficulty : {0.0, 0.25, 0.5, 0.75, 1.0}) {
+      LevelGenParams p;
+      p.seed = seed;
+      p.difficulty = difficulty;
+      p.name = "Generated";
+      GeneratedLevel g = GenerateLevel(p);
+      ASSERT_TRUE(g.ok()) << "seed " << seed << " difficulty " << difficulty << "\n" << g.problems;
+      EXPECT_TRUE(HasEveryObjectType(g.level));
+      const LevelReport r = LevelValidator().Check(*Parse(g.level), "Generated");
+      EXPECT_TRUE(r.ok()) << FormatReport(r);
+      EXPECT_GE(r.playSeconds, 25.0);
+      EXPECT_LE(r.playSeconds, 45.0);
+      // Where it came from is in the level, to make it again.
+      const auto& origin = g.level["components"][1];
+      EXPECT_EQ(origin["type"], "LevelOrigin");
+      EXPECT_EQ(origin["seed"], seed);
+      EXPECT_DOUBLE_EQ(origin["difficulty"].get<double>(), std::round(difficulty * 1000.0) / 1000.0);
+    }
+}
+
+TEST_F(LevelGenFixture, TheSameSeedAndDifficulty_GiveTheSameFile_AnotherSeedAnotherLayout) {
+  LevelGenParams p;
+  p.seed = 31;
+  p.difficulty = 0.6;
+  p.name = "Level09";
+  p.levelCount = 8;
+  const std::string first = LevelFileText(GenerateLevel(p).level);
+  EXPECT_EQ(LevelFileText(GenerateLevel(p).level), first);
+  EXPECT_EQ(first.rfind("{\"name\": \"Level09\", \"components\": [{\"type\": \"B_LC_LevelPreparator\", \"levelCount\": 8}", 0), 0u);
+  // The file reads back as the level it was made from.
+  EXPECT_EQ(nlohmann::ordered_json::parse(first), GenerateLevel(p).level);
+  p.seed = 32;
+  EXPECT_NE(LevelFileText(GenerateLevel(p).level), first);
+}
+
+TEST_F(LevelGenFixture, Curvature_And_Density_RiseWithTheDifficulty) {
+  double easyTurn = 0.0, hardTurn = 0.0;
+  std::size_t easyObjects = 0, hardObjects = 0;
+  double easyLength = 0.0, hardLength = 0.0;
+  for (std::uint32_t seed = 1; seed <= 6; ++seed) {
+    LevelGenParams easy{seed, 0.1, "Easy", 0}, hard{seed, 0.9, "Hard", 0};
+    const GeneratedLevel e = GenerateLevel(easy), h = GenerateLevel(hard);
+    easyTurn += MeanTurn(e.level);
+    hardTurn += MeanTurn(h.level);
+    const LevelReport er = LevelValidator().Check(*Parse(e.level), "Easy"), hr = LevelValidator().Check(*Parse(h.level), "Hard");
+    easyObjects += er.trackObjects;
+    hardObjects += hr.trackObjects;
+    easyLength += er.playSeconds;
+    hardLength += hr.playSeconds;
+  }
+  EXPECT_GT(hardTurn, easyTurn * 2.0);
+  EXPECT_GT(hardObjects / hardLength, 1.3 * easyObjects / easyLength) << "objects a second of play";
+}
+
+TEST_F(LevelGenFixture, AClumsierAutopilot_GathersLessAndIsKnockedBackMore_OnAHardLevel) {
+  LevelGenParams p{5, 0.9, "Hard", 0};
+  const auto level = Parse(GenerateLevel(p).level);
+  DifficultyRules perfect;
+  perfect.skill = 1.0f;
+  perfect.seeds = 2;
+  DifficultyRules clumsy;
+  clumsy.skill = 0.2f;
+  clumsy.seeds = 3;
+  const DifficultyMeasure a = MeasureDifficulty(*level, perfect);
+  const DifficultyMeasure b = MeasureDifficulty(*level, clumsy);
+  EXPECT_TRUE(a.finished);
+  EXPECT_TRUE(b.finished);
+  EXPECT_GT(a.gatheredShare, b.gatheredShare);
+  EXPECT_GT(b.difficulty, a.difficulty);
+  // A skill and a seed play the level the same way every time.
+  const DifficultyMeasure again = MeasureDifficulty(*level, clumsy);
+  EXPECT_EQ(again.gatheredShare, b.gatheredShare);
+  EXPECT_EQ(again.knockBacksPerRun, b.knockBacksPerRun);
+}
+
+}  // namespace

@@ -1,0 +1,180 @@
+#include "tools/level_gen/track_patterns.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <set>
+#include <string>
+
+namespace {
+using Out = std::vector<TrackObject>;
+constexpr std::array<double, 5> kLanes = {-3.0, -1.5, 0.0, 1.5, 3.0};
+
+enum class Kind { Row, ZigZag, Slalom, Gate, Dodge, Weave, Wall, Coins, Star, Boost, Puddle };
+
+double Lane(LayoutRng& rng) { return kLanes[rng.Int(0, static_cast<int>(kLanes.size()))]; }
+double OuterLane(LayoutRng& rng) { return rng.Chance(0.5) ? -3.0 : 3.0; }
+
+// A line of followers in one lane.
+double Row(double s, Out& out, double lane, int count) {
+  for (int i = 0; i < count; ++i) out.push_back({"Follower", s + i * 4.5, lane});
+  return (count - 1) * 4.5;
+}
+
+double ZigZag(PatternContext& c, double s, Out& out) {
+  const double a = 1.5 + 1.5 * c.difficulty;
+  const int count = 4 + c.rng.Int(0, 3);
+  const double first = c.rng.Chance(0.5) ? a : -a;
+  for (int i = 0; i < count; ++i) out.push_back({"Follower", s + i * 5.5, i % 2 ? -first : first});
+  return (count - 1) * 5.5;
+}
+
+double Slalom(PatternContext& c, double s, Out& out) {
+  const int count = 6 + c.rng.Int(0, 3);
+  const double phase = c.rng.Range(0.0, 6.28);
+  for (int i = 0; i < count; ++i) out.push_back({"Follower", s + i * 4.0, 2.8 * std::sin(phase + i * 0.8)});
+  return (count - 1) * 4.0;
+}
+
+// Two knock-backs with a lane between them, a follower in the gap and two behind it.
+double Gate(PatternContext& c, double s, Out& out) {
+  const double gap = kLanes[1 + c.rng.Int(0, 3)];
+  for (double side : {-2.9, 2.9})
+    if (std::fabs(gap + side) <= 3.6) out.push_back({"KnockBack", s, gap + side});
+  out.push_back({"Follower", s, gap});
+  Row(s + 5.0, out, gap, 2);
+  return 9.5;
+}
+
+// One knock-back in the way, followers on both sides of it.
+double Dodge(PatternContext& c, double s, Out& out) {
+  const double at = kLanes[1 + c.rng.Int(0, 3)];
+  out.push_back({"KnockBack", s, at});
+  for (double side : {-3.2, 3.2})
+    if (std::fabs(at + side) <= 3.6) out.push_back({"Follower", s, at + side});
+  return 0.0;
+}
+
+// Knock-backs left and right in turn, a follower each time on the other side.
+double Weave(PatternContext& c, double s, Out& out) {
+  const int count = 2 + c.rng.Int(0, c.difficulty > 0.6 ? 3 : 2);
+  const double first = c.rng.Chance(0.5) ? 2.0 : -2.0;
+  const double spacing = 12.5 - 2.5 * c.difficulty;
+  for (int i = 0; i < count; ++i) {
+    const double side = i % 2 ? -first : first;
+    out.push_back({"KnockBack", s + i * spacing, side});
+    out.push_back({"Follower", s + i * spacing, -side * 1.25});
+  }
+  return (count - 1) * spacing;
+}
+
+// A honey wall across the track and a row of followers behind it.
+double Wall(PatternContext& c, double s, Out& out) {
+  out.push_back({"HoneyWall", s, 0.0});
+  return 5.0 + Row(s + 5.0, out, Lane(c.rng), 3);
+}
+
+double Coins(PatternContext& c, double s, Out& out) {
+  const double lane = Lane(c.rng);
+  const int count = 3 + c.rng.Int(0, 3);
+  const double drift = c.rng.Chance(0.5) ? 0.0 : (lane > 0 ? -0.6 : 0.6);
+  for (int i = 0; i < count; ++i) out.push_back({"ExtraPoint", s + i * 3.5, lane + drift * i});
+  return (count - 1) * 3.5;
+}
+
+double Star(PatternContext& c, double s, Out& out) {
+  const double lane = Lane(c.rng);
+  out.push_back({"GodMode", s, lane});
+  return 5.0 + Row(s + 5.0, out, lane, 2);
+}
+
+// A boost, with followers in its lane after it.
+double Boost(PatternContext& c, double s, Out& out) {
+  const double lane = Lane(c.rng);
+  out.push_back({"SpeedBoost", s, lane});
+  return 6.0 + Row(s + 6.0, out, lane, 3);
+}
+
+// A puddle in one outer lane, followers in the other.
+double Puddle(PatternContext& c, double s, Out& out) {
+  const double lane = OuterLane(c.rng);
+  out.push_back({"SlowDown", s, lane});
+  Row(s - 2.0, out, -lane * 0.8, 2);
+  return 2.5;
+}
+
+double Lay(Kind kind, PatternContext& c, double s, Out& out) {
+  switch (kind) {
+    case Kind::Row: return Row(s, out, Lane(c.rng), 3 + c.rng.Int(0, 3));
+    case Kind::ZigZag: return ZigZag(c, s, out);
+    case Kind::Slalom: return Slalom(c, s, out);
+    case Kind::Gate: return Gate(c, s, out);
+    case Kind::Dodge: return Dodge(c, s, out);
+    case Kind::Weave: return Weave(c, s, out);
+    case Kind::Wall: return Wall(c, s, out);
+    case Kind::Coins: return Coins(c, s, out);
+    case Kind::Star: return Star(c, s, out);
+    case Kind::Boost: return Boost(c, s, out);
+    case Kind::Puddle: return Puddle(c, s, out);
+  }
+  return 0.0;
+}
+
+// How often each pattern comes, from easy to hard: pickups first, hazards later.
+Kind Draw(PatternContext& c) {
+  const double d = c.difficulty;
+  const std::array<std::pair<Kind, double>, 9> weights = {{{Kind::Row, 3.0 - 1.5 * d},
+                                                           {Kind::ZigZag, 1.5 + 0.5 * d},
+                                                           {Kind::Slalom, 0.3 + 1.5 * d},
+                                                           {Kind::Gate, 0.4 + 1.8 * d},
+                                                           {Kind::Dodge, 0.6 + 1.0 * d},
+                                                           {Kind::Weave, 2.2 * d},
+                                                           {Kind::Coins, 1.0},
+                                                           {Kind::Boost, 0.6},
+                                                           {Kind::Puddle, 0.2 + 0.8 * d}}};
+  double total = 0.0;
+  for (auto& w : weights) total += w.second;
+  double pick = c.rng.Range(0.0, total);
+  for (auto& w : weights)
+    if ((pick -= w.second) < 0.0) return w.first;
+  return Kind::Row;
+}
+}  // namespace
+
+std::vector<TrackObject> LayPatterns(PatternContext& c) {
+  // Every kind of object must come up in each level; these go into the first three
+  // quarters of the patterns, at places drawn from the seed, the rest are drawn by weight.
+  std::vector<Kind> must = {Kind::Dodge, Kind::Wall, Kind::Coins, Kind::Star, Kind::Boost, Kind::Puddle, Kind::Wall};
+  const double breather = 15.0 - 8.0 * c.difficulty;
+  const int estimate = std::max(static_cast<int>(must.size()) + 2, static_cast<int>((c.end - c.start) / (breather + 12.0)));
+  std::vector<Kind> plan(estimate, Kind::Row);
+  std::vector<bool> fixed(estimate, false);
+  fixed[0] = true;  // a row of followers to begin with: the first thing to learn is to gather
+  const int room = std::max(static_cast<int>(must.size()) + 1, estimate * 3 / 4);
+  for (Kind k : must) {
+    int slot = 1 + c.rng.Int(0, room - 1);
+    while (fixed[slot]) slot = slot % (room - 1) + 1;
+    plan[slot] = k;
+    fixed[slot] = true;
+  }
+  for (int i = 0; i < estimate; ++i)
+    if (!fixed[i]) plan[i] = Draw(c);
+
+  std::vector<TrackObject> out;
+  double s = c.start + 2.0;  // patterns that reach back (a puddle's row) stay past the start
+  for (Kind k : plan) {
+    if (s + 25.0 > c.end) break;
+    s += Lay(k, c, s, out) + breather * c.rng.Range(0.8, 1.25);
+  }
+  return out;
+}
+
+bool HasEveryObjectType(const nlohmann::ordered_json& level) {
+  std::set<std::string> kinds;
+  for (const auto& child : level["children"])
+    if (child.value("name", "") == "TrackObjects")
+      for (const auto& o : child["children"]) kinds.insert(o.value("name", ""));
+  for (const char* k : {"Follower", "KnockBack", "ExtraPoint", "GodMode", "SlowDown", "SpeedBoost", "HoneyWall"})
+    if (!kinds.count(k)) return false;
+  return true;
+}

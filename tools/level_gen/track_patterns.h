@@ -1,0 +1,30 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "tools/level_gen/layout_rng.h"
+
+// A track object to place: its prefab under Prefabs/Track/, how far along the track it
+// stands (world units) and how far to the right of the centre line.
+struct TrackObject {
+  const char* prefab;
+  double along;
+  double lateral;
+};
+
+struct PatternContext {
+  LayoutRng& rng;
+  double difficulty;
+  double start;  // the first object stands no nearer the start than this
+  double end;    // and none beyond this
+};
+
+// Fills the track from start to end with patterns, one after another with a breather
+// between them that shortens as the difficulty rises. Every object type appears at least
+// once; knock-backs always leave a lane open.
+std::vector<TrackObject> LayPatterns(PatternContext& context);
+
+// Whether a laid-out level holds every kind of track object.
+bool HasEveryObjectType(const nlohmann::ordered_json& level);
