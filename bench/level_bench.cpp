@@ -45,7 +45,8 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 constexpr float kDt = 1.0f / 60.0f;
-// The level of the figures: the last main level, the densest and most curved.
+// The level of the figures: Level06 (before the generated levels it was the densest and
+// most curved; the figures since keep it so that they compare across commits).
 constexpr int kMainLevel = 5;
 
 // The game as the boot loader brings it up, minus the menus and the renderer: the event
