@@ -19,6 +19,7 @@ constexpr double kSegment = 20.0;       // authored track points are this far ap
 constexpr double kMaxHeading = 50.0;    // degrees from the start's heading: never turns back
 constexpr double kRibbonWidth = 10.5;
 constexpr double kEmptyStartSeconds = 3.2;
+constexpr double kBonusLength = 200.0;   // Prefabs/BonusSpline runs this far ahead
 
 // To a whole number of steps, as the nearest double to the decimal (so the file reads 4.77).
 double Round(double v, double step) {
@@ -134,6 +135,12 @@ json LayOutLevel(const LevelGenParams& params, std::uint32_t attempt) {
   PatternContext context{rng, d, kEmptyStartSeconds * speed, trackLength - 14.0};
   const std::vector<TrackObject> objects = LayPatterns(context);
 
+  // The ground reaches past the bonus stretch as well, so the meadow melts into the fog
+  // wherever the camera looks, the dance included.
+  const double endRad = endHeading * kPi / 180.0;
+  const glm::dvec2 bonusEnd = flat.back() + glm::dvec2(std::sin(endRad), std::cos(endRad)) * kBonusLength;
+  lo = glm::min(lo, bonusEnd);
+  hi = glm::max(hi, bonusEnd);
   const glm::dvec2 centre = (lo + hi) * 0.5;
   const double extent = std::max(hi.x - lo.x, hi.y - lo.y);
   json level = {{"name", params.name},
@@ -146,7 +153,7 @@ json LayOutLevel(const LevelGenParams& params, std::uint32_t attempt) {
   json& children = level["children"];
   children.push_back({{"name", "Ground"},
                       {"position", Vec(centre.x, -0.05, centre.y)},
-                      {"scale", Vec(40.0 + extent / 10.0, 1, 40.0 + extent / 10.0)},
+                      {"scale", Vec(50.0 + extent / 10.0, 1, 50.0 + extent / 10.0)},
                       {"components", Renderer("Plane", "#8ED16F")}});
   children.push_back(LayMeadow(rng, track));
   children.push_back({{"name", "Track"},
