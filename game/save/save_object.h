@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/async/task.h"
+#include "engine/core/task.h"
 #include "engine/serial/data_asset.h"
 #include "game/save/data_holder.h"
 #include "game/save/text_form.h"

@@ -1,4 +1,4 @@
-#include "game/core/game_manager.h"
+#include "game/flow/game_manager.h"
 
 #include <cmath>
 #include <exception>
@@ -12,6 +12,7 @@
 #include "engine/services/local_sdks.h"
 #include "game/core/central_event_system.h"
 #include "game/levels/level_manager.h"
+#include "game/save/save_system.h"
 #include "game/ui/gui_manager.h"
 
 namespace Base {
@@ -42,6 +43,7 @@ engine::Task<> B_GM_GameManager::ManagerStrapping() {
     world().Destroy(gameObject());
   try {
     Save = std::make_unique<SaveSystemEditor>();
+    if (instance.get() == this) SaveSystem::UseRegistry(Save.get());
     BindFlowButtons();
   } catch (...) {
     return engine::Task<>::FromException(std::current_exception());
@@ -49,8 +51,11 @@ engine::Task<> B_GM_GameManager::ManagerStrapping() {
   return B_M_ManagerBase::ManagerStrapping();
 }
 
+B_GM_GameManager::~B_GM_GameManager() { SaveSystem::ReleaseRegistry(Save.get()); }
+
 engine::Task<> B_GM_GameManager::ManagerDataFlush() {
   instance.reset();
+  SaveSystem::UseRegistry(nullptr);
   return B_M_ManagerBase::ManagerDataFlush();
 }
 

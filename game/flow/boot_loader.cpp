@@ -1,4 +1,4 @@
-#include "game/core/boot_loader.h"
+#include "game/flow/boot_loader.h"
 
 #include <stdexcept>
 #include <string>
@@ -9,7 +9,7 @@
 #include "engine/services/local_sdks.h"
 #include "engine/tween/tweens.h"
 #include "game/core/central_event_system.h"
-#include "game/core/game_manager.h"
+#include "game/flow/game_manager.h"
 #include "game/fx/effects_manager.h"
 #include "game/fx/vfx_manager.h"
 #include "game/levels/level_manager.h"
