@@ -42,7 +42,7 @@ class EventStore {
   std::int64_t session() const { return session_; }
 
   // Records one event; false (and a log line) when it could not be stored.
-  bool Record(std::string_view kind, const nlohmann::json& data);
+  [[nodiscard]] bool Record(std::string_view kind, const nlohmann::json& data);
   void EndSession();
 
   // The events of a store file, read without starting a session (empty when there is no
@@ -62,7 +62,7 @@ class EventStore {
   static void CloseShared();  // ends the session; the next Shared() opens a new one
 
  private:
-  bool Open();
+  [[nodiscard]] bool Open();
   bool Exec(const char* sql);
   bool Insert(std::string_view kind, const nlohmann::json& data);
   void Trim();

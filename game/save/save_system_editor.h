@@ -35,7 +35,7 @@ class SaveSystemEditor {
 
   // Saves every save object in list order; false when any file could not be written
   // (each failure is logged and the others are still saved).
-  bool SaveAllData();
+  [[nodiscard]] bool SaveAllData();
 
   // Refreshes the list from the resources without loading anything: saves already held
   // stay as they are, with their loaded values.
