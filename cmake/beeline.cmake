@@ -238,5 +238,13 @@ function(beeline_finalize)
     add_test(NAME module_includes
              COMMAND ${CMAKE_COMMAND} -DROOT=${CMAKE_SOURCE_DIR} -DGRAPH=${CMAKE_BINARY_DIR}/module_graph.cmake
                      -P ${CMAKE_SOURCE_DIR}/cmake/check_includes.cmake)
+    # The two checks themselves, on small graphs that break the rules.
+    add_test(NAME module_graph_refuses_a_cycle
+             COMMAND ${CMAKE_COMMAND} -S ${CMAKE_SOURCE_DIR}/tests/module_graph/cycle
+                     -B ${CMAKE_BINARY_DIR}/module_graph_cycle)
+    set_tests_properties(module_graph_refuses_a_cycle PROPERTIES
+                         PASS_REGULAR_EXPRESSION "The module graph has a cycle: a -> b -> c -> a\\.")
+    add_test(NAME module_graph_include_faults
+             COMMAND ${CMAKE_COMMAND} -P ${CMAKE_SOURCE_DIR}/tests/module_graph/run_include_check.cmake)
   endif()
 endfunction()
