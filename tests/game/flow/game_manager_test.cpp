@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -73,6 +75,26 @@ TEST_F(GameManagerTest, PauseEitherWayAndQuit_SaveEverything) {
   world.NotifyApplicationQuit();
   engine::Application::SetPlaying(true);
   EXPECT_TRUE(fs::exists(file));
+}
+
+TEST_F(GameManagerTest, APauseOrQuitThatCannotSave_SaysProgressWasNotSaved) {
+  std::vector<std::string> warnings;
+  engine::Log::SetSink([&](engine::LogLevel level, std::string_view text) {
+    if (level == engine::LogLevel::Warning) warnings.emplace_back(text);
+  });
+  fs::remove_all(data);
+  std::ofstream(data) << "a file where the data folder should be";
+  world.NotifyApplicationPause(true);
+  world.NotifyApplicationQuit();
+  engine::Application::SetPlaying(true);
+  engine::Log::SetSink([](engine::LogLevel, std::string_view) {});
+  auto said = [&](const std::string& text) {
+    for (const auto& w : warnings)
+      if (w.find(text) != std::string::npos) return true;
+    return false;
+  };
+  EXPECT_TRUE(said("Progress was not fully saved when the app paused"));
+  EXPECT_TRUE(said("Progress was not fully saved when the app quit"));
 }
 
 TEST_F(GameManagerTest, AnEndBeforeTheStartOrAfterAnEnd_DoesNothing) {
