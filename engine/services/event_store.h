@@ -41,8 +41,10 @@ class EventStore {
   bool ok() const { return db_ != nullptr; }
   std::int64_t session() const { return session_; }
 
-  // Records one event; false (and a log line) when it could not be stored.
-  [[nodiscard]] bool Record(std::string_view kind, const nlohmann::json& data);
+  // Records one event; false (and a log line) when it could not be stored. Not
+  // [[nodiscard]]: the store reports its own failures, and an analytics call goes on
+  // either way; the result is for the callers that check what was stored.
+  bool Record(std::string_view kind, const nlohmann::json& data);
   void EndSession();
 
   // The events of a store file, read without starting a session (empty when there is no

@@ -61,7 +61,7 @@ TEST_F(StoreTest, ASessionACrashLeftOpen_GetsItsEndAtTheNextStart) {
   pid_t child = fork();
   if (child == 0) {
     auto* store = new EventStore(dir / "c.db");
-    (void)store->Record("progression", {{"progression", "stage3"}});
+    store->Record("progression", {{"progression", "stage3"}});
     _exit(0);
   }
   int status = 0;
