@@ -153,7 +153,7 @@ json LayOutLevel(const LevelGenParams& params, std::uint32_t attempt) {
   json& children = level["children"];
   children.push_back({{"name", "Ground"},
                       {"position", Vec(centre.x, -0.05, centre.y)},
-                      {"scale", Vec(50.0 + extent / 10.0, 1, 50.0 + extent / 10.0)},
+                      {"scale", Vec(30.0 + extent / 10.0, 1, 30.0 + extent / 10.0)},
                       {"components", Renderer("Plane", "#8ED16F")}});
   children.push_back(LayMeadow(rng, track));
   children.push_back({{"name", "Track"},
