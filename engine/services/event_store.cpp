@@ -104,10 +104,10 @@ EventStore::~EventStore() {
   if (db_) sqlite3_close(db_);
 }
 
-bool EventStore::Exec(const char* sql) {
+bool EventStore::Exec(const char* sql, bool report) {
   char* error = nullptr;
   if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-    Log::Error(std::string("Analytics store: ") + (error ? error : "error"));
+    if (report) Log::Error(std::string("Analytics store: ") + (error ? error : "error"));
     sqlite3_free(error);
     return false;
   }
@@ -126,7 +126,13 @@ bool EventStore::Open() {
   if (sqlite3_db_readonly(db_, "main") == 1) return false;
   sqlite3_busy_timeout(db_, 2000);
   // auto_vacuum only takes effect on a new file; it lets a trim give the space back.
-  if (!Exec("PRAGMA auto_vacuum=INCREMENTAL; PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;")) return false;
+  // Failures while opening are reported once, by the constructor.
+  // The log is cut back after each checkpoint so it does not stay as large as the
+  // longest stretch between two of them.
+  if (!Exec("PRAGMA auto_vacuum=INCREMENTAL; PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
+            " PRAGMA journal_size_limit=1048576;",
+            false))
+    return false;
   {
     Statement check(db_, "PRAGMA quick_check");
     if (!check || sqlite3_step(check.s) != SQLITE_ROW) return false;
@@ -136,7 +142,7 @@ bool EventStore::Open() {
       return false;
     }
   }
-  if (!Exec(kSchema)) return false;
+  if (!Exec(kSchema, false)) return false;
   if (!CloseRecoveredSessions() || !StartSession()) return false;
   Trim();
   return true;
@@ -264,8 +270,11 @@ void EventStore::Shrink() {
   // Freed pages only leave the file through a vacuum; a store made before incremental
   // vacuum was switched on is converted once by a full one. In WAL mode the shorter
   // file reaches the disk at the checkpoint, which then empties the log.
-  Statement mode(db_, "PRAGMA auto_vacuum");
-  const bool incremental = mode && sqlite3_step(mode.s) == SQLITE_ROW && sqlite3_column_int(mode.s, 0) == 2;
+  bool incremental = false;
+  {
+    Statement mode(db_, "PRAGMA auto_vacuum");  // finished before a VACUUM may run
+    incremental = mode && sqlite3_step(mode.s) == SQLITE_ROW && sqlite3_column_int(mode.s, 0) == 2;
+  }
   Exec(incremental ? "PRAGMA incremental_vacuum" : "PRAGMA auto_vacuum=INCREMENTAL; VACUUM");
   Exec("PRAGMA wal_checkpoint(TRUNCATE)");
 }

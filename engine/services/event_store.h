@@ -82,7 +82,7 @@ class EventStore {
 
  private:
   bool Open();
-  bool Exec(const char* sql);
+  bool Exec(const char* sql, bool report = true);
   bool Insert(std::string_view kind, const nlohmann::json& data);
   bool CloseRecoveredSessions();
   bool StartSession();
