@@ -171,7 +171,7 @@ TEST_F(StoreSafety, ARunningSessionLargerThanTheBound_KeepsEveryEvent) {
 TEST_F(StoreSafety, TheDump_PrintsValidJsonLinesWhateverARowHolds) {
   const fs::path db = dir / "analytics.db";
   { EventStore store(db); }
-  const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+  const std::string deep = std::string(1000000, '[') + std::string(1000000, ']');
   Sql(db, "INSERT INTO events(session, seq, ts_ms, kind, data) VALUES"
           "(9, 1, 0, 'not json', '{\"half\": '),"
           "(9, 2, 0, 'deep', '" + deep + "'),"
