@@ -24,6 +24,27 @@ std::string Unusable(const std::filesystem::path& folder, const std::string& why
          "); the game plays, but keeps no progress in this run";
 }
 
+// Temporary files of writes a crash interrupted ("<file>.tmp-<pid>-<n>"). Only the
+// holder of the lock removes them: no other copy can be writing one then.
+bool IsStaleTemporary(const std::string& name) {
+  const auto at = name.rfind(".tmp-");
+  if (at == std::string::npos || at == 0) return false;
+  const std::string tail = name.substr(at + 5);
+  const auto dash = tail.find('-');
+  auto digits = [](const std::string& t) { return !t.empty() && t.find_first_not_of("0123456789") == std::string::npos; };
+  return dash != std::string::npos && digits(tail.substr(0, dash)) && digits(tail.substr(dash + 1));
+}
+
+void RemoveStaleTemporaries(const std::filesystem::path& folder, int depth) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    const auto status = entry.symlink_status(ec);
+    if (depth > 0 && std::filesystem::is_directory(status)) RemoveStaleTemporaries(entry.path(), depth - 1);
+    else if (!std::filesystem::is_directory(status) && IsStaleTemporary(entry.path().filename().string()))
+      FileOps::Current().Unlink(entry.path().c_str());
+  }
+}
+
 // A write as large as a save's, flushed, so a full disk shows now rather than at the
 // first save.
 std::string TryWrite(const std::filesystem::path& folder) {
@@ -55,6 +76,7 @@ std::string DataFolder::Claim() {
     return Unusable(folder, "cannot lock " + lock.string() + ": " + std::strerror(lockErrno));
   }
   g_lockFd = fd;
+  RemoveStaleTemporaries(folder, 1);
   if (std::string error = TryWrite(folder); !error.empty()) return Unusable(folder, error);
   return {};
 }

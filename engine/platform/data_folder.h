@@ -10,7 +10,8 @@ namespace engine {
 class DataFolder {
  public:
   // Makes the folder when missing, takes its lock (".lock", held until the process
-  // ends) and tries a small write. Returns one line saying why this run keeps nothing,
+  // ends), removes the temporary files interrupted writes left there (and one folder
+  // down) and tries a small write. Returns one line saying why this run keeps nothing,
   // empty when the folder is usable. Called once at start.
   static std::string Claim();
   // False once Claim found a problem; true before any Claim (tests, tools).

@@ -48,6 +48,18 @@ TEST_F(DataFolderTest, AUsableFolder_IsClaimedQuietly_AndLeftAsItWas) {
   EXPECT_EQ(names, (std::vector<std::string>{".lock"}));
 }
 
+TEST_F(DataFolderTest, TemporaryFilesOfInterruptedWrites_AreRemovedByTheCopyHoldingTheLock) {
+  fs::create_directories(dir / "Saves");
+  for (const char* name : {"prefs.json.tmp-123-0", "Saves/MainSave.save.tmp-77-12", "Saves/MainSave.save.tmp-9-1"})
+    std::ofstream(dir / name) << "half a file";
+  for (const char* name : {"Saves/MainSave.save", "notes.tmp-later", "Saves/x.tmp-1-"}) std::ofstream(dir / name) << "kept";
+  ASSERT_EQ(DataFolder::Claim(), "");
+  std::vector<std::string> left;
+  for (auto& e : fs::recursive_directory_iterator(dir)) left.push_back(fs::relative(e.path(), dir).string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{".lock", "Saves", "Saves/MainSave.save", "Saves/x.tmp-1-", "notes.tmp-later"}));
+}
+
 // The run goes on either way; what matters is one line saying progress is not kept,
 // and no write at all afterwards.
 TEST_F(DataFolderTest, AFolderThatCannotKeepAnything_IsSaidInOneLine_AndNothingIsWritten) {
