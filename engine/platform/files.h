@@ -24,8 +24,9 @@ enum class ReadProblem { None, Missing, CannotOpen, NotAFile, TooLarge };
 // Reads a whole file of at most `maxBytes` (a file of exactly `maxBytes` is read).
 // Missing, unreadable or larger files give nothing; `error` says which in words,
 // `problem` as a value.
-std::optional<std::string> ReadFileBounded(const std::filesystem::path& path, std::size_t maxBytes,
-                                           std::string* error = nullptr, ReadProblem* problem = nullptr);
+[[nodiscard]] std::optional<std::string> ReadFileBounded(const std::filesystem::path& path, std::size_t maxBytes,
+                                                         std::string* error = nullptr,
+                                                         ReadProblem* problem = nullptr);
 
 // Moves a damaged file aside as "<name>.damaged-<n>" next to it and returns the new
 // path (empty when even that failed), so a broken file is kept for inspection and

@@ -27,7 +27,7 @@ class SaveFile {
   // are not a usable save and leaves `save` untouched then: not this stream shape, not
   // a JSON object, a member of the wrong type, a save name that is not a plain file
   // name, or two entries of the same name.
-  static std::optional<std::string> Apply(std::string_view bytes, SaveObject& save);
+  [[nodiscard]] static std::optional<std::string> Apply(std::string_view bytes, SaveObject& save);
   // The authored entries in their order, each with the stored value when the file has
   // an entry of its name, then the entries only the file has, in the file's order.
   static std::vector<DataHolder> MergeClusters(const std::vector<DataHolder>& authored,

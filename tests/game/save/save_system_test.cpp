@@ -7,28 +7,24 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/world.h"
-#include "game/core/game_manager.h"
-#include "game/save/save_data.h"
-#include "game/save/save_enums.h"
 #include "engine/platform/data_folder.h"
 #include "engine/platform/faulty_file_ops.h"
+#include "game/save/save_data.h"
+#include "game/save/save_enums.h"
+#include "game/save/save_system_editor.h"
 #include "save_test_support.h"
 
 using namespace save_test;
-using Base::B_GM_GameManager;
 using Base::SaveSystem;
 using engine::LogLevel;
 
 namespace {
-// One run of the game as far as stored data goes: a World whose game manager has strapped.
+// One run of the game as far as stored data goes: a registry built from the assets and
+// their files, handed to SaveSystem as the game manager hands in its own.
 struct GameRun {
-  engine::World world;
-  B_GM_GameManager* manager = nullptr;
-  GameRun() {
-    manager = &world.CreateObject("GameManager").AddComponent<B_GM_GameManager>();
-    auto strapped = manager->ManagerStrapping();
-    EXPECT_TRUE(strapped.IsCompleted() && !strapped.IsFaulted());
-  }
+  std::unique_ptr<Base::SaveSystemEditor> registry = std::make_unique<Base::SaveSystemEditor>();
+  GameRun() { SaveSystem::UseRegistry(registry.get()); }
+  ~GameRun() { SaveSystem::ReleaseRegistry(registry.get()); }
 };
 
 struct SaveSystemTest : SaveTest {};
@@ -44,10 +40,10 @@ TEST_F(SaveSystemTest, GetDataInt_AfterSetData_HoldsBeforeAndAfterASaveAndInTheN
     SaveSystem::SetData(Enum_Saves::MainSave, Enum_MainSave::PlayerLevel, 7);
     EXPECT_EQ(SaveSystem::GetDataInt(Enum_Saves::MainSave, Enum_MainSave::PlayerLevel), 7);
     EXPECT_EQ(SaveSystem::GetDataString(Enum_Saves::MainSave, Enum_MainSave::PlayerLevel), "7");
-    EXPECT_TRUE(run.manager->Save->SaveAllData());
+    EXPECT_TRUE(run.registry->SaveAllData());
     EXPECT_EQ(SaveSystem::GetDataInt(Enum_Saves::MainSave, Enum_MainSave::PlayerLevel), 7);
   }
-  EXPECT_FALSE(B_GM_GameManager::instance);
+  EXPECT_THROW(SaveSystem::Registry(), std::logic_error);
   GameRun next;
   EXPECT_EQ(SaveSystem::GetDataInt(Enum_Saves::MainSave, Enum_MainSave::PlayerLevel), 7);
   EXPECT_EQ(SaveSystem::GetDataInt(Enum_Saves::MainSave, Enum_MainSave::TutorialPlayed), 0);
@@ -58,7 +54,7 @@ TEST_F(SaveSystemTest, WriteToAnEntryTheSaveLacks_ChangesNothing) {
   SaveSystem::SetData(Enum_Saves::MainSave, Enum_MainSave::PlayerCoin, 5);
   EXPECT_EQ(SaveSystem::GetDataString(Enum_Saves::MainSave, Enum_MainSave::PlayerCoin), std::nullopt);
   EXPECT_EQ(SaveSystem::GetDataObject(Enum_Saves::MainSave, Enum_MainSave::PlayerCoin), std::nullopt);
-  EXPECT_EQ(run.manager->Save->GetSaveObject(Enum_Saves::MainSave)->SaveCluster.size(), 4u);
+  EXPECT_EQ(run.registry->GetSaveObject(Enum_Saves::MainSave)->SaveCluster.size(), 4u);
 }
 
 TEST_F(SaveSystemTest, GetDataString_OfTheEmptyText_GivesNothing) {
@@ -134,7 +130,7 @@ TEST_F(SaveSystemTest, FirstRun_CreatesOneFilePerSaveAsset) {
   EXPECT_TRUE(fs::exists(SaveFilePath("MainSave")));
   EXPECT_TRUE(fs::exists(SaveFilePath("WillBeDeleted")));
   EXPECT_EQ(std::distance(fs::directory_iterator(data / "Saves"), fs::directory_iterator()), 2);
-  ASSERT_EQ(run.manager->Save->SaveObjects().size(), 2u);
+  ASSERT_EQ(run.registry->SaveObjects().size(), 2u);
   EXPECT_EQ(SaveSystem::GetDataInt(Enum_Saves::WillBeDeleted, "Junk"), 1);
 }
 
@@ -143,10 +139,10 @@ TEST_F(SaveSystemTest, SaveNamedLikeAnother_IsRefusedAndNeverOverwritesItsFile) 
                  {"B", Asset("MainSave", R"({"Name":"PlayerLevel","Value":"9"})")}});
   GameRun run;
   EXPECT_TRUE(Logged(LogLevel::Error, "like an earlier one"));
-  ASSERT_EQ(run.manager->Save->SaveObjects().size(), 1u);
+  ASSERT_EQ(run.registry->SaveObjects().size(), 1u);
   EXPECT_EQ(SaveSystem::GetDataInt(Enum_Saves::MainSave, Enum_MainSave::PlayerLevel), 0);
   SaveSystem::SetData(Enum_Saves::MainSave, Enum_MainSave::PlayerLevel, 2);
-  EXPECT_TRUE(run.manager->Save->SaveAllData());
+  EXPECT_TRUE(run.registry->SaveAllData());
   EXPECT_EQ(nlohmann::json::parse(SaveFileJson("MainSave"))["SaveCluster"][0]["Value"], "2");
 }
 
@@ -160,7 +156,7 @@ TEST_F(SaveSystemTest, OlderFileWithoutAnEntry_KeepsItsProgress_AndStoresTheNewE
     EXPECT_EQ(SaveSystem::GetDataInt(Enum_Saves::MainSave, Enum_MainSave::TutorialPlayed), 1);
     EXPECT_EQ(SaveSystem::GetDataString(Enum_Saves::MainSave, Enum_MainSave::PlayerLevel), "0");
     SaveSystem::SetData(Enum_Saves::MainSave, Enum_MainSave::PlayerLevel, 3);
-    EXPECT_TRUE(run.manager->Save->SaveAllData());
+    EXPECT_TRUE(run.registry->SaveAllData());
   }
   GameRun next;
   EXPECT_EQ(SaveSystem::GetDataInt(Enum_Saves::MainSave, Enum_MainSave::PlayerLevel), 3);
@@ -178,7 +174,7 @@ TEST_F(SaveSystemTest, FileCallingItselfByAnotherName_StaysWithItsSave_AcrossARe
     EXPECT_TRUE(Logged(LogLevel::Warning, "calls itself \"OldMainSave\""));
     EXPECT_EQ(SaveSystem::GetDataInt(Enum_Saves::MainSave, Enum_MainSave::PlayerLevel), 4);
     SaveSystem::SetData(Enum_Saves::MainSave, Enum_MainSave::PlayerLevel, 5);
-    EXPECT_TRUE(run.manager->Save->SaveAllData());
+    EXPECT_TRUE(run.registry->SaveAllData());
   }
   logs.clear();
   GameRun next;
@@ -201,11 +197,11 @@ TEST_F(SaveSystemTest, AfterOneSaveFails_TheOthersAreStillWritten_AndALaterSaveS
   };
   {
     test_support::UsingFileOps use(ops);
-    EXPECT_FALSE(run.manager->Save->SaveAllData());
+    EXPECT_FALSE(run.registry->SaveAllData());
   }
   EXPECT_EQ(nlohmann::json::parse(SaveFileJson("WillBeDeleted"))["SaveCluster"][0]["Value"], "7");
   EXPECT_EQ(nlohmann::json::parse(SaveFileJson("MainSave"))["SaveCluster"][0]["Value"], "0");
-  EXPECT_TRUE(run.manager->Save->SaveAllData());
+  EXPECT_TRUE(run.registry->SaveAllData());
   EXPECT_EQ(nlohmann::json::parse(SaveFileJson("MainSave"))["SaveCluster"][0]["Value"], "6");
 }
 
@@ -215,7 +211,7 @@ TEST_F(SaveSystemTest, SaveThatCannotBeOpened_IsLeftAsItIs_AndNotSavedOverInThat
   {
     GameRun run;
     SaveSystem::SetData(Enum_Saves::MainSave, Enum_MainSave::PlayerLevel, 4);
-    ASSERT_TRUE(run.manager->Save->SaveAllData());
+    ASSERT_TRUE(run.registry->SaveAllData());
   }
   const std::string stored = ReadBytes(SaveFilePath());
   test_support::FaultyFileOps ops;
@@ -227,8 +223,8 @@ TEST_F(SaveSystemTest, SaveThatCannotBeOpened_IsLeftAsItIs_AndNotSavedOverInThat
     GameRun run;
     EXPECT_EQ(SaveSystem::GetDataInt(Enum_Saves::MainSave, Enum_MainSave::PlayerLevel), 0);
     SaveSystem::SetData(Enum_Saves::MainSave, Enum_MainSave::TutorialPlayed, 1);
-    EXPECT_FALSE(run.manager->Save->SaveAllData());
-    EXPECT_FALSE(run.manager->Save->SaveAllData());
+    EXPECT_FALSE(run.registry->SaveAllData());
+    EXPECT_FALSE(run.registry->SaveAllData());
   }
   EXPECT_EQ(ReadBytes(SaveFilePath()), stored);
   EXPECT_FALSE(fs::exists(SaveFilePath().string() + ".damaged-1"));
@@ -262,7 +258,7 @@ TEST_F(SaveSystemTest, LinksPlantedInTheSaveFolder_AreNeverWrittenThrough) {
     {
       GameRun run;
       SaveSystem::SetData(Enum_Saves::MainSave, Enum_MainSave::PlayerLevel, 2);
-      (void)run.manager->Save->SaveAllData();
+      (void)run.registry->SaveAllData();
     }
     EXPECT_EQ(ReadBytes(outside / "target"), "precious");
     std::vector<std::string> names;
@@ -279,7 +275,7 @@ TEST_F(SaveSystemTest, SecondCopyOnTheSameFolder_ChangesNoFile) {
   {
     GameRun run;
     SaveSystem::SetData(Enum_Saves::MainSave, Enum_MainSave::PlayerLevel, 3);
-    ASSERT_TRUE(run.manager->Save->SaveAllData());
+    ASSERT_TRUE(run.registry->SaveAllData());
   }
   fs::remove(SaveFilePath());
   WriteBytes(SaveFilePath(), "damaged: the first copy keeps it aside, not the second");
@@ -289,7 +285,7 @@ TEST_F(SaveSystemTest, SecondCopyOnTheSameFolder_ChangesNoFile) {
   {
     GameRun run;
     SaveSystem::SetData(Enum_Saves::MainSave, Enum_MainSave::PlayerLevel, 8);
-    EXPECT_FALSE(run.manager->Save->SaveAllData());
+    EXPECT_FALSE(run.registry->SaveAllData());
   }
   engine::DataFolder::Release();
   ::close(firstCopy);
@@ -307,7 +303,7 @@ TEST_F(SaveSystemTest, DamagedMainSaveAtStart_DoesNotStopTheGame) {
     EXPECT_EQ(SaveSystem::GetDataInt(Enum_Saves::MainSave, Enum_MainSave::PlayerLevel), 0);
     EXPECT_TRUE(fs::exists(SaveFilePath().string() + ".damaged-1"));
     SaveSystem::SetData(Enum_Saves::MainSave, Enum_MainSave::PlayerLevel, 3);
-    EXPECT_TRUE(run.manager->Save->SaveAllData());
+    EXPECT_TRUE(run.registry->SaveAllData());
   }
   GameRun next;
   EXPECT_EQ(SaveSystem::GetDataInt(Enum_Saves::MainSave, Enum_MainSave::PlayerLevel), 3);
@@ -316,37 +312,17 @@ TEST_F(SaveSystemTest, DamagedMainSaveAtStart_DoesNotStopTheGame) {
 TEST_F(SaveSystemTest, SaveSystemStrapping_KeepsTheLoadedSaves) {
   GameRun run;
   SaveSystem::SetData(Enum_Saves::MainSave, Enum_MainSave::PlayerLevel, 7);
-  auto* before = run.manager->Save->GetSaveObject(Enum_Saves::MainSave);
-  auto refreshed = run.manager->Save->SaveSystemStrapping();
+  auto* before = run.registry->GetSaveObject(Enum_Saves::MainSave);
+  auto refreshed = run.registry->SaveSystemStrapping();
   EXPECT_TRUE(refreshed.IsCompleted());
-  EXPECT_EQ(run.manager->Save->SaveObjects(), std::vector<Base::SaveObject*>{before});
-  EXPECT_TRUE(run.manager->Save->SaveAllData());
+  EXPECT_EQ(run.registry->SaveObjects(), std::vector<Base::SaveObject*>{before});
+  EXPECT_TRUE(run.registry->SaveAllData());
   EXPECT_EQ(nlohmann::json::parse(SaveFileJson())["SaveCluster"][2]["Value"], "7");
 }
 
 TEST_F(SaveSystemTest, AccessBeforeAnyGameManager_IsAnError) {
   EXPECT_THROW(SaveSystem::GetDataInt(Enum_Saves::MainSave, Enum_MainSave::PlayerLevel), std::logic_error);
   EXPECT_THROW(SaveSystem::SetData(Enum_Saves::MainSave, Enum_MainSave::PlayerLevel, 1), std::logic_error);
-}
-
-TEST_F(SaveSystemTest, GameManager_FirstClaimsInstanceSecondDestroysItsObjectFlushClearsInstanceOnly) {
-  engine::World world;
-  auto& first = world.CreateObject("First").AddComponent<B_GM_GameManager>();
-  auto& secondObject = world.CreateObject("Second");
-  auto& second = secondObject.AddComponent<B_GM_GameManager>();
-  (void)first.ManagerStrapping();
-  (void)second.ManagerStrapping();
-  EXPECT_EQ(B_GM_GameManager::instance.get(), &first);
-  EXPECT_TRUE(second.Save);  // it still finished its strapping
-  EXPECT_TRUE(secondObject.isDestroyRequested());
-  world.Tick(1.0f / 60);
-  EXPECT_EQ(world.Find("Second"), nullptr);
-  EXPECT_EQ(B_GM_GameManager::instance.get(), &first);
-
-  auto flushed = first.ManagerDataFlush();
-  EXPECT_TRUE(flushed.IsCompleted());
-  EXPECT_FALSE(B_GM_GameManager::instance);
-  EXPECT_TRUE(first.Save);
 }
 
 TEST_F(SaveSystemTest, SaveData_ReadsZeroForAbsentKeysAndPrepareStoresOnlyMissingOnes) {
