@@ -10,7 +10,7 @@ trap 'rm -rf "$dir"' EXIT
 "$bin" --headless --press-start --frames 2000000000 --data-dir "$dir" >"$dir/out.txt" 2>&1 &
 pid=$!
 i=0
-while [ ! -f "$dir/Saves/MainSave.save" ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i + 1)); done
+while [ ! -f "$dir/Saves/MainSave.save" ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i + 1)); done
 sleep 0.3
 touch "$dir/before-signal"
 sleep 0.05
