@@ -112,7 +112,9 @@ TEST_F(StoreSafety, AStoreThatIsALink_IsNeitherFollowedNorMoved) {
   }
   EXPECT_TRUE(fs::is_symlink(dir / "analytics.db"));
   EXPECT_EQ(Bytes(elsewhere), before);
-  EXPECT_FALSE(EventStore::TryReadFile(dir / "analytics.db", *new std::string));
+  std::string error;
+  EXPECT_FALSE(EventStore::TryReadFile(dir / "analytics.db", error));
+  EXPECT_FALSE(error.empty());
 }
 
 // Past the bound whole sessions go, oldest first, until the rest fits; the running
