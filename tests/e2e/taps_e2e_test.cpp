@@ -7,7 +7,7 @@
 
 #include "engine/core/world.h"
 #include "game/core/central_event_system.h"
-#include "game/core/game_manager.h"
+#include "game/flow/game_manager.h"
 #include "game/levels/level_manager.h"
 #include "game/player/player_main.h"
 #include "game/save/save_enums.h"
