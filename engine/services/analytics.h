@@ -39,7 +39,8 @@ class IAnalyticsSdk {
     AddProgressionEvent(status, progression, {});
   }
   virtual void AddAdEvent(AdAction action, AdType type, std::string_view network, std::string_view placement) = 0;
-  // Shows the platform's prompt and answers the listener (nothing in the game asks).
+  // Shows the platform's prompt and answers the listener, at once or later (the boot
+  // loader asks on iPhone and starts the SDK on any answer).
   virtual void RequestTrackingAuthorization(ITrackingAuthorizationListener& listener) = 0;
 };
 
