@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "engine/core/ref.h"
@@ -53,7 +54,10 @@ class B_LC_LevelManager : public B_M_ManagerBase {
   static bool NameLess(const std::string& a, const std::string& b);
 
  private:
-  void InitateNewLevel(LevelTemplate levelToInit);  // by value: callers pass currentLevel, which it clears
+  // By value: callers pass currentLevel, which it clears. At boot a level that cannot be
+  // built ends the boot; later (`fallBack`) it is reported and the next one is played.
+  void InitateNewLevel(LevelTemplate levelToInit, bool fallBack);
+  engine::SceneObject& Build(LevelTemplate& level, bool fallBack);
   LevelTemplate LevelToLoad();
   LevelTemplate RandomSelectedLevel();
   void SaveOnNextLevel();
@@ -61,6 +65,7 @@ class B_LC_LevelManager : public B_M_ManagerBase {
   static std::vector<LevelTemplate> LoadList(const char* folder);
 
   engine::Ref<engine::Transform> levelHolder_;
+  std::set<const engine::Template*> broken_;  // levels found not to build in this run
 };
 
 }  // namespace Base

@@ -237,3 +237,32 @@ TEST_F(LevelFixture, WithoutALevelHolder_StrappingFails) {
   (void)game->ManagerStrapping();
   EXPECT_THROW((void)levels->ManagerStrapping(), std::runtime_error);
 }
+
+TEST_F(LevelFixture, ALevelThatCannotBeBuilt_IsReportedEvenWithTheLogOff_AndTheNextLevelIsPlayed) {
+  Level("MainLevels", "M1");
+  Level("MainLevels", "M3");
+  // Parses, but cannot be built: the placement refers to an object without a spline.
+  std::ofstream(root / "assets" / "Levels" / "MainLevels" / "M2.json")
+      << R"({"name": "M2", "children": [{"name": "Plain", "id": "plain"},
+            {"name": "Pickup", "components": [{"type": "TrackPlacement", "track": "#plain"}]}]})";
+  std::vector<std::string> said;
+  engine::Log::SetSink([&said](engine::LogLevel, std::string_view text) { said.emplace_back(text); });
+  Boot({{Enum_MainSave::TutorialPlayed, 1}});
+  engine::Log::SetEnabled(false);  // as after the boot
+
+  // At boot the broken level ends the boot: the program stops with its message.
+  EXPECT_THROW(levels->LoadInLevel(1), engine::DataError);
+  levels->LoadInLevel(0);
+  EXPECT_EQ(Current(), "M1");
+  said.clear();
+  levels->LoadInNextLevel();
+  NextFrame();
+  EXPECT_EQ(Current(), "M3") << "the game goes on with the next level that builds";
+  EXPECT_EQ(levels->CurrentLevelIndex, 2);
+  EXPECT_EQ(Stored(Enum_MainSave::PlayerLevel), 2);
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_EQ(said[0].rfind("broken game data: ", 0), 0u) << said[0];
+  EXPECT_NE(said[0].find("M2.json: M2/Pickup: field \"TrackPlacement.track\""), std::string::npos) << said[0];
+  EXPECT_EQ(world->FindObjectsOfType<B_LC_LevelPreparator>().size(), 1u);
+  engine::Log::SetEnabled(true);
+}
