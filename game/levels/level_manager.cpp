@@ -30,6 +30,13 @@ std::string B_LC_LevelManager::NameOf(const LevelTemplate& level) {
   return level ? std::filesystem::path(level->file()).stem().string() : std::string();
 }
 
+int B_LC_LevelManager::StoredLevelIndex(int stored, int count) { return stored >= 0 && stored < count ? stored : 0; }
+
+std::optional<int> B_LC_LevelManager::NextLevelIndex(int current, int count) {
+  if (current + 1 >= 0 && current + 1 < count) return current + 1;
+  return std::nullopt;
+}
+
 bool B_LC_LevelManager::NameLess(const std::string& a, const std::string& b) {
   auto lower = [](unsigned char c) { return static_cast<char>(std::tolower(c)); };
   std::size_t n = std::min(a.size(), b.size());
@@ -87,9 +94,7 @@ void B_LC_LevelManager::LoadInLevel(int levelNumber) {
   const auto& list = tutorial == 1 ? MainLevels : TutorialLevels;
   if (list.empty())
     throw std::runtime_error(std::string("There are no levels under ") + (tutorial == 1 ? kMainLevels : kTutorialLevels));
-  // Past the end of the list, or negative (only damaged storage holds that): the first level.
-  if (levelNumber < 0 || levelNumber >= static_cast<int>(list.size())) levelNumber = 0;
-  InitateNewLevel(list[static_cast<std::size_t>(levelNumber)], false);
+  InitateNewLevel(list[static_cast<std::size_t>(StoredLevelIndex(levelNumber, static_cast<int>(list.size())))], false);
 }
 
 engine::SceneObject& B_LC_LevelManager::Build(LevelTemplate& level, bool fallBack) {
@@ -160,14 +165,14 @@ void B_LC_LevelManager::ReloadCurrentLevel() { InitateNewLevel(currentLevel, tru
 B_LC_LevelManager::LevelTemplate B_LC_LevelManager::LevelToLoad() {
   const int tutorial = tutorialPlayed();
   if (tutorial == 1) {
-    if (CurrentLevelIndex + 1 < static_cast<int>(MainLevels.size()))
-      return MainLevels[static_cast<std::size_t>(CurrentLevelIndex + 1)];
+    if (auto next = NextLevelIndex(CurrentLevelIndex, static_cast<int>(MainLevels.size())))
+      return MainLevels[static_cast<std::size_t>(*next)];
     SaveSystem::SetData(Enum_Saves::MainSave, Enum_MainSave::GameFinished, 1);
     return RandomSelectedLevel();
   }
   if (tutorial == 0) {
-    if (CurrentLevelIndex + 1 < static_cast<int>(TutorialLevels.size()))
-      return TutorialLevels[static_cast<std::size_t>(CurrentLevelIndex + 1)];
+    if (auto next = NextLevelIndex(CurrentLevelIndex, static_cast<int>(TutorialLevels.size())))
+      return TutorialLevels[static_cast<std::size_t>(*next)];
     CurrentLevelIndex = 0;
     SaveSystem::SetData(Enum_Saves::MainSave, Enum_MainSave::TutorialPlayed, 1);
     if (MainLevels.empty()) throw std::runtime_error(std::string("There are no levels under ") + kMainLevels);

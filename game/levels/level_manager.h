@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -46,6 +47,12 @@ class B_LC_LevelManager : public B_M_ManagerBase {
 
   // Logs every main level's name, a separator, then every tutorial level's name.
   void CheckLevels() const;
+
+  // The index rule of the level lists, for a list of `count` levels: a stored level
+  // outside the list (only damaged storage or a shorter list holds one) plays the first;
+  // the level after index `current` is the next one while the list has one.
+  static int StoredLevelIndex(int stored, int count);
+  static std::optional<int> NextLevelIndex(int current, int count);
 
   // The resource name of a level template (its sort key): the file name without extension.
   static std::string NameOf(const LevelTemplate& level);

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 
 #include <unistd.h>
@@ -265,4 +266,35 @@ TEST_F(LevelFixture, ALevelThatCannotBeBuilt_IsReportedEvenWithTheLogOff_AndTheN
   EXPECT_NE(said[0].find("M2.json: M2/Pickup: field \"TrackPlacement.track\""), std::string::npos) << said[0];
   EXPECT_EQ(world->FindObjectsOfType<B_LC_LevelPreparator>().size(), 1u);
   engine::Log::SetEnabled(true);
+}
+
+TEST(LevelIndexRule, AStoredLevelOutsideTheListPlaysTheFirst_TheNextIsOneOnWhileThereIsOne) {
+  struct Stored {
+    int stored, count, expected;
+  };
+  for (const Stored& c : {Stored{0, 3, 0}, Stored{1, 3, 1}, Stored{2, 3, 2}, Stored{3, 3, 0}, Stored{7, 3, 0},
+                          Stored{-1, 3, 0}, Stored{0, 1, 0}, Stored{1, 1, 0}})
+    EXPECT_EQ(B_LC_LevelManager::StoredLevelIndex(c.stored, c.count), c.expected) << c.stored << " of " << c.count;
+  struct Next {
+    int current, count;
+    std::optional<int> expected;
+  };
+  for (const Next& c : {Next{0, 3, 1}, Next{1, 3, 2}, Next{2, 3, std::nullopt}, Next{0, 1, std::nullopt},
+                        Next{-1, 3, 0}, Next{5, 3, std::nullopt}})
+    EXPECT_EQ(B_LC_LevelManager::NextLevelIndex(c.current, c.count), c.expected) << c.current << " of " << c.count;
+}
+
+TEST(LevelNameOrder, ANameSortsBeforeTheLongerNamesItPrefixes_AsText) {
+  struct Case {
+    const char* a;
+    const char* b;
+  };
+  // Each pair in order: a before b, never b before a.
+  for (const Case& c : {Case{"Level1", "Level10"}, Case{"Level", "Level1"}, Case{"Level1", "Level2"},
+                        Case{"Level10", "Level2"}, Case{"level1", "Level10"}, Case{"Level1", "level10"},
+                        Case{"", "A"}, Case{"abc", "ABD"}, Case{"level", "Level"}}) {
+    EXPECT_TRUE(B_LC_LevelManager::NameLess(c.a, c.b)) << c.a << " < " << c.b;
+    EXPECT_FALSE(B_LC_LevelManager::NameLess(c.b, c.a)) << c.b << " < " << c.a;
+  }
+  EXPECT_FALSE(B_LC_LevelManager::NameLess("Level1", "Level1"));
 }
