@@ -65,9 +65,11 @@ grep -q "^beeline: broken game data: .*$(basename "$level"): .*: TrackPlacement:
   || { fail "the message does not name file, object and field"; cat "$WORK/broken.err"; }
 "$GAME" --help | grep -q "3 broken game data" || fail "the help does not give exit 3"
 
-# --verbose keeps the log on after the boot; without it nothing is said.
-"$GAME" --headless --frames 3 --data-dir "$WORK/v" --verbose --autopilot >/dev/null 2>"$WORK/v.err" || true
-"$GAME" --headless --frames 3 --data-dir "$WORK/q" --autopilot >/dev/null 2>"$WORK/q.err" || true
+# --verbose keeps the log on after the boot; without it the level's own lines are not said.
+"$GAME" --headless --autopilot --levels 1 --data-dir "$WORK/v" --verbose >/dev/null 2>"$WORK/v.err" || fail "--verbose run exited with $?"
+grep -q "Level Loaded" "$WORK/v.err" || fail "--verbose did not keep the log on after the boot"
+"$GAME" --headless --autopilot --levels 1 --data-dir "$WORK/q" >/dev/null 2>"$WORK/q.err" || fail "quiet run exited with $?"
+grep -q "Level Loaded" "$WORK/q.err" && fail "without --verbose the log was on after the boot"
 
 [ "$failures" -eq 0 ] && echo "all run tests passed"
 exit "$failures"

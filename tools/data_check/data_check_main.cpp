@@ -73,7 +73,9 @@ int main(int argc, char** argv) {
     const std::string stem = it->path().stem().string();
     auto asset = engine::Resources::Load<Base::SaveObject>("SaveAssets/" + stem);
     if (!asset) continue;  // a save of another build; the game leaves it alone
-    Base::SaveObject save = *asset;
+    Base::SaveObject save;
+    save.SaveName = asset->SaveName;
+    save.SaveCluster = asset->SaveCluster;
     std::string problem;
     auto bytes = engine::ReadFileBounded(it->path(), Base::SaveFile::kMaxFileBytes, &problem);
     if (!bytes) return Damaged(name + ": " + problem);

@@ -102,8 +102,12 @@ TEST(SingleStringStream, Read_OfAStreamCutAnywhere_NeverReadsPastItsEnd) {
     EXPECT_FALSE(SingleStringStream::Read(std::string_view(whole).substr(0, n), &error)) << "cut at " << n;
     const bool inHeader = n >= 1 && n < 17;
     const bool inText = n >= 23 && n < whole.size() - 1;
-    if (inHeader) EXPECT_EQ(error, "the serialization header is cut short") << "cut at " << n;
-    if (inText) EXPECT_EQ(error, "the string's length prefix runs past the end of the stream") << "cut at " << n;
+    if (inHeader) {
+      EXPECT_EQ(error, "the serialization header is cut short") << "cut at " << n;
+    }
+    if (inText) {
+      EXPECT_EQ(error, "the string's length prefix runs past the end of the stream") << "cut at " << n;
+    }
   }
   EXPECT_TRUE(SingleStringStream::Read(whole));
 }

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "engine/core/random.h"
+#include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "engine/platform/application.h"
 #include "engine/platform/log.h"
@@ -239,13 +240,22 @@ TEST_F(LevelFixture, WithoutALevelHolder_StrappingFails) {
   EXPECT_THROW((void)levels->ManagerStrapping(), std::runtime_error);
 }
 
+namespace {
+// Refers to a level's preparator: pointed at an object without one, the level cannot be built.
+struct NeedsPreparator : engine::Component {
+  engine::Ref<B_LC_LevelPreparator> preparator;
+  static void Fields(engine::FieldList<NeedsPreparator>& f) { f.Add("preparator", &NeedsPreparator::preparator); }
+};
+}  // namespace
+BEELINE_COMPONENT(NeedsPreparator, "TestNeedsPreparator");
+
 TEST_F(LevelFixture, ALevelThatCannotBeBuilt_IsReportedEvenWithTheLogOff_AndTheNextLevelIsPlayed) {
   Level("MainLevels", "M1");
   Level("MainLevels", "M3");
-  // Parses, but cannot be built: the placement refers to an object without a spline.
+  // Parses, but cannot be built: the reference names an object without a preparator.
   std::ofstream(root / "assets" / "Levels" / "MainLevels" / "M2.json")
       << R"({"name": "M2", "children": [{"name": "Plain", "id": "plain"},
-            {"name": "Pickup", "components": [{"type": "TrackPlacement", "track": "#plain"}]}]})";
+            {"name": "Pickup", "components": [{"type": "TestNeedsPreparator", "preparator": "#plain"}]}]})";
   std::vector<std::string> said;
   engine::Log::SetSink([&said](engine::LogLevel, std::string_view text) { said.emplace_back(text); });
   Boot({{Enum_MainSave::TutorialPlayed, 1}});
@@ -263,7 +273,7 @@ TEST_F(LevelFixture, ALevelThatCannotBeBuilt_IsReportedEvenWithTheLogOff_AndTheN
   EXPECT_EQ(Stored(Enum_MainSave::PlayerLevel), 2);
   ASSERT_EQ(said.size(), 1u);
   EXPECT_EQ(said[0].rfind("broken game data: ", 0), 0u) << said[0];
-  EXPECT_NE(said[0].find("M2.json: M2/Pickup: field \"TrackPlacement.track\""), std::string::npos) << said[0];
+  EXPECT_NE(said[0].find("M2.json: LevelHolder/M2/Pickup: field \"TestNeedsPreparator.preparator\""), std::string::npos) << said[0];
   EXPECT_EQ(world->FindObjectsOfType<B_LC_LevelPreparator>().size(), 1u);
   engine::Log::SetEnabled(true);
 }
