@@ -16,3 +16,7 @@ progress_not_back() {  # before after
     [ "${b[$i]}" -ge "${a[$i]}" ] || return 1
   done
 }
+
+build_dir() {  # a build folder, relative to the source tree unless absolute
+  case "$1" in /*) echo "$1" ;; *) echo "$ROOT/$1" ;; esac
+}
