@@ -8,6 +8,7 @@
 
 #include "engine/core/random.h"
 #include "engine/core/world.h"
+#include "engine/input/input_system.h"
 #include "engine/platform/application.h"
 #include "engine/platform/files.h"
 #include "game/player/player_follower_manager.h"
@@ -86,8 +87,6 @@ bool ReplayHooks::Prepare(const AppOptions& options, std::string& error) {
     recordFile_ = options.record;
     auto& r = recorder_->recording();
     r.seed = options.seed;
-    r.width = options.windowWidth;
-    r.height = options.windowHeight;
     const auto dir = engine::Application::PersistentDataPath();
     for (const std::string& name : ProgressFiles(dir)) {
       std::string problem;
@@ -112,7 +111,13 @@ bool ReplayHooks::Prepare(const AppOptions& options, std::string& error) {
 }
 
 void ReplayHooks::Attach(engine::World& world) {
-  if (recorder_) recorder_->Attach(world);
+  if (!recorder_) return;
+  recorder_->Attach(world);
+  // The space the events come in: the window's drawable size, or the headless screen.
+  // (A window resized during the run replays in its first size.)
+  const glm::ivec2 screen = world.System<engine::InputSystem>().screenSize();
+  recorder_->recording().width = screen.x;
+  recorder_->recording().height = screen.y;
 }
 
 float ReplayHooks::BeforeTick(engine::World& world, long long frame, float dt) {
