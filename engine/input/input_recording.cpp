@@ -63,7 +63,8 @@ bool InputRecording::Save(const std::filesystem::path& file, std::string& error)
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   if (!out) return error = "cannot write " + file.string(), false;
   out << kMagic << "\nseed " << seed << "\nscreen " << width << " " << height << "\n";
-  for (auto& [path, bytes] : files) out << "file " << path << " " << Hex(bytes) << "\n";
+  // The path last: it is the rest of the line, spaces and all.
+  for (auto& [path, bytes] : files) out << "file " << Hex(bytes) << " " << path << "\n";
   for (auto& [frame, dt] : frameTimes) out << "dt " << frame << " " << Float(dt) << "\n";
   for (const Event& e : events) {
     out << "event " << e.frame << " " << kKinds[e.input.kind] << " " << Float(e.input.position.x) << " "
@@ -101,7 +102,7 @@ std::optional<InputRecording> InputRecording::Load(const std::filesystem::path& 
       if (ok) r.hashes.push_back(rest);
     } else if (what == "file") {
       std::string path, hex;
-      ok = static_cast<bool>(words >> path >> hex) && IsInside(path);
+      ok = static_cast<bool>(words >> hex) && std::getline(words >> std::ws, path) && IsInside(path);
       auto bytes = ok ? Unhex(hex) : std::nullopt;
       ok = ok && bytes;
       if (ok) r.files.emplace_back(path, *bytes);
