@@ -41,22 +41,9 @@ grep -q "ends before its" "$WORK/cut.out" || fail "a cut recording gave no messa
 mkdir -p "$WORK/assets"
 cp -r "$SRC/assets/." "$WORK/assets/"
 level="$(ls "$WORK/assets/Levels/MainLevels/"*.json | head -1)"
-python3 - "$level" <<'PY'
-import json, sys
-p = sys.argv[1]
-d = json.load(open(p))
-def first_placement(node):
-    for c in node.get("components", []):
-        if c.get("type") == "TrackPlacement":
-            return c
-    for ch in node.get("children", []):
-        found = first_placement(ch)
-        if found:
-            return found
-c = first_placement(d)
-c["percent"] = "half way"
-json.dump(d, open(p, "w"))
-PY
+# The first placement's percent made a word.
+sed -i -E '0,/"percent": *[-0-9.eE+]+/s//"percent": "half way"/' "$level"
+grep -q '"percent": "half way"' "$level" || fail "the fixture could not be made"
 BEELINE_ASSETS="$WORK/assets" "$GAME" --headless --frames 5 --data-dir "$WORK/broken" >"$WORK/broken.out" 2>"$WORK/broken.err"
 status=$?
 [ "$status" -eq 3 ] || fail "broken data at boot exited with $status, not 3"
