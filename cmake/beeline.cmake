@@ -10,8 +10,8 @@
 # the listed ones, in name order.
 set(BEELINE_MODULE_ORDER
   engine/platform engine/serial engine/core engine/async engine/tween engine/spline
-  engine/physics engine/input engine/ui engine/render engine/camera engine/services
-  game/util game/core game/save game/scoring game/pool game/ui game/levels game/fx
+  engine/physics engine/input engine/ui engine/render engine/camera engine/services engine/audio
+  game/util game/audio game/core game/save game/scoring game/pool game/ui game/levels game/fx
   game/track game/player)
 
 function(beeline_add_module_dirs layer)

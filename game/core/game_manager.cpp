@@ -10,6 +10,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
 #include "engine/services/local_sdks.h"
+#include "game/audio/sound_manager.h"
 #include "game/core/central_event_system.h"
 #include "game/levels/level_manager.h"
 #include "game/ui/gui_manager.h"
@@ -105,6 +106,7 @@ engine::Task<> B_GM_GameManager::ActivateEndgame(bool Success, float Delay) {
   if (!self) co_return;
   GUIManager::ActivateOnePanel(Enum_MenuTypes::Menu_GameOver, 0.0f);
   if (auto* over = GUIManager::GameOver.get()) over->EnableOverUI(Success);
+  SoundManager::Play(Sfx::GameOver);
   Save->SaveAllData();
 }
 

@@ -6,6 +6,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/platform/log.h"
 #include "engine/tween/tweens.h"
+#include "game/audio/sound_manager.h"
 #include "game/player/look_rotation.h"
 #include "game/player/player_main.h"
 #include "game/player/random_points.h"
@@ -104,7 +105,10 @@ engine::Task<> PlayerFollowerManager::LoseAllFollowers() {
   }
 }
 
-void PlayerFollowerManager::EndGameDance() { StartRoutine(DanceRoutine()); }
+void PlayerFollowerManager::EndGameDance() {
+  SoundManager::Play(Sfx::Dance);
+  StartRoutine(DanceRoutine());
+}
 
 engine::Routine PlayerFollowerManager::DanceRoutine() {
   const glm::vec3 centre = Parent ? Parent->transform().position() : transform().position();
