@@ -2,6 +2,9 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#ifndef ALC_APIENTRY  // emscripten's headers have no calling-convention macro
+#define ALC_APIENTRY
+#endif
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <stdexcept>
 #include <string>
 
@@ -82,15 +81,16 @@ std::vector<float> RenderMusic(const MusicPattern& pattern, const Synth& synth) 
   if (total == 0) return out;
   for (const MusicTrack& track : pattern.tracks) {
     // Each distinct note is synthesised once and copied to every step that plays it.
-    std::map<int, std::vector<float>> rendered;
+    std::vector<std::pair<int, std::vector<float>>> rendered;
     for (std::size_t s = 0; s < track.notes.size(); ++s) {
       const int note = track.notes[s];
       if (note == MusicTrack::kRest) continue;
-      auto it = rendered.find(note);
+      auto it = std::find_if(rendered.begin(), rendered.end(), [note](const auto& r) { return r.first == note; });
       if (it == rendered.end()) {
         SynthParams p = track.instrument;
         p.frequency = pattern.root * PentatonicRatio(note + 5 * track.octave);
-        it = rendered.emplace(note, synth.Render(p)).first;
+        rendered.emplace_back(note, synth.Render(p));
+        it = rendered.end() - 1;
       }
       const auto at = static_cast<std::size_t>(std::llround(static_cast<double>(s) * stepSeconds * synth.sampleRate()));
       const std::vector<float>& samples = it->second;

@@ -1,11 +1,19 @@
 #include "game/audio/settings_switch.h"
 
+#include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
+#include "engine/platform/log.h"
 #include "engine/ui/button.h"
 #include "game/audio/audio_settings.h"
 
 BEELINE_COMPONENT(SettingsSwitch, "SettingsSwitch");
 
 void SettingsSwitch::Awake() {
+  if (Setting != "Sound" && Setting != "Vibration") {
+    engine::Log::Error(gameObject().Path() + ": SettingsSwitch: \"Setting\" is \"" + Setting +
+                       "\", neither \"Sound\" nor \"Vibration\"; the switch does nothing");
+    return;
+  }
   if (auto* button = GetComponent<engine::ui::Button>()) {
     engine::Ref<SettingsSwitch> self(this);
     button->onClick().AddListener([self] {
@@ -14,22 +22,18 @@ void SettingsSwitch::Awake() {
   }
 }
 
-bool SettingsSwitch::IsOn() const {
-  return Setting == Enum_Setting::Sound ? AudioSettings::SoundOn() : AudioSettings::VibrationOn();
-}
+bool SettingsSwitch::IsOn() const { return vibration() ? AudioSettings::VibrationOn() : AudioSettings::SoundOn(); }
 
 void SettingsSwitch::Toggle() {
-  if (Setting == Enum_Setting::Sound)
-    AudioSettings::SetSoundOn(!IsOn());
-  else
+  if (vibration())
     AudioSettings::SetVibrationOn(!IsOn());
+  else
+    AudioSettings::SetSoundOn(!IsOn());
   Show();
 }
 
 void SettingsSwitch::Show() {
   const bool on = IsOn();
-  for (auto& m : OnMarks)
-    if (m) m->SetActive(on);
-  for (auto& m : OffMarks)
-    if (m) m->SetActive(!on);
+  if (engine::Transform* t = transform().Find("On")) t->gameObject().SetActive(on);
+  if (engine::Transform* t = transform().Find("Off")) t->gameObject().SetActive(!on);
 }

@@ -1,31 +1,20 @@
 #pragma once
-#include <vector>
+#include <string>
 
 #include "engine/core/component.h"
-#include "engine/core/enum_names.h"
-#include "engine/core/ref.h"
 #include "engine/core/registry.h"
-#include "engine/core/scene_object.h"
 
-BEELINE_ENUM(Enum_Setting, int, Sound, Vibration)
-
-// A big icon button of the main menu that turns a setting on or off. Its picture is
-// made of shapes: the marks of "on" (a speaker's waves, a phone's buzz lines) show while
-// the setting is on, the marks of "off" (a cross) while it is off.
+// A big icon button of the main menu that turns a setting ("Sound" or "Vibration") on or
+// off. Its picture is made of shapes; of its children, the one named "On" (a speaker's
+// waves, a phone's buzz lines) shows while the setting is on, the one named "Off" (a
+// slash) while it is off.
 //
-// Authored: {"type": "SettingsSwitch", "Setting": "Sound", "OnMarks": ["#waves"], "OffMarks": ["#cross"]}
-// on an object that has a UIButton.
+// Authored: {"type": "SettingsSwitch", "Setting": "Sound"} on an object with a UIButton.
 class SettingsSwitch : public engine::Component {
  public:
-  Enum_Setting Setting = Enum_Setting::Sound;
-  std::vector<engine::Ref<engine::SceneObject>> OnMarks;
-  std::vector<engine::Ref<engine::SceneObject>> OffMarks;
+  std::string Setting = "Sound";
 
-  static void Fields(engine::FieldList<SettingsSwitch>& f) {
-    f.Add("Setting", &SettingsSwitch::Setting)
-        .Add("OnMarks", &SettingsSwitch::OnMarks)
-        .Add("OffMarks", &SettingsSwitch::OffMarks);
-  }
+  static void Fields(engine::FieldList<SettingsSwitch>& f) { f.Add("Setting", &SettingsSwitch::Setting); }
 
   void Awake() override;
   void OnEnable() override { Show(); }
@@ -34,5 +23,6 @@ class SettingsSwitch : public engine::Component {
   void Toggle();
 
  private:
+  bool vibration() const { return Setting == "Vibration"; }
   void Show();
 };

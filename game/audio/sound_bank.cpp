@@ -47,6 +47,17 @@ SoundBank SoundBank::Parse(const std::string& jsonText, const std::string& fileN
       fail("sounds." + name, e.what());
     }
   }
+  if (auto mix = root.find("mix"); mix != root.end()) {
+    const std::pair<const char*, float Mix::*> levels[] = {
+        {"music", &Mix::music}, {"musicDucked", &Mix::musicDucked}, {"buzz", &Mix::buzz}};
+    for (auto [key, field] : levels) {
+      auto it = mix->find(key);
+      if (it == mix->end()) continue;
+      if (!it->is_number() || !(it->get<float>() >= 0.0f && it->get<float>() <= 1.0f))
+        fail(std::string("mix.") + key, "a level from 0 to 1");
+      bank.mix_.*field = it->get<float>();
+    }
+  }
   if (!root.contains("music")) fail("music", "missing");
   try {
     bank.music_ = engine::audio::ParseMusicPattern(root["music"]);

@@ -25,6 +25,12 @@ class SoundBank {
   int sampleRate() const { return sampleRate_; }
   const engine::audio::SynthParams& params(Sfx s) const { return params_[Index(s)]; }
   const engine::audio::MusicPattern& music() const { return music_; }
+  // The voices' levels: the music, the music while an effect sounds, the buzz at cruising
+  // speed ({"mix": {"music": 0.35, "musicDucked": 0.16, "buzz": 0.3}}).
+  struct Mix {
+    float music = 0.35f, musicDucked = 0.16f, buzz = 0.3f;
+  };
+  const Mix& mix() const { return mix_; }
   engine::audio::SoundId sound(Sfx s) const { return sounds_[Index(s)]; }
   engine::audio::SoundId musicSound() const { return musicSound_; }
   bool rendered() const { return rendered_; }
@@ -35,6 +41,7 @@ class SoundBank {
   std::array<engine::audio::SynthParams, kSfxCount> params_{};
   std::array<engine::audio::SoundId, kSfxCount> sounds_{};
   engine::audio::MusicPattern music_;
+  Mix mix_;
   engine::audio::SoundId musicSound_;
   bool rendered_ = false;
 };

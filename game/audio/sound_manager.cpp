@@ -68,6 +68,9 @@ void SoundManager::Awake() {
   engine::audio::AudioDevice& d = device();
   d.SetMuted(!AudioSettings::SoundOn());
   bank_ = BankFor(d);
+  if (MusicGain < 0.0f) MusicGain = bank_->mix().music;
+  if (MusicDucked < 0.0f) MusicDucked = bank_->mix().musicDucked;
+  if (BuzzGain < 0.0f) BuzzGain = bank_->mix().buzz;
   world().System<engine::ui::UISystem>().SetClickObserver([] { Play(Sfx::Button); });
   StartLoops();
 }
@@ -100,7 +103,7 @@ void SoundManager::LateUpdate() {
   d.SetPitch(buzz_, buzzPitch_);
   // The music dips quickly under an effect and comes back slowly after it.
   const bool effectSounding = d.busyStealableVoices() > 0;
-  const float target = effectSounding ? MusicGain * MusicDucked : MusicGain;
+  const float target = effectSounding ? std::min(MusicDucked, MusicGain) : MusicGain;
   musicLevel_ = Approach(musicLevel_, target, effectSounding ? 20.0f : 3.0f, dt);
   d.SetGain(music_, musicLevel_);
   d.Update();

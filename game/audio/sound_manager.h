@@ -16,21 +16,17 @@ class SoundBank;
 // going quietly under them (and lower still while an effect sounds), and the wings' buzz
 // following the bee's speed. Gameplay calls the static functions at its event points;
 // without a manager in the scene they do nothing, so no gameplay depends on sound.
+// The levels of the music and the buzz are the "mix" of the sounds file.
 //
-// Authored: {"type": "SoundManager", "MusicGain": 0.35, "MusicDucked": 0.45, "BuzzGain": 0.3}
+// Authored: {"type": "SoundManager"}
 class SoundManager : public engine::Component {
  public:
   static inline engine::Ref<SoundManager> instance;
 
-  float MusicGain = 0.35f;    // the music's voice gain
-  float MusicDucked = 0.45f;  // fraction of MusicGain while an effect sounds
-  float BuzzGain = 0.3f;      // the buzz's voice gain at cruising speed
-
-  static void Fields(engine::FieldList<SoundManager>& f) {
-    f.Add("MusicGain", &SoundManager::MusicGain)
-        .Add("MusicDucked", &SoundManager::MusicDucked)
-        .Add("BuzzGain", &SoundManager::BuzzGain);
-  }
+  // The voices' levels, from the sounds file at Awake (tests set them before).
+  float MusicGain = -1.0f;    // the music's voice gain
+  float MusicDucked = -1.0f;  // the music's voice gain while an effect sounds
+  float BuzzGain = -1.0f;     // the buzz's voice gain at cruising speed
 
   // Starts in the frame of the call. `pitch` is a playback rate (1 as authored).
   static void Play(Sfx sound, float pitch = 1.0f, float gain = 1.0f);

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include "engine/audio/audio_device.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "game/audio/audio_settings.h"
 #include "game/audio/settings_switch.h"
@@ -24,28 +26,25 @@ struct MenuSettings : ::testing::Test {
     engine::audio::AudioDevice::SetShared(nullptr);
     fs::remove_all(data);
   }
-  static SettingsSwitch* Switch(engine::World& world, Enum_Setting setting) {
+  static SettingsSwitch* Switch(engine::World& world, const std::string& setting) {
     for (SettingsSwitch* s : world.FindObjectsOfType<SettingsSwitch>())
       if (s->Setting == setting) return s;
     return nullptr;
   }
   static bool Shows(const SettingsSwitch& s, bool on) {
-    for (auto& m : s.OnMarks)
-      if (!m || m->activeSelf() != on) return false;
-    for (auto& m : s.OffMarks)
-      if (!m || m->activeSelf() == on) return false;
-    return !s.OnMarks.empty() && !s.OffMarks.empty();
+    const engine::Transform* onMark = s.transform().Find("On");
+    const engine::Transform* offMark = s.transform().Find("Off");
+    return onMark && offMark && onMark->gameObject().activeSelf() == on && offMark->gameObject().activeSelf() != on;
   }
 };
 }  // namespace
 
 TEST_F(MenuSettings, EachSwitch_TappedOnTheMainMenu_TurnsItsSettingOff_AndIsRememberedAfterARestart) {
-  for (Enum_Setting setting : {Enum_Setting::Sound, Enum_Setting::Vibration}) {
-    SCOPED_TRACE(std::string(engine::EnumName(setting)));
+  for (const std::string setting : {"Sound", "Vibration"}) {
+    SCOPED_TRACE(setting);
     fs::remove_all(data);
-    auto isOn = [setting] {
-      return setting == Enum_Setting::Sound ? AudioSettings::SoundOn() : AudioSettings::VibrationOn();
-    };
+    const bool sound = setting == "Sound";
+    auto isOn = [sound] { return sound ? AudioSettings::SoundOn() : AudioSettings::VibrationOn(); };
     {
       e2e::GameDriver game(data);
       game.Boot();
@@ -57,7 +56,7 @@ TEST_F(MenuSettings, EachSwitch_TappedOnTheMainMenu_TurnsItsSettingOff_AndIsReme
       ASSERT_TRUE(game.ClickAt(s->gameObject()));
       EXPECT_FALSE(isOn());
       EXPECT_TRUE(Shows(*s, false));
-      EXPECT_EQ(engine::audio::AudioDevice::Shared().muted(), setting == Enum_Setting::Sound);
+      EXPECT_EQ(engine::audio::AudioDevice::Shared().muted(), sound);
       game.Quit();
     }
     engine::audio::AudioDevice::SetShared(nullptr);  // a new process has a new device
@@ -68,7 +67,7 @@ TEST_F(MenuSettings, EachSwitch_TappedOnTheMainMenu_TurnsItsSettingOff_AndIsReme
     ASSERT_NE(s, nullptr);
     EXPECT_FALSE(isOn());
     EXPECT_TRUE(Shows(*s, false));
-    EXPECT_EQ(engine::audio::AudioDevice::Shared().muted(), setting == Enum_Setting::Sound);
+    EXPECT_EQ(engine::audio::AudioDevice::Shared().muted(), sound);
     // And on again.
     ASSERT_TRUE(again.ClickAt(s->gameObject()));
     EXPECT_TRUE(isOn());

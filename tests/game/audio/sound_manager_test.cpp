@@ -92,6 +92,7 @@ TEST_F(SoundWorld, TheMusicPlays_DipsUnderAnEffect_AndComesBack) {
   SoundManager::Play(Sfx::KnockBack);
   Frames(6);
   EXPECT_LT(sound->musicLevel(), 0.35f * 0.6f);
+  EXPECT_GT(sound->musicLevel(), 0.0f) << "under, not gone";
   Frames(120);
   EXPECT_GT(sound->musicLevel(), 0.3f);
 }
