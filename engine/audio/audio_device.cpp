@@ -153,7 +153,7 @@ SoundId AudioDevice::AddSound(std::span<const float> samples, int sampleRate) {
     MakeCurrent();
     std::vector<std::int16_t> pcm(samples.size());
     for (std::size_t i = 0; i < samples.size(); ++i)
-      pcm[i] = static_cast<std::int16_t>(std::lround(std::clamp(samples[i], -1.0f, 1.0f) * 32767.0f));
+      pcm[i] = static_cast<std::int16_t>(std::clamp(samples[i], -1.0f, 1.0f) * 32767.0f);
     ALuint b = 0;
     alGenBuffers(1, &b);
     alBufferData(b, AL_FORMAT_MONO16, pcm.data(), static_cast<ALsizei>(pcm.size() * sizeof(std::int16_t)), sampleRate);

@@ -36,7 +36,13 @@ struct Noise {
 
 float Shape(Wave wave, float phase, Noise& noise) {
   switch (wave) {
-    case Wave::Sine: return std::sin(2.0f * std::numbers::pi_v<float> * phase);
+    case Wave::Sine: {
+      // A parabola per half period, bent closer to the sine: off by under 0.1 %, and
+      // several times cheaper than std::sin.
+      const float x = 2.0f * phase - 1.0f;  // -1..1 over the period
+      const float y = -4.0f * x * (1.0f - std::abs(x));
+      return 0.225f * (y * std::abs(y) - y) + y;
+    }
     case Wave::Triangle: return 4.0f * std::abs(phase - 0.5f) - 1.0f;
     case Wave::Square: return phase < 0.5f ? 0.7f : -0.7f;  // a square sounds louder than its peak
     case Wave::Saw: return 2.0f * phase - 1.0f;
@@ -65,24 +71,36 @@ void Synth::MixInto(const SynthParams& p, std::vector<float>& out, std::size_t a
   const float cutoff = p.lowpass > 0.0f ? std::min(p.lowpass, 0.45f * static_cast<float>(rate_)) : 0.0f;
   const float a = cutoff > 0.0f ? 1.0f - std::exp(-2.0f * std::numbers::pi_v<float> * cutoff * dt) : 1.0f;
   const float gain = std::clamp(p.gain, 0.0f, 1.0f);
-  const float noiseMix = std::clamp(p.noise, 0.0f, 1.0f);
+  const float noiseMix = p.wave == Wave::Noise ? 0.0f : std::clamp(p.noise, 0.0f, 1.0f);
   Noise noise{static_cast<std::uint32_t>(p.frequency * 977.0f) ^ 0x9E3779B9u};
   float phase = 0.0f, lp1 = 0.0f, lp2 = 0.0f;
   const float length = std::max(p.length, dt);
-  for (std::size_t i = 0; i < n; ++i) {
-    const float t = static_cast<float>(i) * dt;
-    float semis = p.slide * (t / length);
+  auto level = [&](float t) { return p.loop ? 1.0f : Envelope(p, t, attack, release); };
+  std::size_t o = at % out.size();
+  // Pitch and envelope change slowly: they are worked out once a block (well under a
+  // millisecond) and the envelope is drawn straight across it.
+  constexpr std::size_t kBlock = 32;
+  for (std::size_t b = 0; b < n; b += kBlock) {
+    const float t0 = static_cast<float>(b) * dt;
+    float semis = p.slide * (t0 / length);
     if (p.vibratoDepth != 0.0f)
-      semis += p.vibratoDepth * std::sin(2.0f * std::numbers::pi_v<float> * p.vibratoRate * t);
-    const float freq = p.frequency * std::exp2(semis / 12.0f);
-    float s = Shape(p.wave, phase, noise);
-    if (noiseMix > 0.0f && p.wave != Wave::Noise) s = s * (1.0f - noiseMix) + noise.Next() * noiseMix;
-    phase += freq * dt;
-    phase -= std::floor(phase);
-    lp1 += a * (s - lp1);
-    lp2 += a * (lp1 - lp2);
-    const float level = p.loop ? 1.0f : Envelope(p, t, attack, release);
-    out[(at + i) % out.size()] += lp2 * gain * level;
+      semis += p.vibratoDepth * std::sin(2.0f * std::numbers::pi_v<float> * p.vibratoRate * t0);
+    const float step = p.frequency * std::exp2(semis / 12.0f) * dt;
+    const std::size_t count = std::min(kBlock, n - b);
+    const float e0 = level(t0), e1 = level(static_cast<float>(b + count) * dt);
+    const float de = (e1 - e0) / static_cast<float>(count);
+    float e = e0;
+    for (std::size_t i = 0; i < count; ++i) {
+      float s = Shape(p.wave, phase, noise);
+      if (noiseMix > 0.0f) s += (noise.Next() - s) * noiseMix;
+      phase += step;
+      if (phase >= 1.0f) phase -= 1.0f;
+      lp1 += a * (s - lp1);
+      lp2 += a * (lp1 - lp2);
+      out[o] += lp2 * gain * e;
+      e += de;
+      if (++o == out.size()) o = 0;
+    }
   }
 }
 
