@@ -1,11 +1,14 @@
 #include "engine/audio/music_pattern.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cmath>
 #include <stdexcept>
 #include <string>
 
 #include <nlohmann/json.hpp>
+
+#include "engine/audio/json_fields.h"
 
 namespace engine::audio {
 
@@ -27,34 +30,49 @@ double MusicPattern::LengthSeconds() const {
 }
 
 namespace {
-float Number(const nlohmann::json& o, const char* key, float def, float min, float max) {
-  if (!o.contains(key)) return def;
-  const nlohmann::json& v = o[key];
-  if (!v.is_number() || !(v.get<float>() >= min && v.get<float>() <= max))
-    throw std::invalid_argument(std::string("field \"") + key + "\": must be a number from " + std::to_string(min) +
-                                " to " + std::to_string(max));
-  return v.get<float>();
+using K = JsonField::Kind;
+
+// The pattern's and the track's plain numbers, read through one table each.
+struct PatternNumbers {
+  float bpm;
+  int stepsPerBeat;
+  float root, gain;
+};
+const JsonField kPatternFields[] = {
+    {"bpm", offsetof(PatternNumbers, bpm), K::Float, 30.0f, 300.0f},
+    {"stepsPerBeat", offsetof(PatternNumbers, stepsPerBeat), K::Int, 1.0f, 8.0f},
+    {"root", offsetof(PatternNumbers, root), K::Float, 20.0f, 4000.0f},
+    {"gain", offsetof(PatternNumbers, gain), K::Float, 0.0f, 1.0f},
+};
+const JsonField kTrackFields[] = {{"octave", 0, K::Int, -3.0f, 3.0f}};
+
+[[noreturn]] void Fail(const std::string& where, const std::string& what) {
+  throw std::invalid_argument(where + ": " + what);
 }
 
 MusicTrack ParseTrack(const nlohmann::json& o, std::size_t index) {
   const std::string where = "tracks[" + std::to_string(index) + "]";
-  if (!o.is_object() || !o.contains("notes") || !o["notes"].is_array())
-    throw std::invalid_argument(where + ": a track needs \"notes\", a list of steps (null for a rest)");
+  auto notes = o.is_object() ? o.find("notes") : o.end();
+  if (!o.is_object() || notes == o.end() || !notes->is_array())
+    Fail(where, "a track needs \"notes\", a list of steps (null for a rest)");
   MusicTrack t;
-  try {
-    if (o.contains("instrument")) t.instrument = ParseSynthParams(o["instrument"]);
-  } catch (const std::invalid_argument& e) {
-    throw std::invalid_argument(where + ".instrument: " + e.what());
-  }
-  t.octave = static_cast<int>(Number(o, "octave", 0.0f, -3.0f, 3.0f));
-  for (const nlohmann::json& n : o["notes"]) {
-    if (n.is_null()) {
-      t.notes.push_back(MusicTrack::kRest);
-    } else if (n.is_number_integer() && n.get<int>() >= -15 && n.get<int>() <= 15) {
-      t.notes.push_back(n.get<int>());
-    } else {
-      throw std::invalid_argument(where + ".notes: a note is a step from -15 to 15, or null for a rest");
+  static const char* const kOthers[] = {"instrument", "notes"};
+  if (std::string error = ReadJsonFields(o, kTrackFields, &t.octave, kOthers); !error.empty()) Fail(where, error);
+  if (auto instrument = o.find("instrument"); instrument != o.end()) {
+    try {
+      t.instrument = ParseSynthParams(*instrument);
+    } catch (const std::invalid_argument& e) {
+      Fail(where + ".instrument", e.what());
     }
+  }
+  for (const nlohmann::json& n : *notes) {
+    const double step = n.is_number() ? n.get<double>() : 99.0;
+    if (n.is_null())
+      t.notes.push_back(MusicTrack::kRest);
+    else if (step >= -15 && step <= 15 && step == static_cast<int>(step))
+      t.notes.push_back(static_cast<int>(step));
+    else
+      Fail(where + ".notes", "a note is a step from -15 to 15, or null for a rest");
   }
   return t;
 }
@@ -63,14 +81,20 @@ MusicTrack ParseTrack(const nlohmann::json& o, std::size_t index) {
 MusicPattern ParseMusicPattern(const nlohmann::json& o) {
   if (!o.is_object()) throw std::invalid_argument("the music is an object");
   MusicPattern p;
-  p.bpm = Number(o, "bpm", p.bpm, 30.0f, 300.0f);
-  p.stepsPerBeat = static_cast<int>(Number(o, "stepsPerBeat", 2.0f, 1.0f, 8.0f));
-  p.root = Number(o, "root", p.root, 20.0f, 4000.0f);
-  p.gain = Number(o, "gain", p.gain, 0.0f, 1.0f);
-  if (!o.contains("tracks") || !o["tracks"].is_array() || o["tracks"].empty())
-    throw std::invalid_argument("field \"tracks\": the music needs at least one track");
-  for (std::size_t i = 0; i < o["tracks"].size(); ++i) p.tracks.push_back(ParseTrack(o["tracks"][i], i));
-  if (p.steps() == 0) throw std::invalid_argument("field \"tracks\": the music has no steps");
+  PatternNumbers numbers{p.bpm, p.stepsPerBeat, p.root, p.gain};
+  static const char* const kOthers[] = {"tracks"};
+  if (std::string error = ReadJsonFields(o, kPatternFields, &numbers, kOthers); !error.empty())
+    throw std::invalid_argument(error);
+  auto found = o.find("tracks");
+  const nlohmann::json* tracks = found == o.end() ? nullptr : &*found;
+  p.bpm = numbers.bpm;
+  p.stepsPerBeat = numbers.stepsPerBeat;
+  p.root = numbers.root;
+  p.gain = numbers.gain;
+  if (!tracks || !tracks->is_array() || tracks->empty())
+    Fail("field \"tracks\"", "the music needs at least one track");
+  for (std::size_t i = 0; i < tracks->size(); ++i) p.tracks.push_back(ParseTrack((*tracks)[i], i));
+  if (p.steps() == 0) Fail("field \"tracks\"", "the music has no steps");
   return p;
 }
 

@@ -32,6 +32,5 @@ struct SynthParams {
 // wrong type or out of range throws std::invalid_argument naming the field.
 SynthParams ParseSynthParams(const nlohmann::json& object);
 
-Wave ParseWave(std::string_view name);
 
 }  // namespace engine::audio

@@ -51,7 +51,9 @@ TEST(Synth, EverySound_HasItsAuthoredLength_StaysUnderItsGain_AndStartsAndEndsSi
     EXPECT_LE(PeakOf(s), 0.4f + 1e-4f);
     EXPECT_EQ(s.front(), 0.0f);
     EXPECT_LT(std::abs(s.back()), 0.01f) << "a sound that stops at full level clicks";
-    if (c.length > 0.05f) EXPECT_GT(PeakOf(s), 0.05f);
+    if (c.length > 0.05f) {
+      EXPECT_GT(PeakOf(s), 0.05f);
+    }
   }
 }
 

@@ -25,7 +25,9 @@ TEST(SoundBank, TheShippedSounds_HaveTheirAuthoredLengths_AreSoft_AndStayInTheir
     for (float s : samples) peak = std::max(peak, std::abs(s));
     EXPECT_GT(peak, 0.05f) << "inaudible";
     EXPECT_LE(peak, 0.8f) << "nothing is harsh";
-    if (!p.loop) EXPECT_LT(std::abs(samples.back()), 0.01f) << "ends with a click";
+    if (!p.loop) {
+      EXPECT_LT(std::abs(samples.back()), 0.01f) << "ends with a click";
+    }
   }
   EXPECT_GT(bank.music().LengthSeconds(), 2.0);
 }
