@@ -8,6 +8,7 @@
 #include "engine/ui/ui_system.h"
 #include "game/audio/audio_settings.h"
 #include "game/audio/sound_bank.h"
+#include "game/util/single_instance.h"
 
 BEELINE_COMPONENT(SoundManager, "SoundManager");
 
@@ -62,8 +63,7 @@ void SoundManager::PlayOne(Sfx sound, float pitch, float gain) {
 }
 
 void SoundManager::Awake() {
-  if (instance) return;  // one manager sounds; a second one stays quiet
-  instance = this;
+  if (!Base::ClaimInstance(instance, *this)) return;  // a second manager goes
   owner_ = true;
   engine::audio::AudioDevice& d = device();
   d.SetMuted(!AudioSettings::SoundOn());
@@ -113,7 +113,7 @@ void SoundManager::OnDestroy() {
   if (!owner_) return;
   StopLoops();
   if (auto* ui = world().FindSystem<engine::ui::UISystem>()) ui->SetClickObserver(nullptr);
-  if (instance.get() == this) instance = nullptr;
+  Base::ReleaseInstance(instance, *this);
 }
 
 void SoundManager::OnApplicationPause(bool paused) {

@@ -8,7 +8,7 @@
 #include "engine/platform/log.h"
 #include "engine/tween/tweens.h"
 #include "game/audio/sound_manager.h"
-#include "game/core/game_manager.h"
+#include "game/flow/game_manager.h"
 #include "game/fx/visual_effects_controller.h"
 #include "game/player/player_follower_manager.h"
 #include "game/player/player_main.h"

@@ -7,7 +7,7 @@
 #include "engine/render/text_mesh.h"
 #include "engine/tween/tweens.h"
 #include "game/audio/sound_manager.h"
-#include "game/player/player_main.h"
+#include "game/core/game_layers.h"
 
 void HoneyWalls::Start() {
   _renderers.clear();
@@ -25,7 +25,7 @@ void HoneyWalls::AddMeshRenderers(engine::Transform& t) {
 }
 
 void HoneyWalls::OnTriggerEnter(engine::Collider& other) {
-  if (!other.gameObject().GetComponent<PlayerMain>()) return;
+  if (other.gameObject().layer() != Base::GameLayers::Player) return;
   SoundManager::Play(Sfx::WallBurst);
   if (auto* ps = _particleSystem.get()) ps->Play();
   FadeObject();

@@ -9,7 +9,7 @@
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "game/audio/audio_settings.h"
-#include "game/audio/settings_switch.h"
+#include "game/ui/settings_switch.h"
 #include "game_driver.h"
 
 namespace fs = std::filesystem;

@@ -16,7 +16,7 @@
 #include "engine/services/local_sdks.h"
 #include "engine/ui/ui_system.h"
 #include "game/audio/sound_manager.h"
-#include "game/core/game_manager.h"
+#include "game/flow/game_manager.h"
 #include "game/player/autopilot.h"
 #include "game/ui/gui_manager.h"
 

@@ -1,4 +1,4 @@
-#include "game/audio/settings_switch.h"
+#include "game/ui/settings_switch.h"
 
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
