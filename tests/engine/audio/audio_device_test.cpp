@@ -159,3 +159,34 @@ TEST(AudioDevice_Output, SwitchedOff_IsSilent_SaysSoOnce_AndEveryCallWorks) {
   a->Render(out.data(), 4);
   EXPECT_EQ(Peak(out), 0.0f);
 }
+
+TEST(AudioDevice_Loopback, PanPutsAVoiceLeftOrRight_PitchChangesItsRate) {
+  auto d = Loopback();
+  BEELINE_NEED_LOOPBACK(d);
+  auto tone = d->AddSound(Tone(441.0f, 0.5, 0.5f), kRate);
+  struct Case {
+    float pan, pitch;
+    bool leftLouder, rightLouder;
+  };
+  for (const Case c : {Case{-1.0f, 1.0f, true, false}, Case{0.0f, 1.0f, false, false}, Case{1.0f, 2.0f, false, true}}) {
+    SCOPED_TRACE(c.pan);
+    PlayOptions o;
+    o.pan = c.pan;
+    o.pitch = c.pitch;
+    auto v = d->Play(tone, o);
+    Render(*d, kBuffer);
+    const auto mix = Render(*d, kRate / 10);
+    double left = 0, right = 0;
+    for (std::size_t i = 0; i + 1 < mix.size(); i += 2) {
+      left += mix[i] * mix[i];
+      right += mix[i + 1] * mix[i + 1];
+    }
+    EXPECT_EQ(left > 4 * right, c.leftLouder);
+    EXPECT_EQ(right > 4 * left, c.rightLouder);
+    std::vector<float> channel(mix.size());
+    for (std::size_t i = 0; i + 1 < mix.size(); i += 2) channel[i] = channel[i + 1] = mix[i] + mix[i + 1];
+    EXPECT_NEAR(CrossingsPerSecond(channel), 441.0 * c.pitch, 20.0);
+    d->Stop(v);
+    Render(*d, kBuffer);
+  }
+}
