@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/audio_device.h"
 #include "engine/core/field_codec.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
@@ -167,6 +168,16 @@ int RunGame(const AppOptions& options) {
   engine::QuitSignals::Install();
   const bool simulated = options.headless;
   engine::Time::UseRealClock(!simulated);
+
+  // Sound on the machine's output in a window. A headless run is silent: its clock runs
+  // faster than real time, so what it played would be noise.
+  struct SharedAudio {
+    ~SharedAudio() { engine::audio::AudioDevice::SetShared(nullptr); }  // after the World
+  } sharedAudio;
+  if (options.headless)
+    engine::Log::System(engine::LogLevel::Info, "audio: a headless run is silent");
+  else
+    engine::audio::AudioDevice::SetShared(engine::audio::AudioDevice::OpenOutput());
 
   engine::World world;
   int levelsDancing = 0;  // levels whose end dance has begun
