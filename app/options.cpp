@@ -23,7 +23,9 @@ std::string UsageText() {
          "  --press-start      press the start button once the game has booted\n"
          "  --autopilot        let the autopilot play\n"
          "  --levels N         with --autopilot: play N levels\n"
-         "  --analytics-dump   print the stored analytics events as JSON lines and exit\n";
+         "  --analytics-dump   print the stored analytics events as JSON lines and exit\n"
+         "  --trace            print the game's states and analytics events as they happen\n"
+         "                     (headless runs always do)\n";
 }
 
 std::optional<AppOptions> ParseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -83,6 +85,8 @@ std::optional<AppOptions> ParseOptions(const std::vector<std::string>& args, std
       o.levels = static_cast<int>(n);
     } else if (a == "--analytics-dump") {
       o.analyticsDump = true;
+    } else if (a == "--trace") {
+      o.trace = true;
     } else {
       error = "unknown option \"" + a + "\" (see --help)";
       return std::nullopt;

@@ -10,7 +10,7 @@
 # the listed ones, in name order.
 set(BEELINE_MODULE_ORDER
   engine/platform engine/serial engine/core engine/async engine/tween engine/spline
-  engine/physics engine/input engine/ui engine/render engine/camera engine/services
+  engine/physics engine/input engine/ui engine/render engine/camera engine/services engine/app
   game/util game/core game/save game/scoring game/pool game/ui game/levels game/fx
   game/track game/player)
 
@@ -36,16 +36,19 @@ function(beeline_add_module_dirs layer)
   endforeach()
 endfunction()
 
-# beeline_module(<name> [DIRS <folder>...] [DEPS <module>...] [LIBS <external target>...])
+# beeline_module(<name> [DIRS <folder>...] [DEPS <module>...] [LIBS <external target>...]
+#                [TEST_DEPS <module>...])
 # Builds the .cpp files of the current folder (and of the extra DIRS, relative to the
 # source root) into module <name>, and, when tests are on and tests/<folder>/ holds
-# .cpp files, a test program test_<name> linked with the module's closure and GoogleTest.
+# .cpp files, a test program test_<name> linked with the module's closure and GoogleTest
+# (and with TEST_DEPS: modules above this one that only its tests use, such as the app
+# layer's window for the renderer's pixel tests).
 #
 # Modules do not link each other as CMake targets, so two modules may need each other
 # (the game manager and the save system do); DEPS only feeds the link closure of the
 # programs, which beeline_finalize() computes once every module is known.
 function(beeline_module name)
-  cmake_parse_arguments(M "" "" "DIRS;DEPS;LIBS" ${ARGN})
+  cmake_parse_arguments(M "" "" "DIRS;DEPS;LIBS;TEST_DEPS" ${ARGN})
   file(RELATIVE_PATH _rel ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   set(_dirs ${_rel} ${M_DIRS})
   set(_src "")
@@ -75,7 +78,9 @@ function(beeline_module name)
     add_executable(test_${name} ${_tests})
     target_link_libraries(test_${name} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main)
     target_include_directories(test_${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-    set_property(GLOBAL APPEND PROPERTY BEELINE_LINK_LATER "test_${name}=${name}")
+    string(REPLACE ";" "," _testmods "${name};${M_TEST_DEPS}")
+    string(REGEX REPLACE ",$" "" _testmods "${_testmods}")
+    set_property(GLOBAL APPEND PROPERTY BEELINE_LINK_LATER "test_${name}=${_testmods}")
     add_test(NAME ${name} COMMAND test_${name} --gtest_brief=1 WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen")
   endif()

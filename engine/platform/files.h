@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,11 @@ namespace engine {
 // renamed over `path`, then the folder itself is flushed. Creates missing folders.
 // Returns false (and leaves any old file untouched) when something fails.
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes, std::string* error = nullptr);
+
+// Called after every successful WriteFileAtomically, with the path written. A platform
+// whose disk is a cache of slower storage (a browser's IndexedDB) persists from here.
+// Empty: nothing is called.
+void SetFileWrittenObserver(std::function<void(const std::filesystem::path&)> observer);
 
 // Reads a whole file of at most `maxBytes`. Missing, unreadable or larger files give
 // nothing; `error` says which.
