@@ -77,7 +77,13 @@ bool EventStore::Open() {
     return false;
   sqlite3_busy_timeout(db_, 2000);
   // auto_vacuum only takes effect on a new file; it lets a trim give the space back.
+#if defined(__EMSCRIPTEN__)
+  // A browser's file system has no shared memory for a write-ahead log: a rollback
+  // journal keeps each commit whole there (and the folder reaches IndexedDB after it).
+  if (!Exec("PRAGMA auto_vacuum=INCREMENTAL; PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;")) return false;
+#else
   if (!Exec("PRAGMA auto_vacuum=INCREMENTAL; PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;")) return false;
+#endif
   {
     Statement check(db_, "PRAGMA quick_check");
     if (!check || sqlite3_step(check.s) != SQLITE_ROW) return false;
