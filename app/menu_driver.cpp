@@ -6,7 +6,7 @@
 
 #include "engine/core/world.h"
 #include "engine/ui/ui_system.h"
-#include "game/core/game_manager.h"
+#include "game/flow/game_manager.h"
 #include "game/player/autopilot.h"
 #include "game/ui/gui_manager.h"
 

@@ -16,7 +16,7 @@
 #include "engine/platform/application.h"
 #include "engine/services/event_store.h"
 #include "game/core/central_event_system.h"
-#include "game/core/game_manager.h"
+#include "game/flow/game_manager.h"
 #include "game/levels/level_manager.h"
 #include "game/player/autopilot.h"
 

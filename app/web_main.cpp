@@ -62,6 +62,7 @@ void StartGame() {
     std::fflush(stdout);
     return;
   }
+  if (g_options.trace) EM_ASM({ console.log('beeline: stored files loaded at ' + performance.now().toFixed(0) + ' ms'); });
   try {
     const int code = RunGame(g_options);
     if (code != 0) ShowError("the game stopped (" + std::to_string(code) + ")");

@@ -24,15 +24,27 @@ class Lifecycle : public Component {
   void OnApplicationQuit() override { seen.push_back("quit"); }
 };
 
-class AppWindowTest : public RenderTest {
+// The window as the app opens it headless, at the renderer tests' size.
+struct HeadlessWindow {
+  using Surface = AppWindow;
+  static std::unique_ptr<AppWindow> Create(int width, int height, std::string& error) {
+    WindowOptions o;
+    o.width = width;
+    o.height = height;
+    o.headless = true;
+    return AppWindow::Create(o, error);
+  }
+};
+
+class AppWindowTest : public RenderTestOn<HeadlessWindow> {
  protected:
   void SetUp() override {
-    RenderTest::SetUp();
+    RenderTestOn::SetUp();
     Application::SetPlaying(true);
     lifecycle = &world->CreateObject("Listener").AddComponent<Lifecycle>();
   }
   void TearDown() override {
-    RenderTest::TearDown();
+    RenderTestOn::TearDown();
     Application::SetPlaying(true);
     Application::SetPersistentDataPath({});
   }
