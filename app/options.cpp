@@ -24,6 +24,8 @@ std::string UsageText() {
          "  --autopilot        let the autopilot play\n"
          "  --levels N         with --autopilot: play N levels\n"
          "  --analytics-dump   print the stored analytics events as JSON lines and exit\n"
+         "  --trace            print the game's states and analytics events as they happen\n"
+         "                     (headless runs always do)\n"
          "  --verbose          keep the log on after the boot (it is switched off by default)\n"
          "  --record FILE      write the seed, the starting saves and every input event to FILE\n"
          "  --replay FILE      play a recorded run back headless, in a scratch data folder\n"
@@ -98,6 +100,8 @@ std::optional<AppOptions> ParseOptions(const std::vector<std::string>& args, std
       if (!v) return std::nullopt;
       if (v->empty()) return error = a + " needs a file name", std::nullopt;
       (a == "--record" ? o.record : o.replay) = *v;
+    } else if (a == "--trace") {
+      o.trace = true;
     } else {
       error = "unknown option \"" + a + "\" (see --help)";
       return std::nullopt;

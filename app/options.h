@@ -22,6 +22,7 @@ struct AppOptions {
   bool verbose = false;
   std::string record;  // --record FILE
   std::string replay;  // --replay FILE
+  bool trace = false;  // print states and analytics events (always so headless)
 };
 
 // Parses argv; on bad input returns nothing and sets `error` to one line.

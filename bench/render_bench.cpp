@@ -25,7 +25,7 @@
 
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
-#include "engine/render/app_window.h"
+#include "engine/app/sdl/app_window.h"
 #include "engine/render/camera.h"
 #include "engine/render/directional_light.h"
 #include "engine/render/gl.h"

@@ -15,7 +15,7 @@
 #include "engine/core/world.h"
 #include "engine/platform/log.h"
 #include "engine/platform/resources.h"
-#include "engine/render/app_window.h"
+#include "engine/app/sdl/app_window.h"
 #include "engine/render/camera.h"
 #include "engine/render/directional_light.h"
 #include "engine/render/material.h"

@@ -39,6 +39,23 @@ void InputSystem::PointerUp(glm::vec2 position) {
   pointer_ = position;
 }
 
+void InputSystem::TouchDown(std::int64_t finger, glm::vec2 position) {
+  touch_ = true;
+  if (primaryFinger_) return;
+  primaryFinger_ = finger;
+  PointerDown(position);
+}
+
+void InputSystem::TouchMove(std::int64_t finger, glm::vec2 position) {
+  if (primaryFinger_ == finger) PointerMove(position);
+}
+
+void InputSystem::TouchUp(std::int64_t finger, glm::vec2 position) {
+  if (primaryFinger_ != finger) return;
+  primaryFinger_.reset();
+  PointerUp(position);
+}
+
 void InputSystem::MouseButton(int button, bool down) {
   if (button == 0) {
     if (down) PointerDown(pointer_);
@@ -61,6 +78,7 @@ void InputSystem::Key(KeyCode key, bool down) {
 }
 
 void InputSystem::ReleaseAll() {
+  primaryFinger_.reset();
   if (primaryHeld_ || rawHeld_[0]) PointerUp(pointer_);
   for (int b = 1; b < kButtons; ++b) MouseButton(b, false);
   for (std::size_t k = 1; k < kKeys; ++k) Key(static_cast<KeyCode>(k), false);

@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -45,6 +46,11 @@ class InputSystem : public WorldSystem {
   void PointerMove(glm::vec2 position);
   void PointerUp(glm::vec2 position);
   void PointerUp() { PointerUp(pointer_); }
+  // Touches by finger id: the first finger down is the primary pointer until it lifts;
+  // fingers that land while it is down are ignored, so they neither steer nor end its drag.
+  void TouchDown(std::int64_t finger, glm::vec2 position);
+  void TouchMove(std::int64_t finger, glm::vec2 position);
+  void TouchUp(std::int64_t finger, glm::vec2 position);
   // Other mouse buttons (1 right, 2 middle): held state only.
   void MouseButton(int button, bool down);
   void Key(KeyCode key, bool down);
@@ -101,6 +107,7 @@ class InputSystem : public WorldSystem {
   std::array<bool, kKeys> keyHeld_{}, keyDown_{};
   glm::vec2 axes_{0.0f}, keys_{0.0f};
   bool touch_ = false;
+  std::optional<std::int64_t> primaryFinger_;
   bool keyboardDrag_ = false;  // button 0 held only because a steering key is
   PointerListener listener_;
   InjectionObserver observer_;

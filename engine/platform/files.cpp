@@ -13,6 +13,11 @@
 
 namespace engine {
 namespace {
+std::function<void(const std::filesystem::path&)>& WrittenObserver() {
+  static std::function<void(const std::filesystem::path&)> observer;
+  return observer;
+}
+
 void SetError(std::string* error, std::string message) {
   if (error) *error = std::move(message);
 }
@@ -87,7 +92,12 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
     return false;
   }
   FlushFolder(ops, folder);
+  if (WrittenObserver()) WrittenObserver()(path);
   return true;
+}
+
+void SetFileWrittenObserver(std::function<void(const std::filesystem::path&)> observer) {
+  WrittenObserver() = std::move(observer);
 }
 
 std::optional<std::string> ReadFileBounded(const std::filesystem::path& path, std::size_t maxBytes,

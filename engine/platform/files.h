@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,11 @@ namespace engine {
 // Returns false (and leaves any old file untouched) when something fails.
 [[nodiscard]] bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes,
                                        std::string* error = nullptr);
+
+// Called after every successful WriteFileAtomically, with the path written. A platform
+// whose disk is a cache of slower storage (a browser's IndexedDB) persists from here.
+// Empty: nothing is called.
+void SetFileWrittenObserver(std::function<void(const std::filesystem::path&)> observer);
 
 // Why a bounded read gave nothing. Only TooLarge says something about the contents;
 // the others say the file could not be reached.

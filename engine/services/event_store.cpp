@@ -95,12 +95,18 @@ bool EventStore::Open() {
   sqlite3_busy_timeout(db_, 2000);
   // auto_vacuum only takes effect on a new file; it lets a trim give the space back.
   // Failures while opening are reported once, by the constructor.
+#if defined(__EMSCRIPTEN__)
+  // A browser's file system has no shared memory for a write-ahead log: a rollback
+  // journal keeps each commit whole there (and the folder reaches IndexedDB after it).
+  const char* journal = "PRAGMA auto_vacuum=INCREMENTAL; PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;";
+#else
   // The log is cut back after each checkpoint so it does not stay as large as the
   // longest stretch between two of them.
-  if (!Exec("PRAGMA auto_vacuum=INCREMENTAL; PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
-            " PRAGMA journal_size_limit=1048576;",
-            false))
-    return false;
+  const char* journal =
+      "PRAGMA auto_vacuum=INCREMENTAL; PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
+      " PRAGMA journal_size_limit=1048576;";
+#endif
+  if (!Exec(journal, false)) return false;
   {
     Statement check(db_, "PRAGMA quick_check");
     if (!check || sqlite3_step(check.s) != SQLITE_ROW) return false;

@@ -8,6 +8,8 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/app/app_backend.h"
+#include "engine/app/frame_clock.h"
 #include "engine/render/gl_renderer.h"
 
 struct SDL_Window;
@@ -29,13 +31,13 @@ struct WindowOptions {
   int msaa = -1;
   // Sleep in Present to hold Application::TargetFrameRate(); -1 picks "not headless".
   int paceFrames = -1;
+  // Draw only the frames RequestDraw asks for (a headless run that takes one picture);
+  // otherwise every frame is drawn.
+  bool drawOnRequest = false;
 };
 
-// Makes the World's primary pointer (InputSystem) drive its UI (UISystem). Attach does it
-// for a window; a run without one calls it itself.
-void ConnectPointerToUi(World& world);
-
-// The app's window and its OpenGL ES 3.0 context, through SDL2.
+// The app's window and its OpenGL ES 3.0 context, through SDL2: the desktop backend of the
+// app layer (a headless one renders offscreen, on a simulated clock).
 //
 //   auto window = AppWindow::Create(options, error);   // null with `error` on failure
 //   window->Attach(world);                             // input, renderer, screen size
@@ -45,22 +47,25 @@ void ConnectPointerToUi(World& world);
 // when the window loses focus or is minimised (and the resume when it comes back), and on
 // close sends NotifyApplicationQuit and returns false. F12 saves a screenshot (at the next
 // Present) into <data folder>/Screenshots.
-class AppWindow {
+class AppWindow : public AppBackend {
  public:
   static std::unique_ptr<AppWindow> Create(const WindowOptions& options, std::string& error);
-  ~AppWindow();
+  ~AppWindow() override;
   AppWindow(const AppWindow&) = delete;
   AppWindow& operator=(const AppWindow&) = delete;
 
   // Adds the InputSystem and the RenderSystem to `world` and points them at this window.
-  void Attach(World& world);
-  bool PumpEvents(World& world);
+  void Attach(World& world) override;
+  bool PumpEvents(World& world) override;
+  float NextFrameDelta() override { return clock_.Next(); }
+  void RequestDraw(World& world, bool draw) override;
   // Shows the frame drawn by the last Tick and keeps the frame rate.
-  void Present();
+  void Present() override;
 
   // The frame just drawn (call after Tick, before Present), as an RGBA PNG. Creates the
   // folder; false with a logged error when the file cannot be written.
-  bool SaveScreenshot(const std::filesystem::path& file);
+  [[nodiscard]] bool SaveScreenshot(const std::filesystem::path& file) override;
+  std::string description() const override { return " on " + rendererName(); }
   // RGBA bytes of the frame just drawn, top row first.
   std::vector<std::uint8_t> ReadPixels() const;
   glm::u8vec4 ReadPixel(int x, int y) const;  // x, y in drawable pixels from the top left
@@ -75,7 +80,7 @@ class AppWindow {
   const std::filesystem::path& lastScreenshot() const { return lastScreenshot_; }
 
  private:
-  AppWindow() = default;
+  explicit AppWindow(const WindowOptions& options) : options_(options), clock_(options.headless) {}
   void UpdateSizes(World* world);
   void SetPaused(World& world, bool paused);
 
@@ -89,6 +94,7 @@ class AppWindow {
   int screenshotCount_ = 0;
   std::filesystem::path lastScreenshot_;
   std::chrono::steady_clock::time_point nextFrame_{};
+  FrameClock clock_{true};
 };
 
 }  // namespace engine

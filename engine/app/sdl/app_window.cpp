@@ -1,17 +1,18 @@
-#include "engine/render/app_window.h"
+#include "engine/app/sdl/app_window.h"
 
 #include <SDL2/SDL.h>
-#include <stb_image_write.h>
 
 #include <algorithm>
 #include <ctime>
 #include <system_error>
 #include <thread>
 
+#include "engine/app/frame_capture.h"
+#include "engine/app/pointer_to_ui.h"
+#include "engine/app/sdl/sdl_input.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/input/input_system.h"
-#include "engine/input/sdl_input.h"
 #include "engine/platform/application.h"
 #include "engine/platform/log.h"
 #include "engine/render/gl.h"
@@ -34,8 +35,7 @@ std::unique_ptr<AppWindow> AppWindow::Create(const WindowOptions& options, std::
             (options.headless ? "" : "; without a display, run with --headless");
     return nullptr;
   }
-  std::unique_ptr<AppWindow> w(new AppWindow());
-  w->options_ = options;
+  std::unique_ptr<AppWindow> w(new AppWindow(options));
   const int samples = options.msaa >= 0 ? options.msaa : (options.headless ? 0 : 4);
 
   Uint32 flags = SDL_WINDOW_OPENGL;
@@ -109,18 +109,11 @@ void AppWindow::Attach(World& world) {
   ConnectPointerToUi(world);
 }
 
-void ConnectPointerToUi(World& world) {
-  // Dispatched at once, so a press reaches the widgets in the same input phase in which
-  // the game sees it.
-  world.System<InputSystem>().SetPointerListener([](World& w, const InputSystem::PointerEvent& e) {
-    auto& ui = w.System<ui::UISystem>();
-    switch (e.phase) {
-      case InputSystem::PointerPhase::Down: ui.PointerDown(e.position.x, e.position.y); break;
-      case InputSystem::PointerPhase::Move: ui.PointerMove(e.position.x, e.position.y); break;
-      case InputSystem::PointerPhase::Up: ui.PointerUp(e.position.x, e.position.y); break;
-    }
-    ui.DispatchPending();
-  });
+void AppWindow::RequestDraw(World& world, bool draw) {
+  if (!options_.drawOnRequest) return;
+  auto& render = world.System<RenderSystem>();
+  if (draw) render.SetTarget(renderer_, drawableSize_);
+  else render.SetTarget({}, drawableSize_);
 }
 
 void AppWindow::SetPaused(World& world, bool paused) {
@@ -195,40 +188,12 @@ void AppWindow::Present() {
   }
 }
 
-std::vector<std::uint8_t> AppWindow::ReadPixels() const {
-  const int w = drawableSize_.x, h = drawableSize_.y;
-  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-  // GL's rows start at the bottom.
-  const std::size_t row = static_cast<std::size_t>(w) * 4;
-  std::vector<std::uint8_t> flipped(pixels.size());
-  for (int y = 0; y < h; ++y)
-    std::copy_n(pixels.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(h - 1 - y) * row), row,
-                flipped.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * row));
-  for (std::size_t i = 3; i < flipped.size(); i += 4) flipped[i] = 255;  // the window is opaque
-  return flipped;
-}
+std::vector<std::uint8_t> AppWindow::ReadPixels() const { return ReadFramePixels(drawableSize_); }
 
-glm::u8vec4 AppWindow::ReadPixel(int x, int y) const {
-  x = std::clamp(x, 0, std::max(drawableSize_.x - 1, 0));
-  y = std::clamp(y, 0, std::max(drawableSize_.y - 1, 0));
-  std::uint8_t p[4] = {0, 0, 0, 0};
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(x, drawableSize_.y - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
-  return {p[0], p[1], p[2], 255};
-}
+glm::u8vec4 AppWindow::ReadPixel(int x, int y) const { return ReadFramePixel(drawableSize_, x, y); }
 
 bool AppWindow::SaveScreenshot(const std::filesystem::path& file) {
-  std::error_code ec;
-  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-  const auto pixels = ReadPixels();
-  const int ok = stbi_write_png(file.string().c_str(), drawableSize_.x, drawableSize_.y, 4, pixels.data(), drawableSize_.x * 4);
-  if (!ok) {
-    Log::System(LogLevel::Error, "cannot write the screenshot " + file.string());
-    return false;
-  }
-  return true;
+  return WriteFramePng(file, drawableSize_, ReadPixels());
 }
 
 }  // namespace engine

@@ -1,6 +1,8 @@
-#include "engine/input/sdl_input.h"
+#include "engine/app/sdl/sdl_input.h"
 
 #include <SDL2/SDL.h>
+
+#include <cstdint>
 
 #include "engine/input/input_system.h"
 
@@ -50,14 +52,13 @@ bool FeedSdlEvent(InputSystem& input, const SDL_Event& e, float sx, float sy) {
       return true;
     // Touch coordinates are normalised to the window.
     case SDL_FINGERDOWN:
-      input.SetTouchSupported(true);
-      input.PointerDown({e.tfinger.x * screen.x, e.tfinger.y * screen.y});
+      input.TouchDown(static_cast<std::int64_t>(e.tfinger.fingerId), {e.tfinger.x * screen.x, e.tfinger.y * screen.y});
       return true;
     case SDL_FINGERMOTION:
-      input.PointerMove({e.tfinger.x * screen.x, e.tfinger.y * screen.y});
+      input.TouchMove(static_cast<std::int64_t>(e.tfinger.fingerId), {e.tfinger.x * screen.x, e.tfinger.y * screen.y});
       return true;
     case SDL_FINGERUP:
-      input.PointerUp({e.tfinger.x * screen.x, e.tfinger.y * screen.y});
+      input.TouchUp(static_cast<std::int64_t>(e.tfinger.fingerId), {e.tfinger.x * screen.x, e.tfinger.y * screen.y});
       return true;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {

@@ -1,4 +1,4 @@
-#include "engine/render/app_window.h"
+#include "engine/app/sdl/app_window.h"
 
 #include <SDL2/SDL.h>
 #include <stb_image.h>
@@ -11,7 +11,7 @@
 #include "engine/input/input.h"
 #include "engine/platform/application.h"
 #include "engine/platform/log.h"
-#include "render_fixture.h"
+#include "engine/render/render_fixture.h"
 
 namespace engine::testing {
 namespace {
@@ -24,15 +24,27 @@ class Lifecycle : public Component {
   void OnApplicationQuit() override { seen.push_back("quit"); }
 };
 
-class AppWindowTest : public RenderTest {
+// The window as the app opens it headless, at the renderer tests' size.
+struct HeadlessWindow {
+  using Surface = AppWindow;
+  static std::unique_ptr<AppWindow> Create(int width, int height, std::string& error) {
+    WindowOptions o;
+    o.width = width;
+    o.height = height;
+    o.headless = true;
+    return AppWindow::Create(o, error);
+  }
+};
+
+class AppWindowTest : public RenderTestOn<HeadlessWindow> {
  protected:
   void SetUp() override {
-    RenderTest::SetUp();
+    RenderTestOn::SetUp();
     Application::SetPlaying(true);
     lifecycle = &world->CreateObject("Listener").AddComponent<Lifecycle>();
   }
   void TearDown() override {
-    RenderTest::TearDown();
+    RenderTestOn::TearDown();
     Application::SetPlaying(true);
     Application::SetPersistentDataPath({});
   }
@@ -60,6 +72,20 @@ class AppWindowTest : public RenderTest {
       e.button.y = y;
     }
     SDL_PushEvent(&e);
+  }
+  // x, y as fractions of the window, as SDL gives touches.
+  void PushFinger(Uint32 type, SDL_FingerID finger, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.touchId = 1;
+    e.tfinger.fingerId = finger;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    SDL_PushEvent(&e);
+  }
+  void PumpAndDraw() {
+    window->PumpEvents(*world);
+    Draw();
   }
   Lifecycle* lifecycle = nullptr;
 };
@@ -132,6 +158,62 @@ TEST_F(AppWindowTest, AppWindow_MouseDrag_ReachesTheGameAsPointerAndAxes) {
   window->PumpEvents(*world);
   Draw();
   EXPECT_TRUE(Input::GetKey(KeyCode::RightArrow));
+}
+
+TEST_F(AppWindowTest, AppWindow_SecondFinger_NeitherSteersNorEndsTheFirstFingersDrag) {
+  PushFinger(SDL_FINGERDOWN, 7, 0.25f, 0.5f);
+  PumpAndDraw();
+  ASSERT_TRUE(Input::GetMouseButtonDown(0));
+  PushFinger(SDL_FINGERDOWN, 9, 0.9f, 0.5f);
+  PushFinger(SDL_FINGERMOTION, 9, 0.95f, 0.5f);
+  PumpAndDraw();
+  EXPECT_FLOAT_EQ(Input::GetAxis("Mouse X"), 0.0f) << "the second finger steered";
+  EXPECT_NEAR(Input::mousePosition().x, 0.25f * static_cast<float>(size().x), 0.5f);
+
+  PushFinger(SDL_FINGERMOTION, 7, 0.75f, 0.5f);
+  PumpAndDraw();
+  EXPECT_NEAR(Input::GetAxis("Mouse X"), 0.5f * Input::kPointerAxisPerScreenWidth, 1e-4f) << "the first finger steers";
+
+  PushFinger(SDL_FINGERUP, 9, 0.95f, 0.5f);
+  PumpAndDraw();
+  EXPECT_TRUE(Input::GetMouseButton(0)) << "lifting the second finger ended the first one's drag";
+
+  PushFinger(SDL_FINGERUP, 7, 0.75f, 0.5f);
+  PumpAndDraw();
+  EXPECT_TRUE(Input::GetMouseButtonUp(0));
+
+  // Once the first finger has lifted, the next finger down is the pointer.
+  PushFinger(SDL_FINGERDOWN, 11, 0.5f, 0.25f);
+  PumpAndDraw();
+  EXPECT_TRUE(Input::GetMouseButtonDown(0));
+  EXPECT_NEAR(Input::mousePosition().x, 0.5f * static_cast<float>(size().x), 0.5f);
+}
+
+TEST_F(AppWindowTest, AppWindow_DrawOnRequest_DrawsOnlyTheFramesAskedFor) {
+  WindowOptions o;
+  o.width = 120;
+  o.height = 200;
+  o.headless = true;
+  o.drawOnRequest = true;
+  std::string error;
+  world.reset();
+  window.reset();
+  window = AppWindow::Create(o, error);
+  ASSERT_TRUE(window) << error;
+  world = std::make_unique<World>();
+  window->Attach(*world);
+  world->CreateObject("Camera").AddComponent<Camera>();
+  AddShape(MeshShape::Box, {0, 0, 4}, {1, 0, 0, 1}).material().SetShader(ShaderKind::Unlit);
+  auto& render = world->System<RenderSystem>();
+  for (int i = 0; i < 5; ++i) {
+    window->RequestDraw(*world, i == 3);
+    Draw();
+    window->Present();
+  }
+  EXPECT_EQ(render.framesDrawn(), 1);
+  window->RequestDraw(*world, true);
+  Draw();
+  EXPECT_GT(Centre().r, 200) << Describe(Centre());
 }
 
 TEST_F(AppWindowTest, AppWindow_SaveScreenshot_WritesTheFrameJustDrawnAsPng) {
