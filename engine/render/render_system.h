@@ -5,13 +5,15 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/world_system.h"
+#include "engine/render/frame_planner.h"
 #include "engine/render/gl_renderer.h"
 
 namespace engine {
 
-// The render phase of a World: draws the scene, then the UI (engine/ui), through the GL renderer of
-// the window it is attached to (AppWindow::Attach). Without a window, or once the
-// window is gone, it draws nothing, so headless runs without a context behave the same.
+// The render phase of a World: plans the frame (FramePlanner: the scene from the World's
+// RenderScene, then the UI of engine/ui) and has the GL renderer of the window it is
+// attached to (AppWindow::Attach) draw it. Without a window, or once the window is gone,
+// it plans and draws nothing, so headless runs without a context behave the same.
 class RenderSystem : public WorldSystem {
  public:
   // Extra screen-space drawing after the scene and the UI (debug overlays).
@@ -26,6 +28,8 @@ class RenderSystem : public WorldSystem {
   // Frames drawn so far and what the last one drew.
   std::int64_t framesDrawn() const { return frames_; }
   RenderStats lastStats() const { return stats_; }
+  // The plan of the last frame drawn.
+  const FramePlan& lastPlan() const { return planner_.plan(); }
 
   void OnRender(World& world) override;
 
@@ -33,6 +37,7 @@ class RenderSystem : public WorldSystem {
   std::weak_ptr<GlRenderer> renderer_;
   glm::ivec2 size_{540, 960};
   OverlayPass overlay_;
+  FramePlanner planner_;
   std::int64_t frames_ = 0;
   RenderStats stats_;
 };
