@@ -80,6 +80,10 @@ struct ScreenDraw {
 // made and checked without a context. The vectors keep their capacity from frame to frame.
 struct FramePlan {
   glm::ivec2 size{1};
+  // The part of the target the scene and the UI are drawn in: x and y from the top left,
+  // width, height. Outside it the target shows `backdrop`.
+  glm::ivec4 view{0, 0, 1, 1};
+  glm::vec4 backdrop{0.0f};
   glm::vec4 clear{0.0f};
   bool hasCamera = false;
 

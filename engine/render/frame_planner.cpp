@@ -65,10 +65,11 @@ constexpr std::int64_t kEvictEvery = 120, kUnusedFrames = 600;
 
 }  // namespace
 
-const FramePlan& FramePlanner::Plan(World& world, glm::ivec2 size) {
+const FramePlan& FramePlanner::Plan(World& world, glm::ivec2 size, glm::ivec4 view) {
   ++frame_;
   plan_.Clear();
   plan_.size = glm::max(size, glm::ivec2(1));
+  plan_.view = view.z > 0 && view.w > 0 ? view : glm::ivec4(0, 0, plan_.size.x, plan_.size.y);
   RenderScene& scene = RenderScene::Of(world);
   PlanView(scene);
   if (plan_.hasCamera) {
@@ -89,9 +90,14 @@ void FramePlanner::PlanView(const RenderScene& scene) {
   const Camera* camera = scene.MainCamera();
   const Sky* sky = scene.CurrentSky();
   plan_.clear = sky ? sky->horizonColor() : camera ? camera->backgroundColor : Sky::DefaultMaterial().horizonColor();
+  const Material& skyMat = sky && sky->material() ? *sky->material() : Sky::DefaultMaterial();
+  plan_.skyTop = skyMat.color();
+  plan_.skyHorizon = skyMat.horizonColor();
+  // Beside a portrait view: the sky's colours, a little darker, so the view stands out.
+  plan_.backdrop = glm::vec4(glm::vec3(glm::mix(plan_.skyTop, plan_.clear, 0.5f)) * 0.8f, 1.0f);
   if (!camera) return;
   plan_.hasCamera = true;
-  const glm::ivec2 size = plan_.size;
+  const glm::ivec2 size(plan_.view.z, plan_.view.w);
   const float aspect = static_cast<float>(size.x) / static_cast<float>(size.y);
   view_ = camera->ViewMatrix();
   plan_.viewProj = camera->ProjectionMatrix(aspect) * view_;
@@ -115,9 +121,6 @@ void FramePlanner::PlanView(const RenderScene& scene) {
     plan_.ambient = glm::vec3(light->ambientColor) * std::clamp(light->ambient, 0.0f, 1.0f);
     plan_.lightColor = glm::vec3(light->color) * light->intensity * (1.0f - std::clamp(light->ambient, 0.0f, 1.0f));
   }
-  const Material& skyMat = sky && sky->material() ? *sky->material() : Sky::DefaultMaterial();
-  plan_.skyTop = skyMat.color();
-  plan_.skyHorizon = skyMat.horizonColor();
 }
 
 void FramePlanner::CollectSurfaces(const RenderScene& scene) {

@@ -28,7 +28,9 @@ struct FontAtlas;
 // drawn by GlRenderer::Execute. Once warm a frame allocates nothing.
 class FramePlanner {
  public:
-  const FramePlan& Plan(World& world, glm::ivec2 size);
+  // `view` is the part of the target drawn in (x, y from the top left, width, height); an
+  // empty one is the whole target.
+  const FramePlan& Plan(World& world, glm::ivec2 size, glm::ivec4 view = glm::ivec4(0));
   const FramePlan& plan() const { return plan_; }
 
  private:

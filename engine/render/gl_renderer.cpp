@@ -158,9 +158,23 @@ void GlRenderer::Execute(const FramePlan& plan) {
   stats_.culled = plan.culled;
   size_ = glm::max(plan.size, glm::ivec2(1));
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  glViewport(0, 0, size_.x, size_.y);
+  const glm::ivec4 v = plan.view;
+  const bool whole = v == glm::ivec4(0, 0, size_.x, size_.y);
+  if (!whole) {
+    // The backdrop beside the view, then everything else clipped to the view.
+    glViewport(0, 0, size_.x, size_.y);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(plan.backdrop.r, plan.backdrop.g, plan.backdrop.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(v.x, size_.y - v.y - v.w, v.z, v.w);
+  }
+  glViewport(v.x, size_.y - v.y - v.w, v.z, v.w);
   DrawScene(plan);
+  glViewport(0, 0, size_.x, size_.y);
   DrawScreen(plan.screen, plan.screenDraws);
+  glDisable(GL_SCISSOR_TEST);
   if (frame_ % 120 == 0) EvictUnused();
 }
 

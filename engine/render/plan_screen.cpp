@@ -13,8 +13,8 @@ namespace engine {
 
 namespace {
 
-void VignetteRing(glm::vec2 screen, float intensity, float smoothness, std::vector<ScreenVertex>& ring) {
-  const float w = screen.x, h = screen.y;
+void VignetteRing(glm::vec4 view, float intensity, float smoothness, std::vector<ScreenVertex>& ring) {
+  const float w = view.z, h = view.w;
   // Distances are measured with x squeezed halfway towards the aspect, so the darkening
   // follows the screen's shape without turning into a narrow ellipse on tall screens.
   const float squeeze = 0.5f * (1.0f + w / h);
@@ -27,7 +27,7 @@ void VignetteRing(glm::vec2 screen, float intensity, float smoothness, std::vect
   const float far = std::sqrt(squeeze * squeeze + 1.0f) + 0.1f;
   auto at = [&](float r, float angle) {
     const glm::vec2 p(r * std::cos(angle) / squeeze, r * std::sin(angle));  // -1..1 across the screen
-    return glm::vec2((p.x * 0.5f + 0.5f) * w, (0.5f - p.y * 0.5f) * h);
+    return glm::vec2(view.x + (p.x * 0.5f + 0.5f) * w, view.y + (0.5f - p.y * 0.5f) * h);
   };
   auto coverage = [&](float t) { return intensity * t * t * (3.0f - 2.0f * t); };
   for (int k = 0; k < kRings; ++k) {
@@ -74,7 +74,7 @@ void FramePlanner::PlanVignette(const RenderScene& scene) {
   draw.kind = ScreenDraw::Kind::Vignette;
   draw.color = {color.r, color.g, color.b, 1.0f};
   draw.first = static_cast<std::uint32_t>(plan_.screen.size());
-  VignetteRing(glm::vec2(plan_.size), intensity, smoothness, plan_.screen);
+  VignetteRing(glm::vec4(plan_.view), intensity, smoothness, plan_.screen);
   draw.count = static_cast<std::uint32_t>(plan_.screen.size()) - draw.first;
   plan_.screenDraws.push_back(draw);
 }

@@ -10,7 +10,7 @@ void RenderSystem::SetTarget(std::weak_ptr<GlRenderer> renderer, glm::ivec2 size
 void RenderSystem::OnRender(World& world) {
   auto renderer = renderer_.lock();
   if (!renderer) return;
-  renderer->Execute(planner_.Plan(world, size_));
+  renderer->Execute(planner_.Plan(world, size_, view_));
   if (overlay_) overlay_(world, *renderer, size_);
   stats_ = renderer->stats();
   ++frames_;

@@ -21,6 +21,9 @@ class RenderSystem : public WorldSystem {
 
   void SetTarget(std::weak_ptr<GlRenderer> renderer, glm::ivec2 size);
   void SetTargetSize(glm::ivec2 size) { size_ = size; }
+  // The part of the target the World is drawn in (x, y from the top left, width, height;
+  // ui::PortraitView for a window); empty for the whole target.
+  void SetView(glm::ivec4 view) { view_ = view; }
   glm::ivec2 targetSize() const { return size_; }
   bool hasTarget() const { return !renderer_.expired(); }
   void SetOverlayPass(OverlayPass pass) { overlay_ = std::move(pass); }
@@ -36,6 +39,7 @@ class RenderSystem : public WorldSystem {
  private:
   std::weak_ptr<GlRenderer> renderer_;
   glm::ivec2 size_{540, 960};
+  glm::ivec4 view_{0};
   OverlayPass overlay_;
   FramePlanner planner_;
   std::int64_t frames_ = 0;
