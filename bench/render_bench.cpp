@@ -28,11 +28,14 @@
 #include "engine/render/app_window.h"
 #include "engine/render/camera.h"
 #include "engine/render/directional_light.h"
+#include "engine/render/frame_planner.h"
 #include "engine/render/gl.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/post_process_volume.h"
 #include "engine/render/render_system.h"
 #include "engine/render/sky.h"
+
+#include "alloc_counter.h"
 
 extern char** environ;
 
@@ -244,13 +247,17 @@ void BM_RunnerSceneFrame(benchmark::State& state) {
   };
   for (int i = 0; i < 60; ++i) frame();
   std::vector<double> ms;
+  ms.reserve(600);
+  long long allocations = 0;
   for (auto _ : state) {
     ms.clear();
+    const long long before = g_allocations.load(std::memory_order_relaxed);
     for (int i = 0; i < 600; ++i) {
       auto t0 = std::chrono::steady_clock::now();
       frame();
       ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
+    allocations = g_allocations.load(std::memory_order_relaxed) - before;
   }
   std::sort(ms.begin(), ms.end());
   state.counters["submit_ms"] = submit / 660;
@@ -259,11 +266,37 @@ void BM_RunnerSceneFrame(benchmark::State& state) {
   const auto stats = world.System<RenderSystem>().lastStats();
   state.counters["median_ms"] = ms[ms.size() / 2];
   state.counters["p99_ms"] = ms[static_cast<std::size_t>(std::ceil(0.99 * static_cast<double>(ms.size()))) - 1];
+  state.counters["allocs_per_frame"] = static_cast<double>(allocations) / 600.0;
   state.counters["draw_calls"] = stats.drawCalls;
   state.counters["triangles"] = stats.triangles;
   state.SetLabel(window->rendererName());
 }
 BENCHMARK(BM_RunnerSceneFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The planning of the same frames alone, without a context: what a frame spends on the CPU
+// before its first GL call.
+void BM_RunnerScenePlan(benchmark::State& state) {
+  World world;
+  RunnerScene scene = BuildRunnerScene(world);
+  FramePlanner planner;
+  const float dt = 1.0f / 60.0f;
+  std::vector<double> ms;
+  ms.reserve(600);
+  for (auto _ : state) {
+    ms.clear();
+    for (int i = 0; i < 660; ++i) {
+      Step(scene, dt);
+      world.Tick(dt);
+      const auto t0 = std::chrono::steady_clock::now();
+      benchmark::DoNotOptimize(planner.Plan(world, {kWidth, kHeight}).instances.data());
+      if (i >= 60) ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+  }
+  std::sort(ms.begin(), ms.end());
+  state.counters["plan_median_ms"] = ms[ms.size() / 2];
+  state.counters["plan_max_ms"] = ms.back();
+}
+BENCHMARK(BM_RunnerScenePlan)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 std::string g_self;
 

@@ -71,6 +71,7 @@ const FramePlan& FramePlanner::Plan(World& world, glm::ivec2 size, glm::ivec4 vi
   plan_.size = glm::max(size, glm::ivec2(1));
   plan_.view = view.z > 0 && view.w > 0 ? view : glm::ivec4(0, 0, plan_.size.x, plan_.size.y);
   RenderScene& scene = RenderScene::Of(world);
+  worlds_.Reset();
   PlanView(scene);
   if (plan_.hasCamera) {
     CollectSurfaces(scene);
@@ -82,7 +83,10 @@ const FramePlan& FramePlanner::Plan(World& world, glm::ivec2 size, glm::ivec4 vi
   }
   PlanVignette(scene);
   PlanUi(world);
-  if (frame_ % kEvictEvery == 0) layouts_.Evict(frame_, kUnusedFrames);
+  if (frame_ % kEvictEvery == 0) {
+    layouts_.Evict(frame_, kUnusedFrames);
+    std::erase_if(texts_, [&](const auto& entry) { return frame_ - entry.second.lastUsed > kEvictEvery; });
+  }
   return plan_;
 }
 
@@ -141,7 +145,7 @@ void FramePlanner::CollectSurfaces(const RenderScene& scene) {
 // Fills in where the renderer stands and which mesh is drawn; false when nothing is.
 bool FramePlanner::MakeSurface(const MeshRenderer& r, Item& item) {
   item.renderer = &r;
-  item.model = r.transform().localToWorldMatrix();
+  item.model = worlds_.Of(r.transform());
   const Mesh& m = *r.mesh();
   const glm::vec3 centre = glm::vec3(item.model * glm::vec4((m.boundsMin() + m.boundsMax()) * 0.5f, 1.0f));
   const float radius = glm::length(m.boundsMax() - m.boundsMin()) * 0.5f * MaxScale(item.model);
@@ -195,7 +199,7 @@ void FramePlanner::CollectTexts(const RenderScene& scene) {
     if (t->isDestroyRequested() || t->text.empty() || t->color.a <= 0.0f) continue;
     Item item;
     item.text = t;
-    item.model = t->transform().localToWorldMatrix();
+    item.model = worlds_.Of(t->transform());
     item.depth = (view_ * item.model[3]).z;
     item.order = order++;
     if (item.depth < 0.0f) continue;

@@ -1,14 +1,18 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include <glm/glm.hpp>
 
+#include "engine/render/font.h"
 #include "engine/render/frame_plan.h"
 #include "engine/render/mesh_layout.h"
+#include "engine/render/world_matrix_cache.h"
 #include "engine/ui/ui_system.h"
 
 namespace engine {
@@ -17,8 +21,6 @@ class World;
 class RenderScene;
 class MeshRenderer;
 class TextMesh;
-class Font;
-struct FontAtlas;
 
 // Decides what a World's frame draws, from the components listed in its RenderScene and
 // the UI's draw items: the camera and its view, culling against the view and the fog,
@@ -57,6 +59,8 @@ class FramePlanner {
   void AddRanges(const Item& item, SurfaceBatch& batch);
   void PlanTransparent();
   void PlanTextMesh(const TextMesh& t, const glm::mat4& model);
+  // The layout of a text, laid out again only when its content or size changes.
+  const Font::Layout& LayOut(const void* owner, const Font& font, std::string_view text, float pixelSize, float align);
   void PlanEffects(const RenderScene& scene);
   void PlanVignette(const RenderScene& scene);
   void PlanUi(World& world);
@@ -71,6 +75,14 @@ class FramePlanner {
   std::vector<Item> opaque_, transparent_;
   std::vector<std::pair<std::uint64_t, float>> groups_;
   std::vector<ui::DrawItem> uiItems_;
+  WorldMatrixCache worlds_;
+  struct TextLayout {
+    std::string text;
+    float pixelSize = 0.0f, align = 0.0f;
+    Font::Layout layout;
+    std::int64_t lastUsed = 0;
+  };
+  std::unordered_map<const void*, TextLayout> texts_;
 };
 
 // Screen draws for the UI and overlays, appended to `vertices` and `draws`.

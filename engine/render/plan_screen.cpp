@@ -49,6 +49,13 @@ glm::vec2 Alignment(ui::TextAlignment a) {
 
 float Luma(const glm::vec4& c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; }
 
+void PlanGlyphs(std::vector<ScreenVertex>& vertices, std::vector<ScreenDraw>& draws, const Font::Layout& layout,
+                const FontAtlas& atlas, glm::vec2 pen, const glm::vec4& color, float outline, const glm::vec4& outlineColor);
+
+glm::vec2 PenInRect(const Font::Layout& layout, glm::vec2 min, glm::vec2 max, glm::vec2 align) {
+  return {min.x + (max.x - min.x - layout.width) * align.x, min.y + (max.y - min.y - layout.height) * align.y + layout.ascent};
+}
+
 }  // namespace
 
 // The strongest active vignette of the enabled volumes, as a ring of triangles blended over
@@ -97,10 +104,14 @@ void FramePlanner::PlanUi(World& world) {
                        {0.0f, 0.0f, 0.0f, 0.16f * item.color.a}, 14.0f * scale);
       }
       PlanScreenRect(plan_.screen, plan_.screenDraws, min, max, item.cornerRadius, item.color);
-    } else if (item.text) {
+    } else if (item.text && !item.text->text().empty() && item.color.a > 0.0f && item.fontSize >= 1.0f) {
+      auto font = Font::Default();
+      if (!font) continue;
       const float outline = Luma(item.color) > 0.7f ? std::max(1.0f, 3.0f * scale) : 0.0f;
-      PlanScreenTextInRect(plan_.screen, plan_.screenDraws, item.text->text(), min, max, item.fontSize, item.color,
-                           Alignment(item.alignment), outline, {0.165f, 0.165f, 0.165f, 0.9f});
+      const glm::vec2 align = Alignment(item.alignment);
+      const Font::Layout& layout = LayOut(item.text, *font, item.text->text(), item.fontSize, align.x);
+      PlanGlyphs(plan_.screen, plan_.screenDraws, layout, font->Atlas(item.fontSize), PenInRect(layout, min, max, align),
+                 item.color, outline, {0.165f, 0.165f, 0.165f, 0.9f});
     }
   }
 }
@@ -183,9 +194,7 @@ void PlanScreenTextInRect(std::vector<ScreenVertex>& vertices, std::vector<Scree
   auto font = Font::Default();
   if (!font) return;
   const Font::Layout layout = font->LayOut(utf8, pixelSize, align.x);
-  const glm::vec2 pen(min.x + (max.x - min.x - layout.width) * align.x,
-                      min.y + (max.y - min.y - layout.height) * align.y + layout.ascent);
-  PlanGlyphs(vertices, draws, layout, font->Atlas(pixelSize), pen, color, outline, outlineColor);
+  PlanGlyphs(vertices, draws, layout, font->Atlas(pixelSize), PenInRect(layout, min, max, align), color, outline, outlineColor);
 }
 
 }  // namespace engine

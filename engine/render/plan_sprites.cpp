@@ -11,13 +11,26 @@
 
 namespace engine {
 
+const Font::Layout& FramePlanner::LayOut(const void* owner, const Font& font, std::string_view text, float pixelSize,
+                                        float align) {
+  TextLayout& cached = texts_[owner];
+  cached.lastUsed = frame_;
+  if (cached.text != text || cached.pixelSize != pixelSize || cached.align != align || cached.layout.lineHeight == 0.0f) {
+    cached.text.assign(text);
+    cached.pixelSize = pixelSize;
+    cached.align = align;
+    cached.layout = font.LayOut(text, pixelSize, align);
+  }
+  return cached.layout;
+}
+
 void FramePlanner::PlanTextMesh(const TextMesh& t, const glm::mat4& model) {
   auto font = Font::Default();
   if (!font) return;
   constexpr float kAtlasPixels = 64.0f;
   const FontAtlas& atlas = font->Atlas(kAtlasPixels);
   const int column = static_cast<int>(t.anchor) % 3, row = static_cast<int>(t.anchor) / 3;
-  const Font::Layout layout = font->LayOut(t.text, kAtlasPixels, column == 0 ? 0.0f : column == 1 ? 0.5f : 1.0f);
+  const Font::Layout& layout = LayOut(&t, *font, t.text, kAtlasPixels, column == 0 ? 0.0f : column == 1 ? 0.5f : 1.0f);
   const float k = t.size / std::max(layout.lineHeight, 1.0f);
   const float ox = column == 0 ? 0.0f : column == 1 ? -layout.width * 0.5f : -layout.width;
   const float oy = row == 0 ? 0.0f : row == 1 ? layout.height * 0.5f : layout.height;
