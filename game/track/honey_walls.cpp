@@ -6,7 +6,7 @@
 #include "engine/render/particle_system.h"
 #include "engine/render/text_mesh.h"
 #include "engine/tween/tweens.h"
-#include "game/player/player_main.h"
+#include "game/core/game_layers.h"
 
 void HoneyWalls::Start() {
   _renderers.clear();
@@ -24,7 +24,7 @@ void HoneyWalls::AddMeshRenderers(engine::Transform& t) {
 }
 
 void HoneyWalls::OnTriggerEnter(engine::Collider& other) {
-  if (!other.gameObject().GetComponent<PlayerMain>()) return;
+  if (other.gameObject().layer() != Base::GameLayers::Player) return;
   if (auto* ps = _particleSystem.get()) ps->Play();
   FadeObject();
   if (engine::Transform* part = transform().GetChild(2)) part->gameObject().SetActive(false);
