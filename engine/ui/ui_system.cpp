@@ -140,9 +140,11 @@ void UISystem::RemoveSafeArea(SafeArea& s) {
   std::erase_if(safeAreas_, [&](const Ref<SafeArea>& r) { return !r || r == &s; });
 }
 
-// Canvases that are not inside another canvas, in drawing order.
-std::vector<Canvas*> UISystem::RootCanvases() const {
-  std::vector<Canvas*> roots;
+// Canvases that are not inside another canvas, in drawing order, in a buffer kept between
+// calls (no user code runs while one is walked).
+const std::vector<Canvas*>& UISystem::RootCanvases() const {
+  std::vector<Canvas*>& roots = roots_;
+  roots.clear();
   for (auto& r : canvases_) {
     Canvas* c = r.get();
     if (!c || !c->isActiveAndEnabled() || c->gameObject().isDestroyRequested()) continue;
@@ -151,7 +153,9 @@ std::vector<Canvas*> UISystem::RootCanvases() const {
       nested = LiveCanvasOn(t->gameObject()) != nullptr;
     if (!nested) roots.push_back(c);
   }
-  std::stable_sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) { return a->SortOrder < b->SortOrder; });
+  // A stable insertion sort: a handful of canvases, and no buffer to allocate.
+  for (std::size_t i = 1; i < roots.size(); ++i)
+    for (std::size_t j = i; j > 0 && roots[j]->SortOrder < roots[j - 1]->SortOrder; --j) std::swap(roots[j], roots[j - 1]);
   return roots;
 }
 
@@ -218,8 +222,9 @@ void UISystem::Draw(const SceneObject& o, const Frame& frame, const Canvas& canv
   // Parked menus lie off screen; their children may not, so only the item is skipped.
   const bool onScreen = rect.x < view_.x + view_.width && rect.y < view_.y + view_.height && rect.x + rect.width > view_.x &&
                         rect.y + rect.height > view_.y;
-  for (const Graphic* g : o.GetComponents<Graphic>()) {
-    if (!g->enabled() || !onScreen) continue;
+  for (const auto& component : o.components()) {
+    const auto* g = dynamic_cast<const Graphic*>(component.get());
+    if (!g || g->isDestroyRequested() || !g->enabled() || !onScreen) continue;
     DrawItem item;
     item.graphic = g;
     item.rect = rect;

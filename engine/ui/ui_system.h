@@ -105,7 +105,7 @@ class UISystem final : public WorldSystem {
     const Graphic* graphic = nullptr;
     Selectable* selectable = nullptr;
   };
-  std::vector<Canvas*> RootCanvases() const;
+  const std::vector<Canvas*>& RootCanvases() const;
   Hit HitAt(const glm::vec2& screen) const;
   bool HitIn(const SceneObject& o, const Frame& parent, const Canvas& canvas, const glm::vec2& point, Hit& out) const;
   void Draw(const SceneObject& o, const Frame& parent, const Canvas& canvas, bool pressedAbove,
@@ -119,6 +119,7 @@ class UISystem final : public WorldSystem {
   std::vector<Ref<SafeArea>> safeAreas_;
   std::vector<Event> queue_;
   Ref<Selectable> pressed_;
+  mutable std::vector<Canvas*> roots_;
 };
 
 }  // namespace engine::ui
