@@ -12,6 +12,7 @@
 #include "engine/input/input_system.h"
 #include "engine/platform/application.h"
 #include "engine/platform/log.h"
+#include "engine/platform/quit_signals.h"
 #include "engine/render/app_window.h"
 #include "engine/render/render_system.h"
 #include "engine/services/event_store.h"
@@ -126,6 +127,8 @@ int RunGame(const AppOptions& options) {
       return 4;
     }
   }
+  // After the window, whose library sets handlers of its own, so these are the ones kept.
+  engine::QuitSignals::Install();
   const bool simulated = options.headless;
   engine::Time::UseRealClock(!simulated);
 
@@ -173,7 +176,7 @@ int RunGame(const AppOptions& options) {
   bool screenshotTaken = false;
   while (limit < 0 || frame < limit) {
     if (window && !window->PumpEvents(world)) break;
-    if (!engine::Application::IsPlaying()) break;
+    if (!engine::Application::IsPlaying() || engine::QuitSignals::Requested()) break;
     float dt = kFixedDt;
     if (!simulated) {
       auto now = std::chrono::steady_clock::now();

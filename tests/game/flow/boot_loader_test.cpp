@@ -42,7 +42,7 @@ struct CountingAnalytics : engine::IAnalyticsSdk {
   static inline engine::ITrackingAuthorizationListener* asking = nullptr;
   void Initialize() override { ++initialized; }
   bool IsInitialized() const override { return initialized > 0; }
-  void AddProgressionEvent(engine::ProgressionStatus, std::string_view) override {}
+  void AddProgressionEvent(engine::ProgressionStatus, std::string_view, std::string_view) override {}
   void AddAdEvent(engine::AdAction, engine::AdType, std::string_view, std::string_view) override {}
   void RequestTrackingAuthorization(engine::ITrackingAuthorizationListener& listener) override {
     ++requests;
