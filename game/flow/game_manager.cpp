@@ -11,6 +11,7 @@
 #include "engine/core/world.h"
 #include "engine/platform/log.h"
 #include "engine/services/local_sdks.h"
+#include "game/audio/sound_manager.h"
 #include "game/core/central_event_system.h"
 #include "game/levels/level_manager.h"
 #include "game/save/save_system.h"
@@ -120,6 +121,7 @@ engine::Task<> B_GM_GameManager::ActivateEndgame(bool Success, float Delay) {
   if (!self) co_return;
   GUIManager::ActivateOnePanel(Enum_MenuTypes::Menu_GameOver, 0.0f);
   if (auto* over = GUIManager::GameOver.get()) over->EnableOverUI(Success);
+  SoundManager::Play(Sfx::GameOver);
   SaveProgress(*Save, "at the end of the level");
 }
 
