@@ -99,8 +99,13 @@ void AppWindow::UpdateSizes(World* world) {
   if (drawableSize_.x <= 0 || drawableSize_.y <= 0) drawableSize_ = windowSize_;
   if (world) {
     world->System<InputSystem>().SetScreenSize(drawableSize_.x, drawableSize_.y);
+    // The game stays portrait: a wide window shows it in a centred column.
+    auto& ui = world->System<ui::UISystem>();
+    ui.SetScreenSize(static_cast<float>(drawableSize_.x), static_cast<float>(drawableSize_.y));
+    ui.SetView(ui::PortraitView(glm::vec2(drawableSize_)));
+    const ui::ScreenRect v = ui.view();
     world->System<RenderSystem>().SetTarget(renderer_, drawableSize_);
-    world->System<ui::UISystem>().SetScreenSize(static_cast<float>(drawableSize_.x), static_cast<float>(drawableSize_.y));
+    world->System<RenderSystem>().SetView(glm::ivec4(v.x, v.y, v.width, v.height));
   }
 }
 

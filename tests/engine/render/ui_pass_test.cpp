@@ -1,4 +1,4 @@
-#include "engine/render/ui_pass.h"
+#include "engine/render/render_system.h"
 
 #include <SDL2/SDL.h>
 
