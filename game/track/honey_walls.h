@@ -16,6 +16,9 @@ class Transform;
 // mesh below it and hides its third child. Text on the wall is left as it is.
 class HoneyWalls : public engine::Component {
  public:
+  // Scored once, on the first pass.
+  static constexpr int kBurstPoints = 5;
+
   void Start() override;
   void OnTriggerEnter(engine::Collider& other) override;
 
@@ -28,4 +31,5 @@ class HoneyWalls : public engine::Component {
  private:
   engine::Ref<engine::ParticleSystem> _particleSystem;
   std::vector<engine::Ref<engine::MeshRenderer>> _renderers;
+  bool burst_ = false;
 };
