@@ -20,7 +20,7 @@ FloatingText* FloatingText::Spawn(engine::World& world, const glm::vec3& where, 
   object.transform().SetPosition(where);
   auto& mesh = object.AddComponent<engine::TextMesh>();
   mesh.text = text;
-  mesh.size = 0.9f;
+  mesh.size = 0.75f;
   mesh.color = glm::vec4(1.0f, 0.79f, 0.16f, 1.0f);  // the bee's gold
   mesh.outline = 0.06f;
   return &object.AddComponent<FloatingText>();
@@ -33,14 +33,24 @@ void FloatingText::PickupPop(engine::World& world, const glm::vec3& where, int p
   if (points > 0) (void)Spawn(world, where + glm::vec3(0.0f, 0.6f, 0.0f), "+" + std::to_string(points));
 }
 
-void FloatingText::Start() { origin_ = transform().position(); }
+void FloatingText::Start() {
+  origin_ = transform().position();
+  if (engine::Camera* camera = engine::Camera::main()) {
+    fromCamera_ = origin_ - camera->transform().position();
+    followsCamera_ = true;
+  }
+}
 
 void FloatingText::LateUpdate() {
   age_ += engine::Time::deltaTime;
   const float t = std::clamp(age_ / std::max(lifetime, 1e-3f), 0.0f, 1.0f);
   // Quick at first, settling as it fades: out-quad.
-  transform().SetPosition(origin_ + glm::vec3(0.0f, rise * t * (2.0f - t), 0.0f));
-  if (engine::Camera* camera = engine::Camera::main()) transform().SetRotation(camera->transform().rotation());
+  engine::Camera* camera = engine::Camera::main();
+  // Kept where it appeared as the camera (following the bee) sees it, so it travels with
+  // the bee instead of being left behind to loom in front of the lens.
+  const glm::vec3 base = camera && followsCamera_ ? camera->transform().position() + fromCamera_ : origin_;
+  transform().SetPosition(base + glm::vec3(0.0f, rise * t * (2.0f - t), 0.0f));
+  if (camera) transform().SetRotation(camera->transform().rotation());
   if (auto* mesh = GetComponent<engine::TextMesh>()) {
     const float alpha = t < 0.5f ? 1.0f : 1.0f - (t - 0.5f) * 2.0f;
     mesh->color.a = alpha;

@@ -12,10 +12,11 @@ class World;
 }  // namespace engine
 
 // A short text that rises from where something happened and fades out ("+1" at a
-// pickup), turned to face the camera every frame; it removes its object when it is done.
+// pickup), turned to face the camera every frame and carried along with it; it removes
+// its object when it is done.
 class FloatingText : public engine::Component {
  public:
-  float lifetime = 0.8f;
+  float lifetime = 0.7f;
   float rise = 1.4f;  // units climbed over the lifetime
 
   // A "+points" text at `where`, under the level so it goes with it; null without a World.
@@ -32,5 +33,7 @@ class FloatingText : public engine::Component {
 
  private:
   glm::vec3 origin_{0.0f};
+  glm::vec3 fromCamera_{0.0f};
+  bool followsCamera_ = false;
   float age_ = 0.0f;
 };

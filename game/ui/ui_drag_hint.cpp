@@ -8,6 +8,7 @@
 #include "engine/core/time.h"
 #include "engine/input/input.h"
 #include "engine/ui/graphic.h"
+#include "game/core/central_event_system.h"
 #include "game/levels/level_manager.h"
 
 namespace {
@@ -28,6 +29,10 @@ void UI_DragHint::Fields(engine::FieldList<UI_DragHint>& f) {
 }
 
 void UI_DragHint::Start() {
+  using Events = Base::B_CES_CentralEventSystem;
+  if (Events::OnBeforeLevelDisablePositive)
+    Events::Get(Events::OnBeforeLevelDisablePositive)
+        .AddFunction(Base::EventFunction::Bind<&UI_DragHint::OnLevelEnd>(*this), true);
   std::vector<engine::ui::Graphic*> found;
   CollectGraphics(transform(), found);
   graphics_.clear();
@@ -36,14 +41,23 @@ void UI_DragHint::Start() {
   Apply();
 }
 
+void UI_DragHint::OnLevelEnd() { ended_ = true; }
+
+void UI_DragHint::OnDestroy() {
+  if (auto* end = Base::B_CES_CentralEventSystem::OnBeforeLevelDisablePositive)
+    end->DeleteFunction(Base::EventFunction::Bind<&UI_DragHint::OnLevelEnd>(*this));
+}
+
 bool UI_DragHint::OnFirstTutorial() {
   const Base::B_LC_LevelManager* levels = Base::B_LC_LevelManager::instance.get();
-  const void* current = levels && levels->CurrentLevel ? levels->currentLevel.get() : nullptr;
-  if (current != level_) {
+  engine::SceneObject* current = levels ? levels->CurrentLevel.get() : nullptr;
+  // A retry builds a new level object from the same template: that is a new start too.
+  if (current != level_.get() || (!level_ && current)) {
     level_ = current;
     dragged_ = false;
+    ended_ = false;
   }
-  return current && !levels->TutorialLevels.empty() && current == levels->TutorialLevels.front().get();
+  return current && !levels->TutorialLevels.empty() && levels->currentLevel == levels->TutorialLevels.front();
 }
 
 void UI_DragHint::Update() {
@@ -51,7 +65,7 @@ void UI_DragHint::Update() {
   const bool first = OnFirstTutorial();
   if (first && engine::Input::GetMouseButton(0) && std::fabs(engine::Input::GetAxis("Mouse X")) > kDragAxis)
     dragged_ = true;
-  wanted_ = first && !dragged_;
+  wanted_ = first && !dragged_ && !ended_;
   const float step = fadeTime > 0.0f ? dt / fadeTime : 1.0f;
   alpha_ = std::clamp(alpha_ + (wanted_ ? step : -step), 0.0f, 1.0f);
   clock_ = alpha_ > 0.0f ? clock_ + dt : 0.0f;

@@ -5,6 +5,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
+#include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 
 namespace engine {
@@ -16,8 +17,8 @@ class Graphic;
 }  // namespace engine
 
 // A hint without words on the first tutorial level: a hand that drags left and right
-// across the overlay until the player's first drag, then fades away for the rest of that
-// level. It comes back only when the first tutorial is loaded again.
+// across the overlay until the player's first drag (or the level's end), then fades away
+// for the rest of that level. It comes back only when the first tutorial is loaded again.
 class UI_DragHint : public engine::Component {
  public:
   engine::Ref<engine::Transform> Hand;  // the part that swings
@@ -27,6 +28,7 @@ class UI_DragHint : public engine::Component {
 
   void Start() override;
   void Update() override;
+  void OnDestroy() override;
 
   // Meant to be seen: the first tutorial is being played and nobody has dragged yet.
   bool wanted() const { return wanted_; }
@@ -40,11 +42,13 @@ class UI_DragHint : public engine::Component {
     float alpha;
   };
   bool OnFirstTutorial();
+  void OnLevelEnd();
   void Apply();
 
   std::vector<Faded> graphics_;
-  const void* level_ = nullptr;
+  engine::Ref<engine::SceneObject> level_;
   bool dragged_ = false;
+  bool ended_ = false;
   bool wanted_ = false;
   float alpha_ = 0.0f;
   float clock_ = 0.0f;

@@ -15,7 +15,11 @@
 #include "game/core/game_manager.h"
 #include "game/fx/camera_functions.h"
 #include "game/levels/level_manager.h"
+#include "game/fx/floating_text.h"
+#include "game/player/autopilot.h"
 #include "game/player/player_main.h"
+#include "game/scoring/level_score.h"
+#include "game/scoring/score_system.h"
 #include "game/ui/gui_manager.h"
 #include "game/ui/ui_drag_hint.h"
 #include "game_driver.h"
@@ -140,4 +144,48 @@ TEST_F(Feedback, EndSequence_KeepsTheBeeInFrame_AtEveryCamera) {
   EXPECT_EQ(seen, (std::vector<int>{2, 3, 1})) << "the swoop passes through cameras 2 and 3 back to camera 1";
   EXPECT_GT(framesChecked, 60 * 3);
   EXPECT_TRUE(player->dancer()) << "the dance began";
+}
+
+// The first level played by the autopilot, drawn offscreen: the overlay's score grows as
+// pickups are gathered (each with its rising "+1"), the swarm and the progress bar follow,
+// and the game-over menu shows the level's results.
+TEST_F(Feedback, AutoplayedLevel_ShowsAGrowingScore_AndEndsOnItsResults) {
+  e2e::GameDriver game(data, true);
+  ASSERT_NE(game.window(), nullptr);
+  game.Boot();
+  Autopilot& pilot = game.world().System<Autopilot>();
+  Start(game);
+  const fs::path pictures = fs::path(::testing::TempDir()) / "beeline_feedback";
+  fs::create_directories(pictures);
+  UI_PlayerOverlay* overlay = GUIManager::PlayerOverlay.get();
+  int rises = 0, mostSwarm = 0, pops = 0;
+  std::int32_t last = 0;
+  float furthest = 0.0f;
+  bool shotTaken = false;
+  for (int frame = 0; frame < 60 * 90 && pilot.reports().empty(); ++frame) {
+    game.Tick();
+    if (overlay->shownScore() > last) ++rises;
+    last = overlay->shownScore();
+    mostSwarm = std::max(mostSwarm, overlay->shownSwarm());
+    furthest = std::max(furthest, overlay->shownProgress());
+    const bool popping = game.world().FindObjectOfType<FloatingText>() != nullptr;
+    pops += popping;
+    if (popping && !shotTaken && overlay->shownSwarm() >= 3) {
+      shotTaken = game.window()->SaveScreenshot(pictures / "pickup.png");
+    }
+  }
+  ASSERT_EQ(pilot.reports().size(), 1u);
+  const int followers = pilot.reports().front().followersGathered;
+  EXPECT_GE(rises, 10) << "the score grows pickup by pickup";
+  EXPECT_EQ(mostSwarm, followers);
+  EXPECT_GT(furthest, 0.99f);
+  EXPECT_GT(pops, 0);
+  game.RunSeconds(4.0f);  // the dance, then the game-over menu slides in
+  (void)game.window()->SaveScreenshot(pictures / "results.png");
+  auto text = [](Enum_Menu_GameOverComponent e) { return GUIManager::GetText(e)->TextComponent->text(); };
+  EXPECT_EQ(text(Enum_Menu_GameOverComponent::ResultScore), std::to_string(ScoreSystem::instance->Score()));
+  EXPECT_EQ(text(Enum_Menu_GameOverComponent::ResultFollowers), std::to_string(followers));
+  EXPECT_EQ(text(Enum_Menu_GameOverComponent::ResultStars),
+            UI_Gameover::StarsText(LevelScore::instance->results().stars));
+  EXPECT_EQ(text(Enum_Menu_GameOverComponent::ResultBest), "NEW BEST " + std::to_string(ScoreSystem::instance->Score()));
 }
