@@ -35,6 +35,7 @@ void FloatingText::PickupPop(engine::World& world, const glm::vec3& where, int p
 
 void FloatingText::Start() {
   origin_ = transform().position();
+  if (auto* mesh = GetComponent<engine::TextMesh>()) size_ = mesh->size;
   if (engine::Camera* camera = engine::Camera::main()) {
     fromCamera_ = origin_ - camera->transform().position();
     followsCamera_ = true;
@@ -44,17 +45,20 @@ void FloatingText::Start() {
 void FloatingText::LateUpdate() {
   age_ += engine::Time::deltaTime;
   const float t = std::clamp(age_ / std::max(lifetime, 1e-3f), 0.0f, 1.0f);
-  // Quick at first, settling as it fades: out-quad.
   engine::Camera* camera = engine::Camera::main();
   // Kept where it appeared as the camera (following the bee) sees it, so it travels with
-  // the bee instead of being left behind to loom in front of the lens.
+  // the bee instead of being left behind to loom in front of the lens; it rises quickly
+  // at first, then settles (out-quad).
   const glm::vec3 base = camera && followsCamera_ ? camera->transform().position() + fromCamera_ : origin_;
   transform().SetPosition(base + glm::vec3(0.0f, rise * t * (2.0f - t), 0.0f));
   if (camera) transform().SetRotation(camera->transform().rotation());
   if (auto* mesh = GetComponent<engine::TextMesh>()) {
-    const float alpha = t < 0.5f ? 1.0f : 1.0f - (t - 0.5f) * 2.0f;
-    mesh->color.a = alpha;
-    mesh->outlineColor.a = alpha;
+    // Grown in over its first tenth of a second, shrunk and faded away over its last
+    // quarter: a half-transparent text over the track reads as a smudge.
+    const float out = std::clamp((1.0f - t) * 4.0f, 0.0f, 1.0f);
+    mesh->size = size_ * std::min(0.5f + 0.5f * std::min(1.0f, age_ / 0.1f), 0.3f + 0.7f * out);
+    mesh->color.a = out;
+    mesh->outlineColor.a = out;
   }
   if (t >= 1.0f) world().Destroy(gameObject());
 }

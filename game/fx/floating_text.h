@@ -36,4 +36,5 @@ class FloatingText : public engine::Component {
   glm::vec3 fromCamera_{0.0f};
   bool followsCamera_ = false;
   float age_ = 0.0f;
+  float size_ = 1.0f;
 };
