@@ -12,7 +12,7 @@
 #include "game/fx/camera_functions.h"
 #include "game/player/player_follower_manager.h"
 #include "game/player/player_movement_control.h"
-#include "game/player/player_shield.h"
+#include "game/track/player_shield.h"
 #include "game/ui/gui_manager.h"
 
 namespace {

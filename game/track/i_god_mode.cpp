@@ -4,7 +4,7 @@
 #include "engine/core/world.h"
 #include "engine/tween/tweens.h"
 #include "game/fx/floating_text.h"
-#include "game/player/player_shield.h"
+#include "game/track/player_shield.h"
 
 void IGodMode::Start() { Setup(); }
 

@@ -2,7 +2,7 @@
 
 #include "engine/core/world.h"
 #include "engine/tween/tweens.h"
-#include "game/player/player_shield.h"
+#include "game/track/player_shield.h"
 
 void IKnocback::Start() { Setup(); }
 

@@ -7,7 +7,7 @@
 #include "engine/spline/spline_computer.h"
 #include "engine/spline/spline_follower.h"
 #include "game/player/player_movement_control.h"
-#include "game/player/player_shield.h"
+#include "game/track/player_shield.h"
 #include "tests/game/fx/fx_fixture.h"
 
 namespace {

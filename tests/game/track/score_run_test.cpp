@@ -8,7 +8,7 @@
 #include "engine/spline/spline_follower.h"
 #include "game/player/player_main.h"
 #include "game/player/player_movement_control.h"
-#include "game/player/player_shield.h"
+#include "game/track/player_shield.h"
 #include "game/scoring/combo_system.h"
 #include "game/scoring/level_score.h"
 #include "game/scoring/score_system.h"

@@ -7,8 +7,9 @@ class FieldList;
 class World;
 }  // namespace engine
 
-// The god-mode shield on the bee: while it lasts the bee flies through knock-backs
-// unharmed (the knock-back asks it before acting). It runs on game time.
+// The god-mode shield on the bee, raised by the star and asked by the knock-back before it
+// acts (both track objects, hence its place here): while it lasts the bee flies through
+// knock-backs unharmed. It runs on game time.
 class PlayerShield : public engine::Component {
  public:
   // The shield of the World's player, if it has one.

@@ -1,4 +1,4 @@
-#include "game/player/player_shield.h"
+#include "game/track/player_shield.h"
 
 #include <algorithm>
 
