@@ -72,42 +72,104 @@ bool WriteSheet(const std::filesystem::path& file, const std::vector<std::vector
     }
   return stbi_write_png(file.string().c_str(), w, h, 4, sheet.data(), w * 4) != 0;
 }
-}  // namespace
 
-int main(int argc, char** argv) {
+
+struct Options {
   std::filesystem::path out = "level_shots";
   std::vector<double> at = {0.0};
   std::vector<std::string> levels;
   int width = 270, height = 480;
+};
+
+// False on an unknown flag.
+bool Parse(int argc, char** argv, Options& o) {
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--assets" && i + 1 < argc) {
       engine::Resources::SetRoot(argv[++i]);
     } else if (a == "--out" && i + 1 < argc) {
-      out = argv[++i];
+      o.out = argv[++i];
     } else if (a == "--at" && i + 1 < argc) {
-      at.clear();
+      o.at.clear();
       std::stringstream list(argv[++i]);
-      for (std::string p; std::getline(list, p, ',');) at.push_back(std::stod(p));
-    } else if (a == "--size" && i + 1 < argc && std::sscanf(argv[i + 1], "%dx%d", &width, &height) == 2) {
+      for (std::string p; std::getline(list, p, ',');) o.at.push_back(std::stod(p));
+    } else if (a == "--size" && i + 1 < argc && std::sscanf(argv[i + 1], "%dx%d", &o.width, &o.height) == 2) {
       ++i;
     } else if (!a.empty() && a[0] == '-') {
-      std::fprintf(stderr, "usage: level_shot [--assets DIR] [--out DIR] [--at P,P] [--size WxH] [LEVEL...]\n");
-      return 2;
+      return false;
     } else {
-      levels.push_back(a);
+      o.levels.push_back(a);
     }
   }
-  if (levels.empty()) levels = LevelValidator::ShippedLevels();
+  return true;
+}
+
+// One level's views, as the game draws them; empty when the level cannot be shown.
+std::vector<Picture> ShootLevel(engine::AppWindow& window, const std::string& path, const Options& o, int& written) {
+  std::vector<Picture> column;
+  (void)Base::B_CES_CentralEventSystem::CentralEventSystemStrapping();
+  engine::World world;
+  window.Attach(world);
+  world.Instantiate("Prefabs/Effects");
+  world.Instantiate("Prefabs/CameraRig");
+  if (auto* cameras = world.FindObjectOfType<Base::B_CF_Main_CameraFunctions>()) (void)cameras->ManagerStrapping();
+  engine::SceneObject* level = nullptr;
+  try {
+    level = &world.Instantiate(path);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: %s\n", path.c_str(), e.what());
+    return column;
+  }
+  Base::B_LC_LevelManager::ObjectSpawnParent = &level->transform();
+  world.Tick(kDt);  // every object's first frame: the player points the rig at itself
+  auto* player = world.FindObjectOfType<PlayerMain>();
+  auto* movement = player ? player->GetComponent<PlayerMovementControl>() : nullptr;
+  auto* follower = player ? player->GetComponent<engine::SplineFollower>() : nullptr;
+  if (!follower || !follower->spline) {
+    std::fprintf(stderr, "%s: no track to look along\n", path.c_str());
+    return column;
+  }
+  const std::string name = path.substr(path.rfind('/') + 1);
+  auto shoot = [&](const std::string& view) {
+    column.push_back(Take(window));
+    if (window.SaveScreenshot(o.out / (name + "_" + view + ".png"))) ++written;
+    window.Present();
+  };
+  for (double p : o.at) {
+    follower->SetPercent(p);
+    follower->ApplyPlacement();
+    Settle(world, 1.5f);  // the rig's damping catches up with the jump
+    shoot(std::to_string(static_cast<int>(p * 100 + 0.5)));
+  }
+  // The end: on the bonus stretch where the dance happens, after the honey-sky swoop.
+  if (movement && movement->Tier && movement->Tier->TieIn(*follower)) {
+    follower->SetPercent(0.45);
+    follower->ApplyPlacement();
+    if (auto* effects = Base::VisualEffectsController::instance.get()) effects->ChangeScenery();
+    Settle(world, 2.5f);
+    shoot("end");
+  }
+  Base::B_LC_LevelManager::ObjectSpawnParent = nullptr;
+  return column;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  if (!Parse(argc, argv, o)) {
+    std::fprintf(stderr, "usage: level_shot [--assets DIR] [--out DIR] [--at P,P] [--size WxH] [LEVEL...]\n");
+    return 2;
+  }
+  if (o.levels.empty()) o.levels = LevelValidator::ShippedLevels();
   engine::Log::SetEnabled(false);
   engine::Time::UseRealClock(false);
-  std::filesystem::create_directories(out);
+  std::filesystem::create_directories(o.out);
 
   engine::WindowOptions options;
   options.headless = true;
   options.highDpi = false;
-  options.width = width;
-  options.height = height;
+  options.width = o.width;
+  options.height = o.height;
   options.msaa = 4;
   std::string error;
   auto window = engine::AppWindow::Create(options, error);
@@ -117,55 +179,9 @@ int main(int argc, char** argv) {
   }
   int written = 0;
   std::vector<std::vector<Picture>> columns;
-  for (const std::string& path : levels) {
-    (void)Base::B_CES_CentralEventSystem::CentralEventSystemStrapping();
-    engine::World world;
-    window->Attach(world);
-    world.Instantiate("Prefabs/Effects");
-    world.Instantiate("Prefabs/CameraRig");
-    auto* cameras = world.FindObjectOfType<Base::B_CF_Main_CameraFunctions>();
-    if (cameras) (void)cameras->ManagerStrapping();
-    engine::SceneObject* level = nullptr;
-    try {
-      level = &world.Instantiate(path);
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "%s: %s\n", path.c_str(), e.what());
-      continue;
-    }
-    Base::B_LC_LevelManager::ObjectSpawnParent = &level->transform();
-    world.Tick(kDt);  // every object's first frame: the player points the rig at itself
-    auto* player = world.FindObjectOfType<PlayerMain>();
-    auto* movement = player ? player->GetComponent<PlayerMovementControl>() : nullptr;
-    auto* follower = player ? player->GetComponent<engine::SplineFollower>() : nullptr;
-    if (!follower || !follower->spline) {
-      std::fprintf(stderr, "%s: no track to look along\n", path.c_str());
-      continue;
-    }
-    const std::string name = path.substr(path.rfind('/') + 1);
-    std::vector<Picture> column;
-    auto shoot = [&](const std::string& view) {
-      column.push_back(Take(*window));
-      if (window->SaveScreenshot(out / (name + "_" + view + ".png"))) ++written;
-      window->Present();
-    };
-    for (double p : at) {
-      follower->SetPercent(p);
-      follower->ApplyPlacement();
-      Settle(world, 1.5f);  // the rig's damping catches up with the jump
-      shoot(std::to_string(static_cast<int>(p * 100 + 0.5)));
-    }
-    // The end: on the bonus stretch where the dance happens, after the honey-sky swoop.
-    if (movement && movement->Tier && movement->Tier->TieIn(*follower)) {
-      follower->SetPercent(0.45);
-      follower->ApplyPlacement();
-      if (auto* effects = Base::VisualEffectsController::instance.get()) effects->ChangeScenery();
-      Settle(world, 2.5f);
-      shoot("end");
-    }
-    columns.push_back(std::move(column));
-    Base::B_LC_LevelManager::ObjectSpawnParent = nullptr;
-  }
-  const bool sheet = WriteSheet(out / "sheet.png", columns);
-  std::printf("level_shot: %d pictures%s in %s\n", written, sheet ? " and sheet.png" : "", out.c_str());
+  for (const std::string& path : o.levels)
+    if (auto column = ShootLevel(*window, path, o, written); !column.empty()) columns.push_back(std::move(column));
+  const bool sheet = WriteSheet(o.out / "sheet.png", columns);
+  std::printf("level_shot: %d pictures%s in %s\n", written, sheet ? " and sheet.png" : "", o.out.c_str());
   return written > 0 ? 0 : 1;
 }
