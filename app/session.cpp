@@ -17,7 +17,7 @@
 #include "engine/services/event_store.h"
 #include "engine/ui/ui_system.h"
 #include "game/core/central_event_system.h"
-#include "game/core/game_manager.h"
+#include "game/flow/game_manager.h"
 #include "game/levels/level_manager.h"
 #include "game/player/autopilot.h"
 #include "game/scoring/score_system.h"

@@ -6,7 +6,7 @@
 #include <new>
 #include <string>
 
-#include "engine/async/routine.h"
+#include "engine/core/routine.h"
 #include "engine/core/registry.h"
 #include "engine/core/template.h"
 #include "engine/core/world.h"

@@ -28,7 +28,7 @@
 #include "engine/platform/resources.h"
 #include "engine/spline/spline_follower.h"
 #include "game/core/central_event_system.h"
-#include "game/core/game_manager.h"
+#include "game/flow/game_manager.h"
 #include "game/fx/camera_functions.h"
 #include "game/levels/level_manager.h"
 #include "game/player/autopilot.h"

@@ -1,6 +1,6 @@
 #include "engine/core/component.h"
 
-#include "engine/async/routine.h"
+#include "engine/core/routine.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
 #include "engine/platform/log.h"

@@ -7,8 +7,9 @@
 
 namespace engine {
 
-// Names of the members of an enumeration declared with BEELINE_ENUM. The design
-// addresses saves, pools and widgets by a member's name, never by its number.
+// Names of the members of an enumeration declared with BEELINE_ENUM. The game
+// addresses saves, pools and widgets by a member's name, never by its number, so
+// reordering an enumeration never changes what is stored or looked up.
 namespace detail {
 std::vector<std::string> SplitEnumMembers(std::string_view text);
 }

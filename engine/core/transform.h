@@ -91,6 +91,10 @@ class Transform final : public Object {
   static glm::quat Euler(const glm::vec3& degrees);
   static glm::vec3 ToEuler(const glm::quat& q);  // degrees, each in [0, 360)
   static glm::quat LookRotation(const glm::vec3& forward, const glm::vec3& up = glm::vec3(0, 1, 0));
+  // The same turn as LookRotation(direction) with world up, built from a yaw and a pitch
+  // by half-angle identities (square roots, no matrix), for code that turns many objects
+  // every frame (a swarm turns each member toward the bee).
+  static glm::quat LookRotationUp(const glm::vec3& direction);
 
  private:
   friend class SceneObject;

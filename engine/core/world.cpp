@@ -6,8 +6,8 @@
 #include <string>
 #include <typeinfo>
 
-#include "engine/async/routine.h"
-#include "engine/async/task.h"
+#include "engine/core/routine.h"
+#include "engine/core/task.h"
 #include "engine/core/template.h"
 #include "engine/core/time.h"
 #include "engine/platform/application.h"

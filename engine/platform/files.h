@@ -11,11 +11,11 @@ namespace engine {
 // one whole: a temporary file in the same folder is written and flushed to disk, then
 // renamed over `path`, then the folder itself is flushed. Creates missing folders.
 // Returns false (and leaves any old file untouched) when something fails.
-bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes, std::string* error = nullptr);
+[[nodiscard]] bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes, std::string* error = nullptr);
 
 // Reads a whole file of at most `maxBytes`. Missing, unreadable or larger files give
 // nothing; `error` says which.
-std::optional<std::string> ReadFileBounded(const std::filesystem::path& path, std::size_t maxBytes,
+[[nodiscard]] std::optional<std::string> ReadFileBounded(const std::filesystem::path& path, std::size_t maxBytes,
                                            std::string* error = nullptr);
 
 // Moves a damaged file aside as "<name>.damaged-<n>" next to it and returns the new

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -26,7 +27,7 @@ class DataAsset : public Object {
   virtual nlohmann::ordered_json FieldsToJson() const = 0;
   // Leaves the asset untouched and returns the problem when a present member has the
   // wrong type (or, when `strict`, names no field).
-  virtual std::optional<std::string> OverwriteFromJson(const nlohmann::json& data, bool strict = false) = 0;
+  [[nodiscard]] virtual std::optional<std::string> OverwriteFromJson(const nlohmann::json& data, bool strict = false) = 0;
   // What makes the asset's current values unusable, judged after authored data is
   // loaded; nothing by default.
   virtual std::optional<std::string> Problem() const { return std::nullopt; }
@@ -47,7 +48,7 @@ class SerializedAsset : public DataAsset {
   nlohmann::ordered_json FieldsToJson() const override {
     return JsonCodec<Derived>::Write(static_cast<const Derived&>(*this));
   }
-  std::optional<std::string> OverwriteFromJson(const nlohmann::json& data, bool strict = false) override {
+  [[nodiscard]] std::optional<std::string> OverwriteFromJson(const nlohmann::json& data, bool strict = false) override {
     if (auto problem = JsonCodec<Derived>::Check(data, strict)) return problem;
     JsonCodec<Derived>::Read(data, static_cast<Derived&>(*this));
     return std::nullopt;
@@ -57,7 +58,7 @@ class SerializedAsset : public DataAsset {
 std::string AssetToJsonText(const DataAsset& asset, JsonStyle style);
 // Overwrites the asset from text that must hold a JSON object; returns the problem and
 // leaves the asset untouched otherwise.
-std::optional<std::string> OverwriteAssetFromJsonText(DataAsset& asset, std::string_view text);
+[[nodiscard]] std::optional<std::string> OverwriteAssetFromJsonText(DataAsset& asset, std::string_view text);
 
 // A separate instance with the same serialized values, for code that changes an asset
 // without touching the shared one in the resource cache.
@@ -65,7 +66,9 @@ template <class T>
   requires std::derived_from<T, DataAsset> && std::default_initializable<T>
 std::unique_ptr<T> CloneAsset(const T& asset) {
   auto copy = std::make_unique<T>();
-  copy->OverwriteFromJson(nlohmann::json::parse(JsonToText(asset.FieldsToJson(), JsonStyle::Compact)));
+  // An asset reads back its own fields; one that does not is a fault in its type.
+  if (auto problem = copy->OverwriteFromJson(nlohmann::json::parse(JsonToText(asset.FieldsToJson(), JsonStyle::Compact))))
+    throw std::logic_error("An asset does not read back its own fields: " + *problem);
   return copy;
 }
 

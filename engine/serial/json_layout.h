@@ -80,7 +80,8 @@ struct JsonCodec<std::string> {
   static void Read(const nlohmann::json& j, std::string& v) { v = j.get<std::string>(); }
 };
 
-// Enumerations by their number, as the serializer of the original assets wrote them.
+// Enumerations by their number: stored files and authored assets hold the number, so
+// a member keeps its place once it has been written.
 template <class E>
 struct JsonCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
   using U = std::underlying_type_t<E>;

@@ -17,6 +17,6 @@ std::string JsonToText(const nlohmann::ordered_json& value, JsonStyle style);
 
 // Parses text that must hold one JSON object; anything else gives nothing and `error`
 // says why.
-std::optional<nlohmann::json> ParseJsonObject(std::string_view text, std::string* error = nullptr);
+[[nodiscard]] std::optional<nlohmann::json> ParseJsonObject(std::string_view text, std::string* error = nullptr);
 
 }  // namespace engine

@@ -17,7 +17,7 @@ namespace engine {
 class SingleStringStream {
  public:
   static std::string Write(std::string_view utf8);
-  static std::optional<std::string> Read(std::string_view bytes, std::string* error = nullptr);
+  [[nodiscard]] static std::optional<std::string> Read(std::string_view bytes, std::string* error = nullptr);
 
   // Bytes the stream adds around a string of `length` bytes.
   static std::size_t Overhead(std::size_t length);

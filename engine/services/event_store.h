@@ -41,7 +41,9 @@ class EventStore {
   bool ok() const { return db_ != nullptr; }
   std::int64_t session() const { return session_; }
 
-  // Records one event; false (and a log line) when it could not be stored.
+  // Records one event; false (and a log line) when it could not be stored. Not
+  // [[nodiscard]]: the store reports its own failures, and an analytics call goes on
+  // either way; the result is for the callers that check what was stored.
   bool Record(std::string_view kind, const nlohmann::json& data);
   void EndSession();
 
@@ -62,7 +64,7 @@ class EventStore {
   static void CloseShared();  // ends the session; the next Shared() opens a new one
 
  private:
-  bool Open();
+  [[nodiscard]] bool Open();
   bool Exec(const char* sql);
   bool Insert(std::string_view kind, const nlohmann::json& data);
   void Trim();

@@ -2,7 +2,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/async/task.h"
+#include "engine/core/task.h"
 #include "game/core/events.h"
 
 namespace Base {

@@ -2,7 +2,7 @@
 #include <deque>
 #include <functional>
 
-#include "engine/async/routine.h"
+#include "engine/core/routine.h"
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
 

@@ -3,14 +3,12 @@
 #include "engine/core/registry.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
+#include "game/util/single_instance.h"
 
 namespace Base {
 
 engine::Task<> B_CR_CoroutineRunner::ManagerStrapping() {
-  if (!instance)
-    instance = this;
-  else
-    world().Destroy(gameObject());
+  Base::ClaimInstance(instance, *this);  // a later one still finishes its strapping
   CQ = std::make_unique<B_CR_CoroutineQueue>(*this);
   CQ->StartLoop();
   return B_M_ManagerBase::ManagerStrapping();

@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/async/task.h"
+#include "engine/core/task.h"
 #include "engine/core/component.h"
 #include "engine/core/enum_names.h"
 

@@ -7,6 +7,7 @@
 #include "engine/core/world.h"
 #include "game/core/central_event_system.h"
 #include "game/core/coroutine_runner.h"
+#include "game/util/single_instance.h"
 
 namespace Base {
 namespace {
@@ -23,10 +24,7 @@ void B_CF_Main_CameraFunctions::Fields(engine::FieldList<B_CF_Main_CameraFunctio
 }
 
 engine::Task<> B_CF_Main_CameraFunctions::ManagerStrapping() {
-  if (!instance)
-    instance = this;
-  else
-    world().Destroy(gameObject());
+  Base::ClaimInstance(instance, *this);  // a later one still finishes its strapping
   VirtualCameras = {{ActiveVirtualCameras::VirCam1, &VirtualCamera1},
                     {ActiveVirtualCameras::VirCam2, &VirtualCamera2},
                     {ActiveVirtualCameras::VirCam3, &VirtualCamera3}};

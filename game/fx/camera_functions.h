@@ -1,7 +1,7 @@
 #pragma once
 #include <map>
 
-#include "engine/async/routine.h"
+#include "engine/core/routine.h"
 #include "engine/core/ref.h"
 #include "engine/core/registry.h"
 #include "engine/core/transform.h"

@@ -2,7 +2,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "engine/async/task.h"
+#include "engine/core/task.h"
 #include "game/fx/vfx_manager.h"
 
 namespace Base {

@@ -2,14 +2,12 @@
 
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
+#include "game/util/single_instance.h"
 
 namespace Base {
 
 engine::Task<> B_VFM_EffectsManager::VFXManagerStrapping() {
-  if (!instance)
-    instance = this;
-  else
-    world().Destroy(gameObject());
+  Base::ClaimInstance(instance, *this);  // a later one still finishes its strapping
   InitiatePooller(transform());
   return engine::Task<>::Completed();
 }
@@ -21,8 +19,7 @@ PooledParticle* B_VFM_EffectsManager::SpawnAParticle(std::string_view enumToPull
 }
 
 void B_VFM_EffectsManager::OnDisable() {
-  // A second manager removing itself must not unregister the first.
-  if (instance.get() == this) instance = nullptr;
+  Base::ReleaseInstance(instance, *this);
 }
 
 }  // namespace Base

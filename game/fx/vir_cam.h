@@ -2,7 +2,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-#include "engine/async/routine.h"
+#include "engine/core/routine.h"
 #include "engine/camera/lens_settings.h"
 #include "engine/camera/perlin_noise.h"
 #include "engine/camera/virtual_camera.h"

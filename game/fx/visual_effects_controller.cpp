@@ -6,6 +6,7 @@
 #include "engine/tween/tweens.h"
 #include "game/core/central_event_system.h"
 #include "game/fx/camera_functions.h"
+#include "game/util/single_instance.h"
 
 namespace Base {
 
@@ -17,12 +18,7 @@ void VisualEffectsController::Fields(engine::FieldList<VisualEffectsController>&
 }
 
 void VisualEffectsController::Awake() {
-  if (instance) {
-    duplicate_ = true;
-    world().Destroy(gameObject());
-    return;
-  }
-  instance = this;
+  duplicate_ = !Base::ClaimInstance(instance, *this);
 }
 
 void VisualEffectsController::Start() {
@@ -33,8 +29,7 @@ void VisualEffectsController::Start() {
 }
 
 void VisualEffectsController::OnDisable() {
-  // A duplicate that removes itself must not take the registration of the real one.
-  if (instance.get() == this) instance = nullptr;
+  Base::ReleaseInstance(instance, *this);
 }
 
 float VisualEffectsController::GetVignetteIntensity() const {

@@ -13,6 +13,7 @@
 #include "game/core/central_event_system.h"
 #include "game/save/save_enums.h"
 #include "game/save/save_system.h"
+#include "game/util/single_instance.h"
 
 namespace Base {
 namespace {
@@ -55,10 +56,7 @@ std::vector<B_LC_LevelManager::LevelTemplate> B_LC_LevelManager::LoadList(const 
 }
 
 engine::Task<> B_LC_LevelManager::ManagerStrapping() {
-  if (!instance)
-    instance = this;
-  else
-    world().Destroy(gameObject());
+  Base::ClaimInstance(instance, *this);  // a later one still finishes its strapping
   engine::SceneObject* holder = world().Find("LevelHolder");
   if (!holder) throw std::runtime_error("The scene has no active object named \"LevelHolder\"");
   levelHolder_ = &holder->transform();
@@ -73,7 +71,7 @@ engine::Task<> B_LC_LevelManager::ManagerStrapping() {
 engine::Task<> B_LC_LevelManager::ManagerDataFlush() { return B_M_ManagerBase::ManagerDataFlush(); }
 
 void B_LC_LevelManager::OnDestroy() {
-  if (instance.get() == this) instance = nullptr;
+  Base::ReleaseInstance(instance, *this);
   ObjectSpawnParent = nullptr;
 }
 

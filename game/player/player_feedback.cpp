@@ -10,6 +10,7 @@
 #include "engine/render/trail_renderer.h"
 #include "engine/spline/spline_follower.h"
 #include "game/fx/camera_functions.h"
+#include "game/levels/level_manager.h"
 #include "game/player/player_follower_manager.h"
 #include "game/player/player_movement_control.h"
 #include "game/track/player_shield.h"
@@ -128,6 +129,8 @@ void PlayerFeedback::FeedOverlay() {
   UI_PlayerOverlay* overlay = GUIManager::PlayerOverlay.get();
   if (!overlay) return;
   if (PlayerFollowerManager* swarm = swarm_.get()) overlay->SetSwarm(static_cast<int>(swarm->Followers.size()));
+  if (const Base::B_LC_LevelManager* levels = Base::B_LC_LevelManager::instance.get())
+    overlay->SetLevel(levels->CurrentLevelIndex + 1);
   if (engine::SplineFollower* f = follower_.get()) {
     const bool past = movement_ && movement_->EndingReached;
     overlay->SetProgress(past ? 1.0f : static_cast<float>(f->percent()));

@@ -21,7 +21,8 @@ class PlayerShield;
 // by the objects it meets: a knock-back (the follower running backwards) flashes the bee
 // red and shakes the camera; a boost (the follow speed well above the start speed)
 // stretches the field of view and lets the trails stream; a raised shield makes the bee
-// shimmer through the rainbow. It also keeps the overlay's swarm size and track progress.
+// shimmer through the rainbow. It also keeps the overlay's swarm size, level number and
+// track progress.
 class PlayerFeedback : public engine::Component {
  public:
   float boostFieldOfView = 67.0f;

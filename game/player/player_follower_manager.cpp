@@ -6,7 +6,6 @@
 #include "engine/core/scene_object.h"
 #include "engine/platform/log.h"
 #include "engine/tween/tweens.h"
-#include "game/player/look_rotation.h"
 #include "game/player/player_main.h"
 #include "game/player/random_points.h"
 #include "game/track/i_follower.h"
@@ -57,7 +56,7 @@ void PlayerFollowerManager::MoveFollowers(const glm::vec3& playerPosition) {
     const std::size_t entry = 8 * (i + 1);
     const glm::vec3 at = entry < Positions.size() ? follower.Follow(Positions[entry], space) : space.World(*t);
     const glm::vec3 toPlayer = playerPosition - at;
-    if (glm::dot(toPlayer, toPlayer) >= 1e-12f) space.SetWorldRotation(*t, LookRotationUp(toPlayer));
+    if (glm::dot(toPlayer, toPlayer) >= 1e-12f) space.SetWorldRotation(*t, engine::Transform::LookRotationUp(toPlayer));
   }
 }
 

@@ -3,8 +3,8 @@
 
 #include <glm/vec3.hpp>
 
-#include "engine/async/routine.h"
-#include "engine/async/task.h"
+#include "engine/core/routine.h"
+#include "engine/core/task.h"
 #include "engine/core/registry.h"
 #include "engine/core/transform.h"
 #include "engine/tween/tween.h"

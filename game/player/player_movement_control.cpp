@@ -7,7 +7,7 @@
 #include "engine/input/input.h"
 #include "engine/platform/log.h"
 #include "engine/tween/tweens.h"
-#include "game/core/game_manager.h"
+#include "game/flow/game_manager.h"
 #include "game/fx/visual_effects_controller.h"
 #include "game/player/player_follower_manager.h"
 #include "game/player/player_main.h"

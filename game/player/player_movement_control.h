@@ -3,7 +3,7 @@
 
 #include <glm/glm.hpp>
 
-#include "engine/async/routine.h"
+#include "engine/core/routine.h"
 #include "engine/core/ref.h"
 #include "engine/core/registry.h"
 #include "engine/spline/spline_follower.h"

@@ -4,7 +4,7 @@
 
 #include <glm/vec3.hpp>
 
-#include "engine/async/routine.h"
+#include "engine/core/routine.h"
 #include "engine/core/ref.h"
 #include "engine/core/registry.h"
 #include "engine/core/transform.h"

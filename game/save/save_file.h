@@ -25,7 +25,7 @@ class SaveFile {
   // save and leaves `save` untouched then: not this stream shape, not a JSON object, a
   // member of the wrong type, a save name that is not a plain file name, or two entries
   // of the same name.
-  static std::optional<std::string> Apply(std::string_view bytes, SaveObject& save);
+  [[nodiscard]] static std::optional<std::string> Apply(std::string_view bytes, SaveObject& save);
 
   // Whether `name` can be used as a file name stem inside the save folder and nothing
   // else: not empty, not "." or "..", no path separator and no NUL.

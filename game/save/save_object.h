@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/async/task.h"
+#include "engine/core/task.h"
 #include "engine/serial/data_asset.h"
 #include "game/save/data_holder.h"
 #include "game/save/text_form.h"
@@ -54,12 +54,12 @@ class SaveObject : public engine::SerializedAsset<SaveObject> {
 
   // Copies the index into the cluster and writes the file. Returns false, and logs why,
   // when the file could not be written; the old file is then untouched.
-  bool SaveThisData();
+  [[nodiscard]] bool SaveThisData();
   // The save of the authoring tool, where nothing has run: entry names are repaired
   // (an unrepairable one becomes "EmptyData_<position>") and the index is rebuilt from
   // the cluster before the file is written. Refuses to write when two entries end up
   // with the same name.
-  bool SaveThisDataOutsidePlay();
+  [[nodiscard]] bool SaveThisDataOutsidePlay();
   // Fails (with the reason) when the file could not be written.
   engine::Task<> SaveObjectData();
 

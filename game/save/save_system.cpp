@@ -5,7 +5,6 @@
 #include <stdexcept>
 
 #include "engine/platform/log.h"
-#include "game/core/game_manager.h"
 
 namespace Base {
 namespace {
@@ -45,11 +44,19 @@ void LogNotANumber(std::string_view saveName, std::string_view entry, const std:
 }
 }  // namespace
 
+namespace {
+SaveSystemEditor* registryInUse = nullptr;
+}  // namespace
+
+void SaveSystem::UseRegistry(SaveSystemEditor* registry) { registryInUse = registry; }
+
+void SaveSystem::ReleaseRegistry(const SaveSystemEditor* registry) {
+  if (registry && registryInUse == registry) registryInUse = nullptr;
+}
+
 SaveSystemEditor& SaveSystem::Registry() {
-  B_GM_GameManager* manager = B_GM_GameManager::instance.get();
-  if (!manager || !manager->Save)
-    throw std::logic_error("Stored data was reached before a game manager built its save registry");
-  return *manager->Save;
+  if (!registryInUse) throw std::logic_error("Stored data was reached before a game manager built its save registry");
+  return *registryInUse;
 }
 
 std::optional<std::string> SaveSystem::GetDataStringByName(std::string_view saveName, std::string_view entry) {

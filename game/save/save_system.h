@@ -14,8 +14,8 @@ namespace Base {
 // the members' names are keys. Values are stored as text and parsed on the way out.
 // A write lives in the save's index until the registry next saves.
 //
-// Every call goes through the registry of the registered game manager and throws
-// std::logic_error when there is none yet. A save that is not registered reads as
+// Every call goes through the registry handed in with UseRegistry (the game manager
+// hands in the one it owns) and throws std::logic_error when there is none. A save that is not registered reads as
 // nothing (and is logged); GetDataInt and GetDataFloat give 0, and log it, for an
 // entry that is missing or does not hold a number, because their callers expect one.
 class SaveSystem {
@@ -41,7 +41,11 @@ class SaveSystem {
     SetDataByName(TextForm(saveName), TextForm(saveEnum), TextForm(DataToSave));
   }
 
-  // The registry in use: the registered game manager's.
+  // The registry in use. Its owner hands it in and takes it back before it goes away;
+  // ReleaseRegistry lets go only of the registry it is given, so a second owner leaving
+  // does not take the first one's away.
+  static void UseRegistry(SaveSystemEditor* registry);
+  static void ReleaseRegistry(const SaveSystemEditor* registry);
   static SaveSystemEditor& Registry();
 
   // Nothing for an entry that is missing or holds the empty text.

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/async/task.h"
+#include "engine/core/task.h"
 #include "game/save/save_object.h"
 #include "game/save/text_form.h"
 
@@ -14,7 +14,7 @@ namespace Base {
 
 // The save registry: every save asset under "SaveAssets", each loaded from its file
 // once, when the registry is built, and indexed by its save name. The game manager
-// owns the one in use; SaveSystem reaches it there.
+// owns the one in use and hands it to SaveSystem.
 //
 // The registry works on its own instances of the assets, so the shipped resources
 // never change. Two saves may not share a name, because they would share a file: the
@@ -35,7 +35,7 @@ class SaveSystemEditor {
 
   // Saves every save object in list order; false when any file could not be written
   // (each failure is logged and the others are still saved).
-  bool SaveAllData();
+  [[nodiscard]] bool SaveAllData();
 
   // Refreshes the list from the resources without loading anything: saves already held
   // stay as they are, with their loaded values.

@@ -3,6 +3,7 @@
 #include "engine/core/registry.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
+#include "game/util/single_instance.h"
 
 namespace {
 // Counters wrap around like the 32-bit integers they are instead of overflowing.
@@ -12,11 +13,7 @@ std::int32_t WrappingAdd(std::int32_t a, std::int32_t b) {
 }  // namespace
 
 void ComboSystem::Awake() {
-  if (instance) {
-    world().Destroy(gameObject());
-    return;
-  }
-  instance = this;
+  Base::ClaimInstance(instance, *this);
 }
 
 void ComboSystem::OnEnable() { OverrideStopCombo.Add(Base::Action<>::Bind<&ComboSystem::StopComboCounter>(*this)); }

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "engine/async/routine.h"
+#include "engine/core/routine.h"
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
 #include "game/util/action.h"

@@ -4,13 +4,10 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
 #include "engine/platform/log.h"
+#include "game/util/single_instance.h"
 
 void ScoreSystem::Awake() {
-  if (instance) {
-    world().Destroy(gameObject());
-    return;
-  }
-  instance = this;
+  Base::ClaimInstance(instance, *this);
 }
 
 void ScoreSystem::OnEnable() { ScoreAdd.Add(Base::Action<std::int32_t>::Bind<&ScoreSystem::AddScore>(*this)); }

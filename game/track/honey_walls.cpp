@@ -9,9 +9,9 @@
 #include "engine/render/particle_system.h"
 #include "engine/render/text_mesh.h"
 #include "engine/tween/tweens.h"
+#include "game/core/game_layers.h"
+#include "game/flow/level_score.h"
 #include "game/fx/floating_text.h"
-#include "game/player/player_main.h"
-#include "game/scoring/level_score.h"
 
 void HoneyWalls::Start() {
   _renderers.clear();
@@ -29,7 +29,7 @@ void HoneyWalls::AddMeshRenderers(engine::Transform& t) {
 }
 
 void HoneyWalls::OnTriggerEnter(engine::Collider& other) {
-  if (!other.gameObject().GetComponent<PlayerMain>()) return;
+  if (other.gameObject().layer() != Base::GameLayers::Player) return;
   if (auto* ps = _particleSystem.get()) ps->Play();
   if (!burst_) {
     burst_ = true;

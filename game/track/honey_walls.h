@@ -11,9 +11,10 @@ class ParticleSystem;
 class Transform;
 }  // namespace engine
 
-// A wall of honey across the track. It does not act on the player: when the player
-// flies through its trigger volume it bursts (its particle system plays), fades every
-// mesh below it and hides its third child. Text on the wall is left as it is.
+// A wall of honey across the track. It does not act on the player: when the player (the
+// object on GameLayers::Player) flies through its trigger volume it bursts (its particle
+// system plays), fades every mesh below it and hides its third child. Text on the wall
+// is left as it is.
 class HoneyWalls : public engine::Component {
  public:
   // Scored once, on the first pass.

@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/async/task.h"
+#include "engine/core/task.h"
 #include "game/track/interactable_base.h"
 
 // The gold coin: always reports ExtraPoint. Touched, it pops (a quick swell, then it

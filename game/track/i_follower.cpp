@@ -14,7 +14,7 @@
 #include "engine/tween/tweens.h"
 #include "game/fx/floating_text.h"
 #include "game/levels/level_manager.h"
-#include "game/scoring/level_score.h"
+#include "game/flow/level_score.h"
 
 void IFollower::Start() { Setup(); }
 

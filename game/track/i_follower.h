@@ -5,7 +5,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
-#include "engine/async/task.h"
+#include "engine/core/task.h"
 #include "engine/core/template.h"
 #include "game/track/interactable_base.h"
 

@@ -1,6 +1,6 @@
 #include "game/track/interactable_base.h"
 
-#include "engine/async/task.h"
+#include "engine/core/task.h"
 #include "engine/core/scene_object.h"
 #include "engine/physics/collider.h"
 #include "engine/platform/application.h"

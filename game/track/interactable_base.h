@@ -1,7 +1,7 @@
 #pragma once
 #include <glm/vec3.hpp>
 
-#include "engine/async/task.h"
+#include "engine/core/task.h"
 #include "engine/core/component.h"
 #include "engine/core/registry.h"
 #include "game/track/interactable_type.h"

@@ -3,7 +3,7 @@
 
 #include <glm/glm.hpp>
 
-#include "engine/async/task.h"
+#include "engine/core/task.h"
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
 #include "engine/core/registry.h"

@@ -6,14 +6,14 @@
 #include "engine/core/world.h"
 #include "engine/platform/log.h"
 #include "game/ui/gui_manager.h"
+#include "game/util/single_instance.h"
 
 BEELINE_COMPONENT(Base::B_UI_ManagerMainFrame, "B_UI_ManagerMainFrame");
 
 namespace Base {
 
 engine::Task<> B_UI_ManagerMainFrame::ManagerStrapping() {
-  if (!instance) instance = engine::Ref<B_UI_ManagerMainFrame>(this);
-  else world().Destroy(gameObject());  // a second main frame still finishes its strapping
+  Base::ClaimInstance(instance, *this);  // a second main frame still finishes its strapping
 
   for (auto& menu : Subframes) {
     if (!menu) continue;

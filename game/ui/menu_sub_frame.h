@@ -7,7 +7,7 @@
 
 #include <glm/glm.hpp>
 
-#include "engine/async/task.h"
+#include "engine/core/task.h"
 #include "engine/core/component.h"
 #include "engine/core/enum_names.h"
 #include "engine/core/ref.h"

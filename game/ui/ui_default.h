@@ -4,11 +4,5 @@
 // The menu class of a menu of no particular type, reachable only through its own component.
 class UI_Default : public Base::B_UI_MenuSubFrame {
  public:
-  engine::Task<> SetupFrame(Base::B_UI_ManagerMainFrame* Mainframe) override {
-    return B_UI_MenuSubFrame::SetupFrame(Mainframe);
-  }
-  engine::Tween EnableUI(float Time, bool Snap) override { return B_UI_MenuSubFrame::EnableUI(Time, Snap); }
-  engine::Tween DisableUI(float Time, bool Snap) override { return B_UI_MenuSubFrame::DisableUI(Time, Snap); }
-
   static void Fields(engine::FieldList<UI_Default>& f) { MenuFields(f); }
 };

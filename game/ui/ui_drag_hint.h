@@ -5,7 +5,6 @@
 
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
-#include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 
 namespace engine {
@@ -16,9 +15,9 @@ class Graphic;
 }
 }  // namespace engine
 
-// A hint without words on the first tutorial level: a hand that drags left and right
-// across the overlay until the player's first drag (or the level's end), then fades away
-// for the rest of that level. It comes back only when the first tutorial is loaded again.
+// A hint without words on the overlay: a hand that drags left and right along a line.
+// It fades in while it is wanted and out when it is not; the level that teaches dragging
+// says when (LevelDragHint).
 class UI_DragHint : public engine::Component {
  public:
   engine::Ref<engine::Transform> Hand;  // the part that swings
@@ -26,13 +25,15 @@ class UI_DragHint : public engine::Component {
   float period = 1.6f;                  // seconds for a swing there and back
   float fadeTime = 0.3f;
 
-  void Start() override;
-  void Update() override;
-  void OnDestroy() override;
+  // The overlay's hint, if the menus have one.
+  static UI_DragHint* Find(const engine::World& world);
 
-  // Meant to be seen: the first tutorial is being played and nobody has dragged yet.
+  void SetWanted(bool wanted) { wanted_ = wanted; }
   bool wanted() const { return wanted_; }
   float alpha() const { return alpha_; }
+
+  void Start() override;
+  void Update() override;
 
   static void Fields(engine::FieldList<UI_DragHint>& f);
 
@@ -41,14 +42,9 @@ class UI_DragHint : public engine::Component {
     engine::Ref<engine::ui::Graphic> graphic;
     float alpha;
   };
-  bool OnFirstTutorial();
-  void OnLevelEnd();
   void Apply();
 
   std::vector<Faded> graphics_;
-  engine::Ref<engine::SceneObject> level_;
-  bool dragged_ = false;
-  bool ended_ = false;
   bool wanted_ = false;
   float alpha_ = 0.0f;
   float clock_ = 0.0f;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "game/scoring/level_score.h"
+#include "game/scoring/level_results.h"
 #include "game/ui/components_subframe.h"
 #include "game/ui/text_subframe.h"
 
@@ -12,7 +12,6 @@ BEELINE_COMPONENT(UI_Gameover, "UI_Gameover");
 void UI_Gameover::EnableOverUI(bool Success) {
   if (SuccessUI) SuccessUI->SetActive(Success);
   if (FailUI) FailUI->SetActive(!Success);
-  if (LevelScore* score = LevelScore::instance.get()) ShowResults(score->Finish());
 }
 
 std::string UI_Gameover::StarsText(int stars) {

@@ -14,11 +14,6 @@ class UI_Gameover : public Base::B_UI_MenuSubFrame {
   engine::Ref<engine::SceneObject> SuccessUI;
   engine::Ref<engine::SceneObject> FailUI;
 
-  engine::Task<> SetupFrame(Base::B_UI_ManagerMainFrame* Mainframe) override {
-    return B_UI_MenuSubFrame::SetupFrame(Mainframe);
-  }
-  engine::Tween EnableUI(float Time, bool Snap) override { return B_UI_MenuSubFrame::EnableUI(Time, Snap); }
-  engine::Tween DisableUI(float Time, bool Snap) override { return B_UI_MenuSubFrame::DisableUI(Time, Snap); }
 
   void EnableOverUI(bool Success);
   void ShowResults(const LevelResults& results);

@@ -4,11 +4,5 @@
 // The menu class of the loading panel.
 class UI_Loading : public Base::B_UI_MenuSubFrame {
  public:
-  engine::Task<> SetupFrame(Base::B_UI_ManagerMainFrame* Mainframe) override {
-    return B_UI_MenuSubFrame::SetupFrame(Mainframe);
-  }
-  engine::Tween EnableUI(float Time, bool Snap) override { return B_UI_MenuSubFrame::EnableUI(Time, Snap); }
-  engine::Tween DisableUI(float Time, bool Snap) override { return B_UI_MenuSubFrame::DisableUI(Time, Snap); }
-
   static void Fields(engine::FieldList<UI_Loading>& f) { MenuFields(f); }
 };

@@ -5,7 +5,6 @@
 
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
-#include "game/levels/level_manager.h"
 #include "game/scoring/combo_system.h"
 #include "game/scoring/score_system.h"
 #include "game/ui/components_subframe.h"
@@ -40,7 +39,6 @@ void UI_PlayerOverlay::Update() {
   const std::int32_t score = ScoreSystem::instance ? ScoreSystem::instance->Score() : 0;
   if (score != shownScore_) ShowScore(score);
   ShowCombo(ComboSystem::instance ? ComboSystem::instance->TotalCombo() : 0);
-  if (Base::B_LC_LevelManager* levels = Base::B_LC_LevelManager::instance.get()) ShowLevel(levels->CurrentLevelIndex + 1);
   if (UI_CTMProGUISubframe* text = Text(Overlay::PlayerScoreText)) text->transform().SetLocalScale(glm::vec3(PopScale(scorePopAge_)));
   if (UI_CTMProGUISubframe* text = Text(Overlay::SwarmText)) text->transform().SetLocalScale(glm::vec3(PopScale(swarmPopAge_)));
 }
@@ -60,7 +58,7 @@ void UI_PlayerOverlay::ShowCombo(std::int32_t combo) {
     text->ChangeText(combo >= 2 ? "x" + std::to_string(combo) : std::string());
 }
 
-void UI_PlayerOverlay::ShowLevel(int number) {
+void UI_PlayerOverlay::SetLevel(int number) {
   if (number == shownLevel_) return;
   shownLevel_ = number;
   if (UI_CTMProGUISubframe* text = Text(Overlay::LevelText)) text->ChangeText(number);

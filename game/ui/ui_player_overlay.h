@@ -6,19 +6,14 @@
 // The menu class of the overlay shown while playing: the score at the top centre (it
 // swells for a moment when it changes) with the running combo under it, the swarm's
 // size beside a bee icon, the level number and a thin progress bar of the track. The
-// score, the combo and the level are read here; the bee reports its swarm and progress.
+// score and the combo are read here; the bee reports its swarm, level and progress.
 class UI_PlayerOverlay : public Base::B_UI_MenuSubFrame {
  public:
   static constexpr float kPopTime = 0.25f;
   static constexpr float kPopScale = 0.35f;
 
-  engine::Task<> SetupFrame(Base::B_UI_ManagerMainFrame* Mainframe) override {
-    return B_UI_MenuSubFrame::SetupFrame(Mainframe);
-  }
-  engine::Tween EnableUI(float Time, bool Snap) override { return B_UI_MenuSubFrame::EnableUI(Time, Snap); }
-  engine::Tween DisableUI(float Time, bool Snap) override { return B_UI_MenuSubFrame::DisableUI(Time, Snap); }
-
   void SetSwarm(int size);
+  void SetLevel(int number);
   // 0 at the start of the track, 1 at its end.
   void SetProgress(float share);
 
@@ -37,7 +32,6 @@ class UI_PlayerOverlay : public Base::B_UI_MenuSubFrame {
   UI_CImageSubframe* Image(Enum_Menu_PlayerOverlayComponent e) const;
   void ShowScore(std::int32_t score);
   void ShowCombo(std::int32_t combo);
-  void ShowLevel(int number);
 
   std::int32_t shownScore_ = 0;
   std::int32_t shownCombo_ = -1;

@@ -6,19 +6,17 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
 #include "engine/platform/log.h"
+#include "game/util/single_instance.h"
 
 namespace Tarrowby::Tools::General::Debugging {
 
 void DC_DebugController::Awake() {
-  if (!instance) instance = this;
-  else world().Destroy(gameObject());
+  Base::ClaimInstance(instance, *this);
   DebugCounter = 0;
 }
 
 void DC_DebugController::OnDestroy() {
-  // A duplicate that removes itself must not take the registered controller's place
-  // with it.
-  if (instance.get() == this) instance.reset();
+  Base::ReleaseInstance(instance, *this);
 }
 
 void DC_DebugController::DebugTracker() {

@@ -8,7 +8,7 @@
 
 #include "engine/services/event_store.h"
 #include "game/core/central_event_system.h"
-#include "game/core/game_manager.h"
+#include "game/flow/game_manager.h"
 #include "game/levels/level_manager.h"
 #include "game/save/save_enums.h"
 #include "game/save/save_system.h"

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <glm/gtc/epsilon.hpp>
 
 #include "engine/core/world.h"
@@ -81,4 +83,16 @@ TEST(Transform, ReparentingUnderAnInactiveParent_Deactivates) {
   a.transform().SetParent(&off.transform());
   EXPECT_FALSE(a.activeInHierarchy());
   EXPECT_TRUE(a.activeSelf());
+}
+
+TEST(TransformLookRotationUp, TurnsAsTheTransformsLookRotationDoes) {
+  const glm::vec3 directions[] = {{0, 0, 1},   {0, 0, -1},  {1, 0, 0},  {-1, 0, 0},    {3, 2, 1},     {-3, -2, 1},
+                                  {1, -5, -2}, {0.2f, 9, 0}, {0, -4, 3}, {-7, 0.5f, -7}, {0.001f, 1, 0}, {5, 0, -0.01f}};
+  for (const glm::vec3& d : directions) {
+    SCOPED_TRACE(testing::Message() << d.x << "," << d.y << "," << d.z);
+    const glm::quat a = Transform::LookRotationUp(d);
+    const glm::quat b = Transform::LookRotation(d);
+    EXPECT_GT(std::fabs(glm::dot(a, b)), 1.0f - 1e-5f);
+    EXPECT_NEAR(glm::length(a), 1.0f, 1e-5f);
+  }
 }

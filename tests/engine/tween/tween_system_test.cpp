@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "engine/async/task.h"
+#include "engine/core/task.h"
 #include "engine/platform/log.h"
 #include "engine/tween/tweens.h"
 

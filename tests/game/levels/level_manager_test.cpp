@@ -13,11 +13,11 @@
 #include "engine/platform/log.h"
 #include "engine/platform/resources.h"
 #include "game/core/central_event_system.h"
-#include "game/core/game_manager.h"
 #include "game/levels/level_manager.h"
 #include "game/levels/level_preparator.h"
 #include "game/save/save_enums.h"
 #include "game/save/save_system.h"
+#include "game/save/save_system_editor.h"
 
 using namespace Base;
 namespace fs = std::filesystem;
@@ -29,7 +29,8 @@ struct LevelFixture : ::testing::Test {
   fs::path root;
   std::unique_ptr<engine::World> world;
   B_LC_LevelManager* levels = nullptr;
-  B_GM_GameManager* game = nullptr;
+  // The save registry, handed to SaveSystem as the game manager would hand in its own.
+  std::unique_ptr<SaveSystemEditor> registry;
 
   void SetUp() override {
     root = fs::temp_directory_path() / ("beeline_levels_" + std::to_string(::getpid()) + "_" +
@@ -46,6 +47,8 @@ struct LevelFixture : ::testing::Test {
   }
   void TearDown() override {
     world.reset();
+    SaveSystem::ReleaseRegistry(registry.get());
+    registry.reset();
     engine::Resources::SetRoot({});
     engine::Application::SetPersistentDataPath({});
     engine::Log::SetSink(nullptr);
@@ -56,14 +59,18 @@ struct LevelFixture : ::testing::Test {
         << R"({"name": ")" << name << R"(", "components": [{"type": "B_LC_LevelPreparator", "levelCount": )"
         << levelCount << "}]}";
   }
+  void BuildRegistry() {
+    SaveSystem::ReleaseRegistry(registry.get());
+    registry = std::make_unique<SaveSystemEditor>();
+    SaveSystem::UseRegistry(registry.get());
+  }
   // Boots the three pieces the level manager needs, as the boot loader would.
   void Boot(std::map<Enum_MainSave, int> stored = {}) {
     world = std::make_unique<engine::World>();
     world->CreateObject("LevelHolder");
-    game = &world->CreateObject("GameManager").AddComponent<B_GM_GameManager>();
     levels = &world->CreateObject("LevelManager").AddComponent<B_LC_LevelManager>();
     (void)B_CES_CentralEventSystem::CentralEventSystemStrapping();
-    (void)game->ManagerStrapping();
+    BuildRegistry();
     for (auto& [entry, value] : stored) SaveSystem::SetData(Enum_Saves::MainSave, entry, value);
     (void)levels->ManagerStrapping();
   }
@@ -231,9 +238,8 @@ TEST_F(LevelFixture, DeactivatingALevelObject_RaisesOnLevelDisable) {
 TEST_F(LevelFixture, WithoutALevelHolder_StrappingFails) {
   Level("MainLevels", "M1");
   world = std::make_unique<engine::World>();
-  game = &world->CreateObject("GameManager").AddComponent<B_GM_GameManager>();
   levels = &world->CreateObject("LevelManager").AddComponent<B_LC_LevelManager>();
   (void)B_CES_CentralEventSystem::CentralEventSystemStrapping();
-  (void)game->ManagerStrapping();
+  BuildRegistry();
   EXPECT_THROW((void)levels->ManagerStrapping(), std::runtime_error);
 }

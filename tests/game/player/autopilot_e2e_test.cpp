@@ -15,7 +15,7 @@
 #include "engine/services/event_store.h"
 #include "engine/services/local_sdks.h"
 #include "engine/ui/ui_system.h"
-#include "game/core/game_manager.h"
+#include "game/flow/game_manager.h"
 #include "game/levels/level_manager.h"
 #include "game/player/autopilot.h"
 #include "game/player/player_follower_manager.h"

@@ -7,7 +7,6 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/render/animator.h"
 #include "engine/physics/sphere_collider.h"
-#include "game/player/look_rotation.h"
 #include "game/player/player_follower_manager.h"
 #include "game/track/i_follower.h"
 #include "player_test_support.h"
@@ -171,16 +170,4 @@ TEST_F(SwarmTest, TheEndDanceWithoutFollowers_OnlyWaitsAFrame) {
   swarm->EndGameDance();
   Frames(1);
   EXPECT_EQ(world->routines().runningCount(), 0u);
-}
-
-TEST(LookRotationUpTest, TurnsAsTheTransformsLookRotationDoes) {
-  const glm::vec3 directions[] = {{0, 0, 1},   {0, 0, -1},  {1, 0, 0},  {-1, 0, 0},    {3, 2, 1},     {-3, -2, 1},
-                                  {1, -5, -2}, {0.2f, 9, 0}, {0, -4, 3}, {-7, 0.5f, -7}, {0.001f, 1, 0}, {5, 0, -0.01f}};
-  for (const glm::vec3& d : directions) {
-    SCOPED_TRACE(testing::Message() << d.x << "," << d.y << "," << d.z);
-    const glm::quat a = LookRotationUp(d);
-    const glm::quat b = engine::Transform::LookRotation(d);
-    EXPECT_GT(std::fabs(glm::dot(a, b)), 1.0f - 1e-5f);
-    EXPECT_NEAR(glm::length(a), 1.0f, 1e-5f);
-  }
 }

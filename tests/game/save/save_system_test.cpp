@@ -5,26 +5,22 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/world.h"
-#include "game/core/game_manager.h"
 #include "game/save/save_data.h"
 #include "game/save/save_enums.h"
+#include "game/save/save_system_editor.h"
 #include "save_test_support.h"
 
 using namespace save_test;
-using Base::B_GM_GameManager;
 using Base::SaveSystem;
 using engine::LogLevel;
 
 namespace {
-// One run of the game as far as stored data goes: a World whose game manager has strapped.
+// One run of the game as far as stored data goes: a registry built from the assets and
+// their files, handed to SaveSystem as the game manager hands in its own.
 struct GameRun {
-  engine::World world;
-  B_GM_GameManager* manager = nullptr;
-  GameRun() {
-    manager = &world.CreateObject("GameManager").AddComponent<B_GM_GameManager>();
-    auto strapped = manager->ManagerStrapping();
-    EXPECT_TRUE(strapped.IsCompleted() && !strapped.IsFaulted());
-  }
+  std::unique_ptr<Base::SaveSystemEditor> registry = std::make_unique<Base::SaveSystemEditor>();
+  GameRun() { SaveSystem::UseRegistry(registry.get()); }
+  ~GameRun() { SaveSystem::ReleaseRegistry(registry.get()); }
 };
 
 struct SaveSystemTest : SaveTest {};
@@ -40,10 +36,10 @@ TEST_F(SaveSystemTest, GetDataInt_AfterSetData_HoldsBeforeAndAfterASaveAndInTheN
     SaveSystem::SetData(Enum_Saves::MainSave, Enum_MainSave::PlayerLevel, 7);
     EXPECT_EQ(SaveSystem::GetDataInt(Enum_Saves::MainSave, Enum_MainSave::PlayerLevel), 7);
     EXPECT_EQ(SaveSystem::GetDataString(Enum_Saves::MainSave, Enum_MainSave::PlayerLevel), "7");
-    EXPECT_TRUE(run.manager->Save->SaveAllData());
+    EXPECT_TRUE(run.registry->SaveAllData());
     EXPECT_EQ(SaveSystem::GetDataInt(Enum_Saves::MainSave, Enum_MainSave::PlayerLevel), 7);
   }
-  EXPECT_FALSE(B_GM_GameManager::instance);
+  EXPECT_THROW(SaveSystem::Registry(), std::logic_error);
   GameRun next;
   EXPECT_EQ(SaveSystem::GetDataInt(Enum_Saves::MainSave, Enum_MainSave::PlayerLevel), 7);
   EXPECT_EQ(SaveSystem::GetDataInt(Enum_Saves::MainSave, Enum_MainSave::TutorialPlayed), 0);
@@ -54,7 +50,7 @@ TEST_F(SaveSystemTest, WriteToAnEntryTheSaveLacks_ChangesNothing) {
   SaveSystem::SetData(Enum_Saves::MainSave, Enum_MainSave::PlayerCoin, 5);
   EXPECT_EQ(SaveSystem::GetDataString(Enum_Saves::MainSave, Enum_MainSave::PlayerCoin), std::nullopt);
   EXPECT_EQ(SaveSystem::GetDataObject(Enum_Saves::MainSave, Enum_MainSave::PlayerCoin), std::nullopt);
-  EXPECT_EQ(run.manager->Save->GetSaveObject(Enum_Saves::MainSave)->SaveCluster.size(), 4u);
+  EXPECT_EQ(run.registry->GetSaveObject(Enum_Saves::MainSave)->SaveCluster.size(), 4u);
 }
 
 TEST_F(SaveSystemTest, GetDataString_OfTheEmptyText_GivesNothing) {
@@ -130,7 +126,7 @@ TEST_F(SaveSystemTest, FirstRun_CreatesOneFilePerSaveAsset) {
   EXPECT_TRUE(fs::exists(SaveFilePath("MainSave")));
   EXPECT_TRUE(fs::exists(SaveFilePath("WillBeDeleted")));
   EXPECT_EQ(std::distance(fs::directory_iterator(data / "Saves"), fs::directory_iterator()), 2);
-  ASSERT_EQ(run.manager->Save->SaveObjects().size(), 2u);
+  ASSERT_EQ(run.registry->SaveObjects().size(), 2u);
   EXPECT_EQ(SaveSystem::GetDataInt(Enum_Saves::WillBeDeleted, "Junk"), 1);
 }
 
@@ -142,10 +138,10 @@ TEST_F(SaveSystemTest, SaveNamedLikeAnother_IsRefusedAndNeverOverwritesItsFile) 
              engine::SingleStringStream::Write(R"({"SaveName":"MainSave","SaveCluster":[{"Name":"PlayerLevel","Value":"9"}]})"));
   GameRun run;
   EXPECT_TRUE(Logged(LogLevel::Error, "like an earlier one"));
-  ASSERT_EQ(run.manager->Save->SaveObjects().size(), 1u);
+  ASSERT_EQ(run.registry->SaveObjects().size(), 1u);
   EXPECT_EQ(SaveSystem::GetDataInt(Enum_Saves::MainSave, Enum_MainSave::PlayerLevel), 0);
   SaveSystem::SetData(Enum_Saves::MainSave, Enum_MainSave::PlayerLevel, 2);
-  EXPECT_TRUE(run.manager->Save->SaveAllData());
+  EXPECT_TRUE(run.registry->SaveAllData());
   EXPECT_EQ(nlohmann::json::parse(SaveFileJson("MainSave"))["SaveCluster"][0]["Value"], "2");
   EXPECT_NE(SaveFileJson("WillBeDeleted").find("\"9\""), std::string::npos);
 }
@@ -157,7 +153,7 @@ TEST_F(SaveSystemTest, DamagedMainSaveAtStart_DoesNotStopTheGame) {
     EXPECT_EQ(SaveSystem::GetDataInt(Enum_Saves::MainSave, Enum_MainSave::PlayerLevel), 0);
     EXPECT_TRUE(fs::exists(SaveFilePath().string() + ".damaged-1"));
     SaveSystem::SetData(Enum_Saves::MainSave, Enum_MainSave::PlayerLevel, 3);
-    EXPECT_TRUE(run.manager->Save->SaveAllData());
+    EXPECT_TRUE(run.registry->SaveAllData());
   }
   GameRun next;
   EXPECT_EQ(SaveSystem::GetDataInt(Enum_Saves::MainSave, Enum_MainSave::PlayerLevel), 3);
@@ -166,37 +162,17 @@ TEST_F(SaveSystemTest, DamagedMainSaveAtStart_DoesNotStopTheGame) {
 TEST_F(SaveSystemTest, SaveSystemStrapping_KeepsTheLoadedSaves) {
   GameRun run;
   SaveSystem::SetData(Enum_Saves::MainSave, Enum_MainSave::PlayerLevel, 7);
-  auto* before = run.manager->Save->GetSaveObject(Enum_Saves::MainSave);
-  auto refreshed = run.manager->Save->SaveSystemStrapping();
+  auto* before = run.registry->GetSaveObject(Enum_Saves::MainSave);
+  auto refreshed = run.registry->SaveSystemStrapping();
   EXPECT_TRUE(refreshed.IsCompleted());
-  EXPECT_EQ(run.manager->Save->SaveObjects(), std::vector<Base::SaveObject*>{before});
-  EXPECT_TRUE(run.manager->Save->SaveAllData());
+  EXPECT_EQ(run.registry->SaveObjects(), std::vector<Base::SaveObject*>{before});
+  EXPECT_TRUE(run.registry->SaveAllData());
   EXPECT_EQ(nlohmann::json::parse(SaveFileJson())["SaveCluster"][2]["Value"], "7");
 }
 
 TEST_F(SaveSystemTest, AccessBeforeAnyGameManager_IsAnError) {
   EXPECT_THROW(SaveSystem::GetDataInt(Enum_Saves::MainSave, Enum_MainSave::PlayerLevel), std::logic_error);
   EXPECT_THROW(SaveSystem::SetData(Enum_Saves::MainSave, Enum_MainSave::PlayerLevel, 1), std::logic_error);
-}
-
-TEST_F(SaveSystemTest, GameManager_FirstClaimsInstanceSecondDestroysItsObjectFlushClearsInstanceOnly) {
-  engine::World world;
-  auto& first = world.CreateObject("First").AddComponent<B_GM_GameManager>();
-  auto& secondObject = world.CreateObject("Second");
-  auto& second = secondObject.AddComponent<B_GM_GameManager>();
-  (void)first.ManagerStrapping();
-  (void)second.ManagerStrapping();
-  EXPECT_EQ(B_GM_GameManager::instance.get(), &first);
-  EXPECT_TRUE(second.Save);  // it still finished its strapping
-  EXPECT_TRUE(secondObject.isDestroyRequested());
-  world.Tick(1.0f / 60);
-  EXPECT_EQ(world.Find("Second"), nullptr);
-  EXPECT_EQ(B_GM_GameManager::instance.get(), &first);
-
-  auto flushed = first.ManagerDataFlush();
-  EXPECT_TRUE(flushed.IsCompleted());
-  EXPECT_FALSE(B_GM_GameManager::instance);
-  EXPECT_TRUE(first.Save);
 }
 
 TEST_F(SaveSystemTest, SaveData_ReadsZeroForAbsentKeysAndPrepareStoresOnlyMissingOnes) {

@@ -9,7 +9,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/text_mesh.h"
-#include "game/player/player_main.h"
+#include "game/core/game_layers.h"
 #include "game/track/honey_walls.h"
 #include "track_fixture.h"
 
@@ -66,7 +66,7 @@ struct WallFixture : TrackFixture {
   }
   using Transform = engine::Transform;
 
-  // A kinematic body with a trigger sphere, as the player has; with PlayerMain or without.
+  // A kinematic body with a trigger sphere, as the player has; on the player's layer or not.
   engine::SceneObject& Flyer(bool isPlayer) {
     engine::SceneObject& o = world->CreateObject(isPlayer ? "Player" : "Bird");
     o.transform().SetPosition(glm::vec3(0, 1, 0));
@@ -76,8 +76,7 @@ struct WallFixture : TrackFixture {
     auto& body = o.AddComponent<engine::Rigidbody>();
     body.SetIsKinematic(true);
     body.SetUseGravity(false);
-    // The player's root is found by type; its own start-up is not what is tested here.
-    if (isPlayer) o.AddComponent<PlayerMain>().SetEnabled(false);
+    if (isPlayer) o.SetLayer(Base::GameLayers::Player);
     return o;
   }
   void FlyThrough(engine::SceneObject& flyer, float fromZ = 0.0f, float toZ = 20.0f) {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/async/routine.h"
+#include "engine/core/routine.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
 

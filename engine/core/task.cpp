@@ -1,4 +1,4 @@
-#include "engine/async/task.h"
+#include "engine/core/task.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/async/task.h"
+#include "engine/core/task.h"
 #include "engine/core/world.h"
 #include "engine/platform/log.h"
 

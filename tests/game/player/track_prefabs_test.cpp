@@ -14,8 +14,10 @@
 #include "game/track/i_follower.h"
 #include "game/track/i_knocback.h"
 #include "game/track/i_speed_boost.h"
-#include "track_fixture.h"
+#include "game/track/track_fixture.h"
 
+// The track's prefabs as a level builds them. Their models carry the bee's own
+// components (WingFlap), so they are tested with the player's module linked.
 namespace {
 struct PrefabFixture : TrackFixture {};
 }  // namespace

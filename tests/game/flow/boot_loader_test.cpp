@@ -10,7 +10,7 @@
 #include "engine/platform/application.h"
 #include "engine/platform/log.h"
 #include "engine/services/local_sdks.h"
-#include "game/core/boot_loader.h"
+#include "game/flow/boot_loader.h"
 #include "game/core/central_event_system.h"
 
 using namespace Base;

@@ -1,7 +1,7 @@
 #pragma once
 #include <vector>
 
-#include "engine/async/task.h"
+#include "engine/core/task.h"
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
 #include "engine/core/registry.h"

@@ -18,8 +18,11 @@ class B_GM_GameManager : public B_M_ManagerBase {
  public:
   static inline engine::Ref<B_GM_GameManager> instance;
 
-  // Created at strapping; kept (not released) by the flush.
+  // Created at strapping and, by the instance, handed to SaveSystem; kept (not released)
+  // by the flush, which takes it back from SaveSystem.
   std::unique_ptr<SaveSystemEditor> Save;
+
+  ~B_GM_GameManager() override;
 
   GameStates CurrentGameState() const { return _currentGameState; }
   // Raises OnGameStateChange when the value differs.

@@ -5,6 +5,7 @@
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
 #include "game/scoring/combo_system.h"
+#include "game/scoring/level_results.h"
 #include "game/scoring/score_system.h"
 
 namespace engine {
@@ -12,23 +13,12 @@ template <class T>
 class FieldList;
 }
 
-// What the end of a level shows.
-struct LevelResults {
-  std::string level;
-  std::int32_t score = 0;
-  int followers = 0;
-  int pickupsGathered = 0;
-  int pickupsTotal = 0;
-  int stars = 1;
-  std::int32_t best = 0;
-  bool newBest = false;
-};
-
 // The score of the level being played. Track objects award their points through it into
 // the scene's ScoreSystem (which forwards each award as a combo step); it feeds those
 // steps to the ComboSystem, adds the running combo's bonus to each award, and keeps what
 // the results need. A level load starts everything again from zero; a level's successful
-// end fixes its results and keeps the best score of that level in the stored preferences.
+// end fixes its results, keeps the best score of that level in the stored preferences and
+// hands the results to the game-over menu, which shows them when it slides in.
 class LevelScore : public engine::Component {
  public:
   enum class Source { Follower, Coin, Wall };

@@ -1,4 +1,4 @@
-#include "game/core/game_manager.h"
+#include "game/flow/game_manager.h"
 
 #include <cmath>
 #include <exception>
@@ -9,14 +9,23 @@
 #include "engine/core/registry.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
+#include "engine/platform/log.h"
 #include "engine/services/local_sdks.h"
 #include "game/core/central_event_system.h"
 #include "game/levels/level_manager.h"
+#include "game/save/save_system.h"
 #include "game/ui/gui_manager.h"
+#include "game/util/single_instance.h"
 
 namespace Base {
 
 namespace {
+// Each save that failed was logged with its reason; this says what the failure means.
+void SaveProgress(SaveSystemEditor& save, const char* when) {
+  if (!save.SaveAllData())
+    engine::Log::Warning(std::string("Progress was not fully saved ") + when + "; the next save writes it again");
+}
+
 int CurrentLevelIndex() {
   auto* levels = B_LC_LevelManager::instance.get();
   if (!levels) throw std::logic_error("The level flow needs the level manager, which was not strapped");
@@ -36,12 +45,10 @@ void B_GM_GameManager::CurrentGameState(GameStates state) {
 }
 
 engine::Task<> B_GM_GameManager::ManagerStrapping() {
-  if (!instance)
-    instance = this;
-  else
-    world().Destroy(gameObject());
+  Base::ClaimInstance(instance, *this);  // a later one still finishes its strapping
   try {
     Save = std::make_unique<SaveSystemEditor>();
+    if (instance.get() == this) SaveSystem::UseRegistry(Save.get());
     BindFlowButtons();
   } catch (...) {
     return engine::Task<>::FromException(std::current_exception());
@@ -49,8 +56,11 @@ engine::Task<> B_GM_GameManager::ManagerStrapping() {
   return B_M_ManagerBase::ManagerStrapping();
 }
 
+B_GM_GameManager::~B_GM_GameManager() { SaveSystem::ReleaseRegistry(Save.get()); }
+
 engine::Task<> B_GM_GameManager::ManagerDataFlush() {
   instance.reset();
+  SaveSystem::UseRegistry(nullptr);
   return B_M_ManagerBase::ManagerDataFlush();
 }
 
@@ -105,7 +115,7 @@ engine::Task<> B_GM_GameManager::ActivateEndgame(bool Success, float Delay) {
   if (!self) co_return;
   GUIManager::ActivateOnePanel(Enum_MenuTypes::Menu_GameOver, 0.0f);
   if (auto* over = GUIManager::GameOver.get()) over->EnableOverUI(Success);
-  Save->SaveAllData();
+  SaveProgress(*Save, "at the end of the level");
 }
 
 void B_GM_GameManager::OnStageStart(int stageNumber) {
@@ -123,11 +133,11 @@ void B_GM_GameManager::OnInterstitialShown() {
 }
 
 void B_GM_GameManager::OnApplicationPause(bool) {
-  if (Save) Save->SaveAllData();
+  if (Save) SaveProgress(*Save, "when the app paused");
 }
 
 void B_GM_GameManager::OnApplicationQuit() {
-  if (Save) Save->SaveAllData();
+  if (Save) SaveProgress(*Save, "when the app quit");
 }
 
 }  // namespace Base

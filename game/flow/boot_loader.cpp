@@ -1,4 +1,4 @@
-#include "game/core/boot_loader.h"
+#include "game/flow/boot_loader.h"
 
 #include <stdexcept>
 #include <string>
@@ -9,7 +9,7 @@
 #include "engine/services/local_sdks.h"
 #include "engine/tween/tweens.h"
 #include "game/core/central_event_system.h"
-#include "game/core/game_manager.h"
+#include "game/flow/game_manager.h"
 #include "game/fx/effects_manager.h"
 #include "game/fx/vfx_manager.h"
 #include "game/levels/level_manager.h"
@@ -75,7 +75,8 @@ engine::Task<> B_BL_BootLoader::GameStartUp() {
   auto* levels = B_LC_LevelManager::instance.get();
   if (!levels) throw std::runtime_error("Boot loader: the level manager was not strapped");
   levels->LoadInLevel(SaveSystem::GetDataInt(Enum_Saves::MainSave, Enum_MainSave::PlayerLevel));
-  game->Save->SaveAllData();
+  if (!game->Save->SaveAllData())
+    engine::Log::Warning("Progress was not fully saved after the boot; the next save writes it again");
   GUIManager::ActivateOnePanel(Enum_MenuTypes::Menu_Main, 0.2f);
 }
 

@@ -1,4 +1,4 @@
-#include "game/scoring/level_score.h"
+#include "game/flow/level_score.h"
 
 #include <algorithm>
 
@@ -8,6 +8,7 @@
 #include "engine/platform/preferences.h"
 #include "game/core/central_event_system.h"
 #include "game/levels/level_manager.h"
+#include "game/ui/gui_manager.h"
 
 void LevelScore::Fields(engine::FieldList<LevelScore>& f) {
   f.Add("scoreSystem", &LevelScore::scoreSystem)
@@ -124,6 +125,7 @@ const LevelResults& LevelScore::FinishAs(const std::string& level) {
     if (r.newBest) engine::PlayerPrefs::SetInt(key, r.score);
   }
   results_ = r;
+  if (UI_Gameover* over = GUIManager::GameOver.get()) over->ShowResults(results_);
   return results_;
 }
 

@@ -13,7 +13,7 @@
 #include "game/player/player_movement_control.h"
 #include "game/track/honey_walls.h"
 #include "engine/platform/resources.h"
-#include "track_fixture.h"
+#include "game/track/track_fixture.h"
 
 namespace {
 struct PlaythroughFixture : TrackFixture {};

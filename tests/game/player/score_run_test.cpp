@@ -10,10 +10,10 @@
 #include "game/player/player_movement_control.h"
 #include "game/track/player_shield.h"
 #include "game/scoring/combo_system.h"
-#include "game/scoring/level_score.h"
+#include "game/flow/level_score.h"
 #include "game/scoring/score_system.h"
 #include "game/track/i_extra_point.h"
-#include "track_fixture.h"
+#include "tests/game/track/track_fixture.h"
 
 namespace {
 // A straight track along +Z with the shipped player on it at its start speed (10 units a

@@ -1,4 +1,4 @@
-#include "engine/async/routine.h"
+#include "engine/core/routine.h"
 
 #include <string>
 #include <typeinfo>

@@ -1,0 +1,3 @@
+#include "engine/low/low.h"
+
+#include "engine/mid/mid.h"

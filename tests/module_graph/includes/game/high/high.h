@@ -1,0 +1,3 @@
+#pragma once
+#include "engine/mid/mid.h"
+  #  include "engine/gone/gone.h"
