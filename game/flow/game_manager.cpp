@@ -31,6 +31,11 @@ int CurrentLevelIndex() {
   if (!levels) throw std::logic_error("The level flow needs the level manager, which was not strapped");
   return levels->CurrentLevelIndex;
 }
+// The stage number repeats between the tutorial and the main levels; the name does not.
+std::string CurrentLevelName() {
+  auto* levels = B_LC_LevelManager::instance.get();
+  return levels ? B_LC_LevelManager::NameOf(levels->currentLevel) : std::string();
+}
 B_LC_LevelManager& Levels() {
   auto* levels = B_LC_LevelManager::instance.get();
   if (!levels) throw std::logic_error("The level flow needs the level manager, which was not strapped");
@@ -119,12 +124,13 @@ engine::Task<> B_GM_GameManager::ActivateEndgame(bool Success, float Delay) {
 }
 
 void B_GM_GameManager::OnStageStart(int stageNumber) {
-  engine::Services::Analytics().AddProgressionEvent(engine::ProgressionStatus::Start, "stage" + std::to_string(stageNumber));
+  engine::Services::Analytics().AddProgressionEvent(engine::ProgressionStatus::Start, "stage" + std::to_string(stageNumber),
+                                                    CurrentLevelName());
 }
 
 void B_GM_GameManager::OnStageComplete(int stageNumber) {
   engine::Services::Analytics().AddProgressionEvent(engine::ProgressionStatus::Complete,
-                                                    "stage" + std::to_string(stageNumber));
+                                                    "stage" + std::to_string(stageNumber), CurrentLevelName());
 }
 
 void B_GM_GameManager::OnInterstitialShown() {
