@@ -26,6 +26,7 @@
 #include "game/flow/game_manager.h"
 #include "game/levels/level_manager.h"
 #include "game/player/autopilot.h"
+#include "game/scoring/score_system.h"
 
 namespace {
 constexpr const char* kMainScene = "Scenes/Main";
@@ -127,8 +128,9 @@ void GameSession::Start() {
       ++levelsDancing_;
       auto* lm = Base::B_LC_LevelManager::instance.get();
       std::string name = lm ? Base::B_LC_LevelManager::NameOf(lm->currentLevel) : "?";
-      std::printf("level %s: followers %d, knock-backs %d, %.1f s\n", name.c_str(), r.followersGathered, r.knockBacks,
-                  r.seconds);
+      const int score = ScoreSystem::instance ? ScoreSystem::instance->Score() : 0;
+      std::printf("level %s: followers %d, knock-backs %d, %.1f s, score %d\n", name.c_str(), r.followersGathered,
+                  r.knockBacks, r.seconds, score);
       std::fflush(stdout);
     };
   }

@@ -17,8 +17,9 @@ struct Font::Info {
 };
 
 namespace {
-// Printable ASCII and Latin-1, plus the replacement marks.
-constexpr std::pair<int, int> kRanges[] = {{32, 95}, {160, 96}};
+// Printable ASCII and Latin-1, plus the replacement marks; the filled and empty stars and
+// the pointing hand the menus draw with.
+constexpr std::pair<int, int> kRanges[] = {{32, 95}, {160, 96}, {0x2605, 2}, {0x261D, 1}};
 }  // namespace
 
 const FontAtlas::Glyph* FontAtlas::Find(char32_t c) const {

@@ -68,7 +68,15 @@ engine::Task<> VisualEffectsController::ChangeCamera() {
     t.SetLink(*this);
     return t;
   };
-  if (auto* cf = cameras()) cf->SwitchToCamera(ActiveVirtualCameras::VirCam2);
+  // The swoop's cameras turn to the bee that camera 1 follows, so it stays in the frame
+  // however the track ended.
+  if (auto* cf = cameras()) {
+    engine::VirtualCamera* first = cf->VirtualCamera1.VirtualCamera.get();
+    if (engine::Transform* bee = first ? first->lookAt.get() : nullptr)
+      for (VirCam* swoop : {&cf->VirtualCamera2, &cf->VirtualCamera3})
+        if (engine::VirtualCamera* cam = swoop->VirtualCamera.get()) cam->SetLookAt(bee);
+    cf->SwitchToCamera(ActiveVirtualCameras::VirCam2);
+  }
   engine::Tween closeIn = vignetteTween(kEndVignette, kEndVignetteTime);
   co_await engine::Delay(kCamera2Ms);
   if (!self) co_return;

@@ -65,6 +65,14 @@ class B_UI_MenuSubFrame : public engine::Component {
   // it is sent anywhere else.
   bool TakesInput() const;
 
+  // A lookup that stays silent on a miss, for widgets a layout may leave out.
+  template <class W>
+  static W* Quietly(const std::optional<Dictionary<W>>& dictionary, std::string_view key) {
+    if (!dictionary) return nullptr;
+    auto it = dictionary->find(key);
+    return it == dictionary->end() ? nullptr : it->second.get();
+  }
+
   // Lookups by name; a miss writes "The <name> Component Cound't be found" to the log as
   // an error and yields nothing.
   UI_CTMProGUISubframe* GetText(std::string_view frameEnum) const;

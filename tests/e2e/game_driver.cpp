@@ -3,13 +3,24 @@
 #include "engine/platform/application.h"
 #include "engine/platform/log.h"
 #include "engine/platform/preferences.h"
+#include "engine/app/sdl/app_window.h"
 #include "engine/services/event_store.h"
 #include "engine/services/local_sdks.h"
 #include "engine/ui/ui_system.h"
 
 namespace e2e {
 
-GameDriver::GameDriver(std::filesystem::path dataFolder) : data_(std::move(dataFolder)) {
+GameDriver::GameDriver(std::filesystem::path dataFolder, bool window, int width, int height)
+    : data_(std::move(dataFolder)) {
+  if (window) {
+    engine::WindowOptions o;
+    o.width = width;
+    o.height = height;
+    o.headless = true;
+    o.highDpi = false;
+    std::string error;
+    window_ = engine::AppWindow::Create(o, error);
+  }
   engine::Application::SetPersistentDataPath(data_);
   engine::Application::SetPlaying(true);
   engine::PlayerPrefs::Reload();
@@ -28,6 +39,7 @@ GameDriver::~GameDriver() {
 
 void GameDriver::Boot() {
   world_ = std::make_unique<engine::World>();
+  if (window_) window_->Attach(*world_);
   world_->LoadScene("Scenes/Main");
 }
 
