@@ -3,28 +3,36 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <optional>
+#include <exception>
+#include <limits>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "app/menu_driver.h"
+#include "app/replay.h"
+#include "engine/app/frame_clock.h"
+#include "engine/app/open_backend.h"
+#include "engine/audio/audio_device.h"
 #include "engine/core/field_codec.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
-#include "engine/input/input_system.h"
 #include "engine/platform/application.h"
 #include "engine/platform/log.h"
-#include "engine/render/app_window.h"
-#include "engine/render/render_system.h"
+#include "engine/platform/quit_signals.h"
 #include "engine/services/event_store.h"
-#include "engine/ui/ui_system.h"
 #include "game/core/central_event_system.h"
+#include "game/flow/boot_loader.h"
 #include "game/flow/game_manager.h"
 #include "game/levels/level_manager.h"
 #include "game/player/autopilot.h"
-#include "game/ui/gui_manager.h"
+#include "game/scoring/score_system.h"
 
 namespace {
 constexpr const char* kMainScene = "Scenes/Main";
-constexpr float kFixedDt = 1.0f / 60.0f;
+// The autopilot's picture: the last level's dance this many frames in (1.5 s, before the
+// game-over menu covers it).
+constexpr int kDanceShotFrame = 90;
 
 void PrintState(void*) {
   if (auto* gm = Base::B_GM_GameManager::instance.get())
@@ -37,174 +45,217 @@ void PrintEvent(const engine::EventStore::Event& e) {
   std::fflush(stdout);
 }
 
-// Without a window the pointer still reaches the UI, in the same screen space.
-void ConnectHeadlessInput(engine::World& world, int width, int height) {
-  world.System<engine::InputSystem>().SetScreenSize(width, height);
-  world.System<engine::ui::UISystem>().SetScreenSize(static_cast<float>(width), static_cast<float>(height));
-  engine::ConnectPointerToUi(world);
-}
-
-// Where a menu button is on screen, when its menu is in place.
-std::optional<glm::vec2> ButtonCentre(engine::World& world, UI_CButtonTMProSubframe* button) {
-  if (!button) return std::nullopt;
-  auto& ui = world.System<engine::ui::UISystem>();
-  auto rect = ui.ScreenRectOf(button->gameObject());
-  if (!rect) return std::nullopt;
-  glm::vec2 c = rect->center();
-  glm::vec2 screen = ui.screenSize();
-  if (c.x < 0 || c.y < 0 || c.x >= screen.x || c.y >= screen.y) return std::nullopt;
-  if (ui.SelectableAt(c) == nullptr) return std::nullopt;
-  return c;
-}
-
-bool MenuAtRest(engine::SceneObject* menu) {
-  return menu && glm::length(menu->transform().localPosition()) < 0.5f;
-}
-
-// Presses the menu buttons for the autopilot (and --press-start): the start button
-// when the main menu stands, "next level" when the game-over menu stands.
-class MenuDriver {
- public:
-  MenuDriver(bool playLevels, int levels) : playLevels_(playLevels), levels_(levels) {}
-  bool done() const { return done_; }
-  int levelsFinished() const { return finished_; }
-
-  void Step(engine::World& world) {
-    using Base::GameStates;
+// What the level-end hash needs when the game state changes.
+struct LevelEndWatch {
+  engine::World* world;
+  ReplayHooks* hooks;
+  static void OnStateChange(void* self) {
+    auto* w = static_cast<LevelEndWatch*>(self);
     auto* gm = Base::B_GM_GameManager::instance.get();
-    if (!gm || done_) return;
-    if (cooldown_ > 0) {
-      --cooldown_;
-      return;
-    }
-    const GameStates state = gm->CurrentGameState();
-    if (state == GameStates::Start && GUIManager::Main && MenuAtRest(&GUIManager::Main->gameObject())) {
-      if (!playLevels_ && pressedStart_) return;
-      if (auto at = ButtonCentre(world, GUIManager::GetButton(Enum_Menu_MainComponent::BTN_Start))) {
-        Autopilot::Click(world, *at);
-        pressedStart_ = true;
-        cooldown_ = 30;
-      }
-    } else if (state == GameStates::End && GUIManager::GameOver && MenuAtRest(&GUIManager::GameOver->gameObject())) {
-      if (!playLevels_) return;
-      ++finished_;
-      if (finished_ >= levels_) {
-        done_ = true;
-        return;
-      }
-      if (auto at = ButtonCentre(world, GUIManager::GetButton(Enum_Menu_GameOverComponent::BTN_Sucess))) {
-        Autopilot::Click(world, *at);
-        cooldown_ = 30;
-      }
-    }
+    if (!gm || gm->CurrentGameState() != Base::GameStates::End) return;
+    auto* lm = Base::B_LC_LevelManager::instance.get();
+    w->hooks->LevelEnded(*w->world, lm ? Base::B_LC_LevelManager::NameOf(lm->currentLevel) : "?");
   }
+};
+
+// Broken game data found while booting ends the run (main reports it, exit 3); the
+// boot loader keeps the failure of its sequence for this.
+void RethrowBootFailure(engine::World& world) {
+  for (auto& o : world.objects())
+    if (auto* boot = o->GetComponent<Base::B_BL_BootLoader>())
+      if (auto failure = boot->TakeBootFailure()) std::rethrow_exception(failure);
+}
+
+// Sound on the machine's output in a window. A headless run is silent: its clock runs
+// faster than real time, so what it played would be noise. The shared device is let go
+// after the World, whose sound components hold voices on it.
+struct SharedAudio {
+  explicit SharedAudio(bool headless) {
+    // Said with the run's other lines on stdout, so that stderr keeps to what went wrong.
+    if (headless)
+      std::printf("beeline: a headless run is silent\n");
+    else
+      engine::audio::AudioDevice::SetShared(engine::audio::AudioDevice::OpenOutput());
+  }
+  ~SharedAudio() { engine::audio::AudioDevice::SetShared(nullptr); }
+};
+
+// One run of the main scene, one frame per call of Frame(), on whatever backend the
+// platform gives.
+class GameSession {
+ public:
+  GameSession(const AppOptions& options, std::unique_ptr<ReplayHooks> hooks, std::unique_ptr<engine::AppBackend> backend)
+      : options_(options),
+        hooks_(std::move(hooks)),
+        backend_(std::move(backend)),
+        headless_(options.headless || hooks_->replaying()),
+        audio_(headless_),
+        menus_(options.autopilot, options.levels) {}
+
+  void Start();
+  bool Frame();
+  void Finish();
+  int exitCode() const { return exitCode_; }
+  engine::AppBackend& backend() { return *backend_; }
 
  private:
-  bool playLevels_;
-  int levels_;
-  int finished_ = 0;
-  int cooldown_ = 30;
-  bool pressedStart_ = false;
-  bool done_ = false;
+  bool PictureFrameNext() const;
+  void LoadScene();
+
+  AppOptions options_;
+  std::unique_ptr<ReplayHooks> hooks_;
+  std::unique_ptr<engine::AppBackend> backend_;
+  bool headless_;
+  SharedAudio audio_;  // declared before the World, so it is let go after it
+  engine::World world_;
+  MenuDriver menus_;
+  LevelEndWatch levelEnds_{&world_, hooks_.get()};
+  long long frame_ = 0;
+  long long limit_ = -1;
+  int levelsDancing_ = 0;  // levels whose end dance has begun
+  int dancingFrames_ = 0;  // frames since the last level's dance began
+  bool screenshotTaken_ = false;
+  int exitCode_ = 0;
+  std::vector<float> tickMs_;  // --trace: how long each frame's tick (update and draw) took
 };
-}  // namespace
 
-int RunGame(const AppOptions& options) {
-  // A window unless told otherwise; headless runs render offscreen only for a screenshot.
-  const bool render = !options.headless || !options.screenshot.empty();
-  std::unique_ptr<engine::AppWindow> window;
-  if (render) {
-    engine::WindowOptions w;
-    w.width = options.windowWidth;
-    w.height = options.windowHeight;
-    w.headless = options.headless;
-    std::string error;
-    window = engine::AppWindow::Create(w, error);
-    if (!window) {
-      std::fprintf(stderr, "beeline: cannot open a window: %s\n", error.c_str());
-      if (!options.headless) std::fprintf(stderr, "beeline: try --headless\n");
-      return 4;
-    }
-  }
-  const bool simulated = options.headless;
-  engine::Time::UseRealClock(!simulated);
-
-  engine::World world;
-  int levelsDancing = 0;  // levels whose end dance has begun
-  if (window)
-    window->Attach(world);
-  else
-    ConnectHeadlessInput(world, options.windowWidth, options.windowHeight);
-
-  Autopilot* autopilot = nullptr;
-  if (options.autopilot) {
-    autopilot = &world.System<Autopilot>();
-    autopilot->onLevelFinished = [&levelsDancing](const Autopilot::LevelReport& r) {
-      ++levelsDancing;
+void GameSession::Start() {
+  engine::Time::UseRealClock(!headless_);
+  backend_->Attach(world_);
+  hooks_->Attach(world_);
+  if (options_.autopilot && !hooks_->replaying()) {
+    world_.System<Autopilot>().onLevelFinished = [this](const Autopilot::LevelReport& r) {
+      ++levelsDancing_;
       auto* lm = Base::B_LC_LevelManager::instance.get();
       std::string name = lm ? Base::B_LC_LevelManager::NameOf(lm->currentLevel) : "?";
-      std::printf("level %s: followers %d, knock-backs %d, %.1f s\n", name.c_str(), r.followersGathered, r.knockBacks,
-                  r.seconds);
+      const int score = ScoreSystem::instance ? ScoreSystem::instance->Score() : 0;
+      std::printf("level %s: followers %d, knock-backs %d, %.1f s, score %d\n", name.c_str(), r.followersGathered,
+                  r.knockBacks, r.seconds, score);
       std::fflush(stdout);
     };
   }
-  if (options.headless) engine::EventStore::Shared().SetObserver(PrintEvent);
+  const bool trace = options_.headless || options_.trace;
+  if (trace) engine::EventStore::Shared().SetObserver(PrintEvent);
 
-  world.LoadScene(kMainScene);
+  LoadScene();
   if (auto* e = Base::B_CES_CentralEventSystem::OnGameStateChange) {
-    if (options.headless) {
+    if (trace) {
       e->AddFunction(Base::EventFunction::Raw(nullptr, &PrintState), true);
       PrintState(nullptr);
     }
+    e->AddFunction(Base::EventFunction::Raw(&levelEnds_, &LevelEndWatch::OnStateChange), true);
   }
-  std::printf("beeline: loaded %s (%zu objects)%s\n", kMainScene, world.objectCount(),
-              window ? (" on " + window->rendererName()).c_str() : " headless");
+  std::printf("beeline: loaded %s (%zu objects)%s\n", kMainScene, world_.objectCount(), backend_->description().c_str());
   std::fflush(stdout);
+  if (options_.trace) tickMs_.reserve(1 << 16);
+  limit_ = hooks_->replaying()     ? std::numeric_limits<long long>::max()
+           : options_.frames >= 0  ? options_.frames
+           : options_.autopilot    ? static_cast<long long>(options_.levels) * 60 * 120
+           : options_.headless     ? 600
+                                   : -1;
+}
 
-  MenuDriver menus(options.autopilot, options.levels);
-  const bool drive = options.autopilot || options.pressStart;
-  long long frame = 0;
-  const long long limit = options.frames >= 0 ? options.frames
-                          : options.autopilot ? static_cast<long long>(options.levels) * 60 * 120
-                          : options.headless  ? 600
-                                              : -1;
-  int dancingFrames = 0;  // frames since the last level's dance began
-  auto last = std::chrono::steady_clock::now();
-  bool screenshotTaken = false;
-  while (limit < 0 || frame < limit) {
-    if (window && !window->PumpEvents(world)) break;
-    if (!engine::Application::IsPlaying()) break;
-    float dt = kFixedDt;
-    if (!simulated) {
-      auto now = std::chrono::steady_clock::now();
-      dt = std::clamp(std::chrono::duration<float>(now - last).count(), 0.0f, 0.1f);
-      last = now;
-    }
-    if (drive) menus.Step(world);
-    world.Tick(dt);
-    ++frame;
-    if (options.autopilot && levelsDancing >= options.levels) ++dancingFrames;
-    if (window) {
-      // The picture: of the last level's dance, 1.5 s in (before the game-over menu
-      // covers it), or of the last frame of a run of --frames.
-      const bool danceShot = options.autopilot && dancingFrames == 90;
-      const bool lastFrame = !options.autopilot && options.frames >= 0 && frame == limit;
-      if (!options.screenshot.empty() && !screenshotTaken && (danceShot || lastFrame))
-        screenshotTaken = window->SaveScreenshot(options.screenshot);
-      window->Present();
-    }
-    if (options.autopilot && menus.done() && dancingFrames > 90) break;
+void GameSession::LoadScene() {
+  // What goes wrong while the scene is built is held back until the boot is known to
+  // have worked: after broken game data it is only the consequence, and the one line
+  // naming the data is what the user needs.
+  std::vector<std::string> held;
+  engine::UnhandledErrors::SetHandler([&held](std::string_view what) { held.emplace_back(what); });
+  try {
+    world_.LoadScene(kMainScene);
+  } catch (...) {
+    engine::UnhandledErrors::SetHandler(nullptr);
+    throw;
   }
-  if (window && !options.screenshot.empty() && !screenshotTaken) {
-    world.Tick(kFixedDt);
-    screenshotTaken = window->SaveScreenshot(options.screenshot);
+  engine::UnhandledErrors::SetHandler(nullptr);
+  RethrowBootFailure(world_);
+  for (auto& what : held) std::fprintf(stderr, "[unhandled error] %s\n", what.c_str());
+}
+
+// Whether the frame about to be ticked is the one the picture is taken of: the last
+// level's dance kDanceShotFrame frames in, or the last frame of a run of --frames.
+bool GameSession::PictureFrameNext() const {
+  if (options_.screenshot.empty() || screenshotTaken_) return false;
+  const bool danceShot = options_.autopilot && levelsDancing_ >= options_.levels && dancingFrames_ + 1 == kDanceShotFrame;
+  const bool lastFrame = !options_.autopilot && options_.frames >= 0 && frame_ + 1 == limit_;
+  return danceShot || lastFrame;
+}
+
+bool GameSession::Frame() {
+  if (limit_ >= 0 && frame_ >= limit_) return false;
+  if (!backend_->PumpEvents(world_)) return false;
+  if (!engine::Application::IsPlaying() || engine::QuitSignals::Requested()) return false;
+  if (hooks_->replayFinished(frame_)) return false;
+  float dt = backend_->NextFrameDelta();
+  // A replay's input all comes from its recording.
+  if (!hooks_->replaying() && (options_.autopilot || options_.pressStart)) menus_.Step(world_);
+  dt = hooks_->BeforeTick(world_, frame_, dt);
+  const bool picture = PictureFrameNext();
+  backend_->RequestDraw(world_, picture);
+  const auto tickStart = std::chrono::steady_clock::now();
+  world_.Tick(dt);
+  if (options_.trace && tickMs_.size() < tickMs_.capacity())
+    tickMs_.push_back(std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - tickStart).count());
+  ++frame_;
+  if (options_.autopilot && levelsDancing_ >= options_.levels) ++dancingFrames_;
+  if (picture) screenshotTaken_ = backend_->SaveScreenshot(options_.screenshot);
+  backend_->Present();
+  return !(options_.autopilot && !hooks_->replaying() && menus_.done() && dancingFrames_ > kDanceShotFrame);
+}
+
+void GameSession::Finish() {
+  if (!options_.screenshot.empty() && !screenshotTaken_) {
+    backend_->RequestDraw(world_, true);
+    world_.Tick(engine::FrameClock::kFixedStep);
+    screenshotTaken_ = backend_->SaveScreenshot(options_.screenshot);
   }
-  if (!options.screenshot.empty())
-    std::printf(screenshotTaken ? "beeline: wrote %s\n" : "beeline: could not write %s\n", options.screenshot.c_str());
-  if (options.autopilot)
-    std::printf("beeline: the autopilot finished %d of %d levels in %lld frames\n", menus.levelsFinished(), options.levels,
-                frame);
-  world.NotifyApplicationQuit();
-  std::printf("beeline: ran %lld frames (%.2f s of game time)\n", frame, engine::Time::timeAsDouble);
-  return options.autopilot && menus.levelsFinished() < options.levels ? 5 : 0;
+  if (!options_.screenshot.empty())
+    std::printf(screenshotTaken_ ? "beeline: wrote %s\n" : "beeline: could not write %s\n", options_.screenshot.c_str());
+  if (options_.autopilot && !hooks_->replaying())
+    std::printf("beeline: the autopilot finished %d of %d levels in %lld frames\n", menus_.levelsFinished(),
+                options_.levels, frame_);
+  if (!tickMs_.empty()) {
+    std::sort(tickMs_.begin(), tickMs_.end());
+    std::printf("beeline: frame time median %.2f ms over %zu frames\n", tickMs_[tickMs_.size() / 2], tickMs_.size());
+  }
+  world_.NotifyApplicationQuit();
+  std::printf("beeline: ran %lld frames (%.2f s of game time)\n", frame_, engine::Time::timeAsDouble);
+  std::fflush(stdout);
+  if (int status = hooks_->Finish(); status != 0)
+    exitCode_ = status;
+  else
+    exitCode_ = options_.autopilot && !hooks_->replaying() && menus_.levelsFinished() < options_.levels ? 5 : 0;
+}
+}  // namespace
+
+int RunGame(const AppOptions& options) {
+  if (options.verbose) engine::Log::SetVerbose(true);
+  auto hooks = std::make_unique<ReplayHooks>();
+  {
+    std::string error;
+    if (!hooks->Prepare(options, error)) {
+      std::fprintf(stderr, "beeline: %s\n", error.c_str());
+      return 1;
+    }
+  }
+  engine::BackendOptions b;
+  b.width = hooks->replaying() ? hooks->screen().x : options.windowWidth;
+  b.height = hooks->replaying() ? hooks->screen().y : options.windowHeight;
+  // A replay runs headless: its input and frame times all come from the recording.
+  b.headless = options.headless || hooks->replaying();
+  b.pictures = !hooks->replaying() && !options.screenshot.empty();
+  std::string error;
+  auto backend = engine::OpenBackend(b, error);
+  if (!backend) {
+    std::fprintf(stderr, "beeline: cannot open a window: %s\n", error.c_str());
+    if (!options.headless) std::fprintf(stderr, "beeline: try --headless\n");
+    return 4;
+  }
+  // After the window, whose library sets handlers of its own, so these are the ones kept.
+  engine::QuitSignals::Install();
+  // Shared with the frame callbacks: a browser calls them after this function has returned.
+  auto session = std::make_shared<GameSession>(options, std::move(hooks), std::move(backend));
+  session->Start();
+  session->backend().Run([session] { return session->Frame(); }, [session] { session->Finish(); });
+  return session->exitCode();
 }

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -38,6 +39,8 @@
 #include "game/save/save_system.h"
 #include "game/track/honey_walls.h"
 #include "game/track/interactable_base.h"
+
+#include "engine/render/frame_planner.h"
 
 #include "alloc_counter.h"
 
@@ -287,5 +290,45 @@ static void BM_QuietFrame_Allocations(benchmark::State& state) {
   state.counters["allocs_per_pointer_event"] = static_cast<double>(inInput) / static_cast<double>(frames);
 }
 BENCHMARK(BM_QuietFrame_Allocations)->Unit(benchmark::kMicrosecond);
+
+// The renderer's planning of a frame of the densest level, as the autopilot plays it: the
+// CPU time a frame spends before its first GL call (culling, detail, order, batches, the
+// sprite and screen vertices), and its heap allocations once warm.
+static void BM_PlanDensestLevelFrame(benchmark::State& state) {
+  HeadlessGame g(kMainLevel);
+  engine::FramePlanner planner;
+  std::vector<double> ms;
+  long long allocations = 0, planned = 0;
+  int items = 0;
+  for (auto _ : state) {
+    ms.clear();
+    for (int frame = 0; frame < 2400 && !g.Dancing(); ++frame) {
+      g.world->Tick(kDt);
+      const long long a = g_allocations.load(std::memory_order_relaxed);
+      const auto t0 = Clock::now();
+      const engine::FramePlan& plan = planner.Plan(*g.world, {540, 960});
+      const auto t1 = Clock::now();
+      const long long b = g_allocations.load(std::memory_order_relaxed);
+      benchmark::DoNotOptimize(plan.instances.data());
+      if (frame < 60) continue;  // warming up: the vectors find their sizes
+      ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+      allocations += b - a;
+      ++planned;
+      items = std::max(items, plan.opaqueCount + plan.transparentCount + plan.culled);
+    }
+  }
+  if (ms.empty()) {
+    state.SkipWithError("the level ended before any frame was planned");
+    return;
+  }
+  std::sort(ms.begin(), ms.end());
+  state.counters["plan_median_ms"] = ms[ms.size() / 2];
+  state.counters["plan_p99_ms"] = ms[static_cast<std::size_t>(0.99 * static_cast<double>(ms.size() - 1))];
+  state.counters["plan_max_ms"] = ms.back();
+  state.counters["allocs_per_plan"] = static_cast<double>(allocations) / static_cast<double>(planned);
+  state.counters["renderers"] = items;
+  state.counters["frames"] = static_cast<double>(planned);
+}
+BENCHMARK(BM_PlanDensestLevelFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -25,14 +25,23 @@
 
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
-#include "engine/render/app_window.h"
+#include "engine/app/sdl/app_window.h"
 #include "engine/render/camera.h"
 #include "engine/render/directional_light.h"
+#include "engine/render/frame_planner.h"
 #include "engine/render/gl.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/post_process_volume.h"
 #include "engine/render/render_system.h"
 #include "engine/render/sky.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_system.h"
+
+#include "alloc_counter.h"
 
 extern char** environ;
 
@@ -244,13 +253,17 @@ void BM_RunnerSceneFrame(benchmark::State& state) {
   };
   for (int i = 0; i < 60; ++i) frame();
   std::vector<double> ms;
+  ms.reserve(600);
+  long long allocations = 0;
   for (auto _ : state) {
     ms.clear();
+    const long long before = g_allocations.load(std::memory_order_relaxed);
     for (int i = 0; i < 600; ++i) {
       auto t0 = std::chrono::steady_clock::now();
       frame();
       ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
+    allocations = g_allocations.load(std::memory_order_relaxed) - before;
   }
   std::sort(ms.begin(), ms.end());
   state.counters["submit_ms"] = submit / 660;
@@ -259,11 +272,76 @@ void BM_RunnerSceneFrame(benchmark::State& state) {
   const auto stats = world.System<RenderSystem>().lastStats();
   state.counters["median_ms"] = ms[ms.size() / 2];
   state.counters["p99_ms"] = ms[static_cast<std::size_t>(std::ceil(0.99 * static_cast<double>(ms.size()))) - 1];
+  state.counters["allocs_per_frame"] = static_cast<double>(allocations) / 600.0;
   state.counters["draw_calls"] = stats.drawCalls;
   state.counters["triangles"] = stats.triangles;
   state.SetLabel(window->rendererName());
 }
 BENCHMARK(BM_RunnerSceneFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The planning of the same frames alone, without a context: what a frame spends on the CPU
+// before its first GL call.
+void BM_RunnerScenePlan(benchmark::State& state) {
+  World world;
+  RunnerScene scene = BuildRunnerScene(world);
+  FramePlanner planner;
+  const float dt = 1.0f / 60.0f;
+  std::vector<double> ms;
+  ms.reserve(600);
+  for (auto _ : state) {
+    ms.clear();
+    for (int i = 0; i < 660; ++i) {
+      Step(scene, dt);
+      world.Tick(dt);
+      const auto t0 = std::chrono::steady_clock::now();
+      benchmark::DoNotOptimize(planner.Plan(world, {kWidth, kHeight}).instances.data());
+      if (i >= 60) ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+  }
+  std::sort(ms.begin(), ms.end());
+  state.counters["plan_median_ms"] = ms[ms.size() / 2];
+  state.counters["plan_max_ms"] = ms.back();
+}
+BENCHMARK(BM_RunnerScenePlan)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The planning of a menu's frame: two canvases, a main menu of panels, buttons and labels
+// and a game-over menu parked to the side, as the UI's draw items become screen draws.
+// Counts the heap allocations of a plan once warm.
+void BM_MenuPlan_Allocations(benchmark::State& state) {
+  World world;
+  auto& ui = world.System<ui::UISystem>();
+  ui.SetScreenSize(kWidth, kHeight);
+  world.CreateObject("Main Camera").AddComponent<Camera>();
+  for (float park : {0.0f, 1500.0f}) {
+    SceneObject& canvas = world.CreateObject("Canvas");
+    canvas.AddComponent<ui::RectTransform>();
+    canvas.AddComponent<ui::Canvas>();
+    for (int i = 0; i < 6; ++i) {
+      SceneObject& panel = world.CreateObject("Panel", &canvas.transform());
+      panel.AddComponent<ui::RectTransform>().SizeDelta = {800, 200};
+      panel.transform().SetLocalPosition({park, 700.0f - 260.0f * static_cast<float>(i), 0});
+      panel.AddComponent<ui::Image>().CornerRadius = 24;
+      panel.AddComponent<ui::Button>();
+      SceneObject& label = world.CreateObject("Label", &panel.transform());
+      label.AddComponent<ui::RectTransform>();
+      auto& text = label.AddComponent<ui::Text>();
+      text.Content = "Level " + std::to_string(i + 1);
+      text.Color = {1, 1, 1, 1};
+    }
+  }
+  FramePlanner planner;
+  for (int i = 0; i < 60; ++i) planner.Plan(world, {kWidth, kHeight});
+  long long allocations = 0, plans = 0;
+  for (auto _ : state) {
+    const long long before = g_allocations.load(std::memory_order_relaxed);
+    benchmark::DoNotOptimize(planner.Plan(world, {kWidth, kHeight}).screenDraws.data());
+    allocations += g_allocations.load(std::memory_order_relaxed) - before;
+    ++plans;
+  }
+  state.counters["allocs_per_plan"] = static_cast<double>(allocations) / static_cast<double>(plans);
+  state.counters["screen_draws"] = static_cast<double>(planner.plan().screenDraws.size());
+}
+BENCHMARK(BM_MenuPlan_Allocations)->Unit(benchmark::kMicrosecond);
 
 std::string g_self;
 

@@ -1,58 +1,175 @@
-// level_shot [--assets DIR] [--out DIR] [--at P[,P...]] [LEVEL...]
-// Draws each level (every shipped level when none is named) offscreen from behind the
-// player's place at the given track percents (default 0, 0.35 and 0.7) and writes one
-// PNG per view into DIR (default "level_shots"): the quickest review of the content.
+// level_shot [--assets DIR] [--out DIR] [--at P[,P...]] [--size WxH] [LEVEL...]
+// Draws each level (every shipped level when none is named) offscreen as the game shows
+// it: the game's sky, sun, fog and camera rig, the camera following the bee. For each
+// level it draws the bee at the given track percents (default: the start only) and at
+// the end, on the bonus stretch under the honey sky where the dance happens. It writes
+// one PNG per view and "sheet.png": a column per level, a row per view.
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <stb_image_write.h>
+
 #include <glm/glm.hpp>
 
 #include "engine/core/scene_object.h"
-#include "engine/core/template.h"
+#include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "engine/platform/log.h"
 #include "engine/platform/resources.h"
-#include "engine/render/app_window.h"
-#include "engine/render/camera.h"
-#include "engine/render/directional_light.h"
-#include "engine/render/material.h"
-#include "engine/render/sky.h"
-#include "engine/spline/spline_computer.h"
+#include "engine/app/sdl/app_window.h"
 #include "engine/spline/spline_follower.h"
 #include "game/core/central_event_system.h"
+#include "game/fx/camera_functions.h"
+#include "game/fx/visual_effects_controller.h"
+#include "game/levels/level_manager.h"
+#include "game/player/player_main.h"
 #include "game/player/player_movement_control.h"
 #include "tools/level_validator/level_validator.h"
 
-int main(int argc, char** argv) {
+namespace {
+constexpr float kDt = 1.0f / 60.0f;
+
+struct Picture {
+  std::vector<std::uint8_t> rgba;
+  int width = 0, height = 0;
+};
+
+void Settle(engine::World& world, float seconds) {
+  for (float t = 0.0f; t < seconds; t += kDt) world.Tick(kDt);
+}
+
+Picture Take(engine::AppWindow& window) {
+  Picture p;
+  p.rgba = window.ReadPixels();
+  p.width = window.drawableSize().x;
+  p.height = window.drawableSize().y;
+  return p;
+}
+
+// Rows of views, a column per level; views of unequal size are placed at their top left.
+bool WriteSheet(const std::filesystem::path& file, const std::vector<std::vector<Picture>>& columns) {
+  int cellW = 0, cellH = 0;
+  std::size_t rows = 0;
+  for (auto& column : columns) {
+    rows = std::max(rows, column.size());
+    for (auto& p : column) cellW = std::max(cellW, p.width), cellH = std::max(cellH, p.height);
+  }
+  if (columns.empty() || rows == 0 || cellW == 0) return false;
+  const int gap = 6;
+  const int w = static_cast<int>(columns.size()) * (cellW + gap) - gap;
+  const int h = static_cast<int>(rows) * (cellH + gap) - gap;
+  std::vector<std::uint8_t> sheet(static_cast<std::size_t>(w) * h * 4, 40);
+  for (std::size_t c = 0; c < columns.size(); ++c)
+    for (std::size_t r = 0; r < columns[c].size(); ++r) {
+      const Picture& p = columns[c][r];
+      const int x0 = static_cast<int>(c) * (cellW + gap), y0 = static_cast<int>(r) * (cellH + gap);
+      for (int y = 0; y < p.height; ++y)
+        std::copy_n(p.rgba.begin() + static_cast<std::ptrdiff_t>(y) * p.width * 4, p.width * 4,
+                    sheet.begin() + (static_cast<std::ptrdiff_t>(y0 + y) * w + x0) * 4);
+    }
+  return stbi_write_png(file.string().c_str(), w, h, 4, sheet.data(), w * 4) != 0;
+}
+
+
+struct Options {
   std::filesystem::path out = "level_shots";
-  std::vector<double> at = {0.0, 0.35, 0.7};
+  std::vector<double> at = {0.0};
   std::vector<std::string> levels;
+  int width = 270, height = 480;
+};
+
+// False on an unknown flag.
+bool Parse(int argc, char** argv, Options& o) {
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--assets" && i + 1 < argc) {
       engine::Resources::SetRoot(argv[++i]);
     } else if (a == "--out" && i + 1 < argc) {
-      out = argv[++i];
+      o.out = argv[++i];
     } else if (a == "--at" && i + 1 < argc) {
-      at.clear();
+      o.at.clear();
       std::stringstream list(argv[++i]);
-      for (std::string p; std::getline(list, p, ',');) at.push_back(std::stod(p));
+      for (std::string p; std::getline(list, p, ',');) o.at.push_back(std::stod(p));
+    } else if (a == "--size" && i + 1 < argc && std::sscanf(argv[i + 1], "%dx%d", &o.width, &o.height) == 2) {
+      ++i;
     } else if (!a.empty() && a[0] == '-') {
-      std::fprintf(stderr, "usage: level_shot [--assets DIR] [--out DIR] [--at P,P] [LEVEL...]\n");
-      return 2;
+      return false;
     } else {
-      levels.push_back(a);
+      o.levels.push_back(a);
     }
   }
-  if (levels.empty()) levels = LevelValidator::ShippedLevels();
-  engine::Log::SetEnabled(false);
+  return true;
+}
+
+// One level's views, as the game draws them; empty when the level cannot be shown.
+std::vector<Picture> ShootLevel(engine::AppWindow& window, const std::string& path, const Options& o, int& written) {
+  std::vector<Picture> column;
   (void)Base::B_CES_CentralEventSystem::CentralEventSystemStrapping();
+  engine::World world;
+  window.Attach(world);
+  world.Instantiate("Prefabs/Effects");
+  world.Instantiate("Prefabs/CameraRig");
+  if (auto* cameras = world.FindObjectOfType<Base::B_CF_Main_CameraFunctions>()) (void)cameras->ManagerStrapping();
+  engine::SceneObject* level = nullptr;
+  try {
+    level = &world.Instantiate(path);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: %s\n", path.c_str(), e.what());
+    return column;
+  }
+  Base::B_LC_LevelManager::ObjectSpawnParent = &level->transform();
+  world.Tick(kDt);  // every object's first frame: the player points the rig at itself
+  auto* player = world.FindObjectOfType<PlayerMain>();
+  auto* movement = player ? player->GetComponent<PlayerMovementControl>() : nullptr;
+  auto* follower = player ? player->GetComponent<engine::SplineFollower>() : nullptr;
+  if (!follower || !follower->spline) {
+    std::fprintf(stderr, "%s: no track to look along\n", path.c_str());
+    return column;
+  }
+  const std::string name = path.substr(path.rfind('/') + 1);
+  auto shoot = [&](const std::string& view) {
+    column.push_back(Take(window));
+    if (window.SaveScreenshot(o.out / (name + "_" + view + ".png"))) ++written;
+    window.Present();
+  };
+  for (double p : o.at) {
+    follower->SetPercent(p);
+    follower->ApplyPlacement();
+    Settle(world, 1.5f);  // the rig's damping catches up with the jump
+    shoot(std::to_string(static_cast<int>(p * 100 + 0.5)));
+  }
+  // The end: on the bonus stretch where the dance happens, after the honey-sky swoop.
+  if (movement && movement->Tier && movement->Tier->TieIn(*follower)) {
+    follower->SetPercent(0.45);
+    follower->ApplyPlacement();
+    if (auto* effects = Base::VisualEffectsController::instance.get()) effects->ChangeScenery();
+    Settle(world, 2.5f);
+    shoot("end");
+  }
+  Base::B_LC_LevelManager::ObjectSpawnParent = nullptr;
+  return column;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  if (!Parse(argc, argv, o)) {
+    std::fprintf(stderr, "usage: level_shot [--assets DIR] [--out DIR] [--at P,P] [--size WxH] [LEVEL...]\n");
+    return 2;
+  }
+  if (o.levels.empty()) o.levels = LevelValidator::ShippedLevels();
+  engine::Log::SetEnabled(false);
+  engine::Time::UseRealClock(false);
+  std::filesystem::create_directories(o.out);
 
   engine::WindowOptions options;
   options.headless = true;
+  options.highDpi = false;
+  options.width = o.width;
+  options.height = o.height;
   options.msaa = 4;
   std::string error;
   auto window = engine::AppWindow::Create(options, error);
@@ -61,42 +178,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   int written = 0;
-  for (const std::string& path : levels) {
-    engine::World world;
-    window->Attach(world);
-    engine::SceneObject& sun = world.CreateObject("Sun");
-    sun.transform().SetEulerAngles(glm::vec3(50, -30, 0));
-    sun.AddComponent<engine::DirectionalLight>();
-    auto& sky = world.CreateObject("Sky").AddComponent<engine::Sky>();
-    (void)sky;
-    engine::SceneObject& cam = world.CreateObject("Camera");
-    cam.AddComponent<engine::Camera>().fieldOfView = 60.0f;
-    try {
-      world.Instantiate(path);
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "%s: %s\n", path.c_str(), e.what());
-      continue;
-    }
-    auto* movement = world.FindObjectOfType<PlayerMovementControl>();
-    auto* follower = movement ? movement->GetComponent<engine::SplineFollower>() : nullptr;
-    engine::SplineComputer* track = follower ? follower->spline.get() : nullptr;
-    if (!track) {
-      std::fprintf(stderr, "%s: no track to look along\n", path.c_str());
-      continue;
-    }
-    for (double p : at) {
-      // Behind and above the bee, as the game's camera sits.
-      engine::SplineSample s = track->Evaluate(p);
-      follower->SetPercent(p);
-      follower->ApplyPlacement();
-      cam.transform().SetPosition(s.position - s.forward * 9.0f + s.up * 5.5f);
-      cam.transform().LookAt(s.position + s.forward * 12.0f);
-      world.Tick(1.0f / 60.0f);
-      std::string name = path.substr(path.rfind('/') + 1) + "_" + std::to_string(static_cast<int>(p * 100 + 0.5)) + ".png";
-      if (window->SaveScreenshot(out / name)) ++written;
-      window->Present();
-    }
-  }
-  std::printf("level_shot: %d pictures in %s\n", written, out.c_str());
+  std::vector<std::vector<Picture>> columns;
+  for (const std::string& path : o.levels)
+    if (auto column = ShootLevel(*window, path, o, written); !column.empty()) columns.push_back(std::move(column));
+  const bool sheet = WriteSheet(o.out / "sheet.png", columns);
+  std::printf("level_shot: %d pictures%s in %s\n", written, sheet ? " and sheet.png" : "", o.out.c_str());
   return written > 0 ? 0 : 1;
 }

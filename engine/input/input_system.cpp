@@ -11,19 +11,49 @@ void InputSystem::SetScreenSize(int width, int height) {
   screen_ = {std::max(width, 1), std::max(height, 1)};
 }
 
+void InputSystem::Inject(const Injected& e) {
+  switch (e.kind) {
+    case Injected::Down: PointerDown(e.position); break;
+    case Injected::Move: PointerMove(e.position); break;
+    case Injected::Up: PointerUp(e.position); break;
+    case Injected::Button: MouseButton(e.button, e.down); break;
+    case Injected::KeyEvent: Key(e.key, e.down); break;
+  }
+}
+
 void InputSystem::PointerDown(glm::vec2 position) {
+  if (observer_) observer_({Injected::Down, position});
   pending_.push_back({Pending::Down, position});
   pointer_ = position;
 }
 
 void InputSystem::PointerMove(glm::vec2 position) {
+  if (observer_) observer_({Injected::Move, position});
   pending_.push_back({Pending::Move, position});
   pointer_ = position;
 }
 
 void InputSystem::PointerUp(glm::vec2 position) {
+  if (observer_) observer_({Injected::Up, position});
   pending_.push_back({Pending::Up, position});
   pointer_ = position;
+}
+
+void InputSystem::TouchDown(std::int64_t finger, glm::vec2 position) {
+  touch_ = true;
+  if (primaryFinger_) return;
+  primaryFinger_ = finger;
+  PointerDown(position);
+}
+
+void InputSystem::TouchMove(std::int64_t finger, glm::vec2 position) {
+  if (primaryFinger_ == finger) PointerMove(position);
+}
+
+void InputSystem::TouchUp(std::int64_t finger, glm::vec2 position) {
+  if (primaryFinger_ != finger) return;
+  primaryFinger_.reset();
+  PointerUp(position);
 }
 
 void InputSystem::MouseButton(int button, bool down) {
@@ -32,6 +62,7 @@ void InputSystem::MouseButton(int button, bool down) {
     else PointerUp(pointer_);
     return;
   }
+  if (observer_) observer_({Injected::Button, pointer_, button, KeyCode::None, down});
   Pending p{Pending::Button, pointer_};
   p.button = button;
   p.down = down;
@@ -39,6 +70,7 @@ void InputSystem::MouseButton(int button, bool down) {
 }
 
 void InputSystem::Key(KeyCode key, bool down) {
+  if (observer_) observer_({Injected::KeyEvent, pointer_, 0, key, down});
   Pending p{Pending::KeyEvent, pointer_};
   p.key = key;
   p.down = down;
@@ -46,12 +78,14 @@ void InputSystem::Key(KeyCode key, bool down) {
 }
 
 void InputSystem::ReleaseAll() {
+  primaryFinger_.reset();
   if (primaryHeld_ || rawHeld_[0]) PointerUp(pointer_);
   for (int b = 1; b < kButtons; ++b) MouseButton(b, false);
   for (std::size_t k = 1; k < kKeys; ++k) Key(static_cast<KeyCode>(k), false);
 }
 
 void InputSystem::OnInput(World& world) {
+  ++latches_;
   down_.fill(false);
   up_.fill(false);
   keyDown_.fill(false);

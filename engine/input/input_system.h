@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -27,6 +28,15 @@ class InputSystem : public WorldSystem {
     glm::vec2 position;
   };
   using PointerListener = std::function<void(World&, const PointerEvent&)>;
+  // One injected event, as it arrived (a recording of a run keeps these).
+  struct Injected {
+    enum Kind { Down, Move, Up, Button, KeyEvent } kind;
+    glm::vec2 position{};
+    int button = 0;
+    KeyCode key = KeyCode::None;
+    bool down = false;
+  };
+  using InjectionObserver = std::function<void(const Injected&)>;
 
   void SetScreenSize(int width, int height);
   glm::ivec2 screenSize() const { return screen_; }
@@ -36,12 +46,25 @@ class InputSystem : public WorldSystem {
   void PointerMove(glm::vec2 position);
   void PointerUp(glm::vec2 position);
   void PointerUp() { PointerUp(pointer_); }
+  // Touches by finger id: the first finger down is the primary pointer until it lifts;
+  // fingers that land while it is down are ignored, so they neither steer nor end its drag.
+  void TouchDown(std::int64_t finger, glm::vec2 position);
+  void TouchMove(std::int64_t finger, glm::vec2 position);
+  void TouchUp(std::int64_t finger, glm::vec2 position);
   // Other mouse buttons (1 right, 2 middle): held state only.
   void MouseButton(int button, bool down);
   void Key(KeyCode key, bool down);
   // Forgets held keys and buttons (focus lost: the release will never arrive).
   void ReleaseAll();
   void SetTouchSupported(bool supported) { touch_ = supported; }
+
+  // Hears every event as it is injected, before it is latched.
+  void SetInjectionObserver(InjectionObserver observer) { observer_ = std::move(observer); }
+  // Injects a recorded event as it was first injected.
+  void Inject(const Injected& e);
+  // Input phases run so far: an event injected now is latched by input phase number
+  // latchCount() (counting from 0), whether it came before a frame or during one.
+  long long latchCount() const { return latches_; }
 
   // One listener for the primary pointer's events, replayed in the input phase.
   void SetPointerListener(PointerListener listener) { listener_ = std::move(listener); }
@@ -84,8 +107,11 @@ class InputSystem : public WorldSystem {
   std::array<bool, kKeys> keyHeld_{}, keyDown_{};
   glm::vec2 axes_{0.0f}, keys_{0.0f};
   bool touch_ = false;
+  std::optional<std::int64_t> primaryFinger_;
   bool keyboardDrag_ = false;  // button 0 held only because a steering key is
   PointerListener listener_;
+  InjectionObserver observer_;
+  long long latches_ = 0;
 };
 
 }  // namespace engine

@@ -11,11 +11,8 @@ namespace engine {
 
 Camera* Camera::main() {
   World* w = World::Current();
-  if (!w) return nullptr;
-  Camera* best = nullptr;
-  for (Camera* c : w->FindObjectsOfType<Camera>())
-    if (c->enabled() && (!best || c->depth > best->depth)) best = c;
-  return best;
+  auto* scene = w ? w->FindSystem<RenderScene>() : nullptr;
+  return scene ? scene->MainCamera() : nullptr;
 }
 
 glm::mat4 Camera::ViewMatrix() const {

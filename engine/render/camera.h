@@ -5,6 +5,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/registry.h"
+#include "engine/render/render_scene.h"
 
 namespace engine {
 
@@ -15,6 +16,11 @@ namespace engine {
 //            "farClipPlane": 1000, "backgroundColor": "#6EC6F5"}
 class Camera : public Component {
  public:
+  // While active and enabled it is listed in its World's RenderScene.
+  void OnEnable() override { RenderScene::Enter(*this); }
+  void OnDisable() override { RenderScene::Leave(*this); }
+  std::uint64_t renderOrder() const { return renderOrder_; }
+
   float fieldOfView = 60.0f;  // vertical, degrees
   float nearClipPlane = 0.3f;
   float farClipPlane = 1000.0f;
@@ -31,6 +37,9 @@ class Camera : public Component {
   glm::vec3 WorldToScreenPoint(const glm::vec3& world, glm::vec2 screenSize) const;
 
   static void Fields(FieldList<Camera>& f);
+
+ private:
+  std::uint64_t renderOrder_ = NextRenderOrder();
 };
 
 }  // namespace engine

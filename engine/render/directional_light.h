@@ -3,6 +3,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/registry.h"
+#include "engine/render/render_scene.h"
 
 namespace engine {
 
@@ -12,6 +13,11 @@ namespace engine {
 //            "rotation": [50, -30, 0]}
 class DirectionalLight : public Component {
  public:
+  // While active and enabled it is listed in its World's RenderScene.
+  void OnEnable() override { RenderScene::Enter(*this); }
+  void OnDisable() override { RenderScene::Leave(*this); }
+  std::uint64_t renderOrder() const { return renderOrder_; }
+
   glm::vec4 color{1.0f, 0.953f, 0.863f, 1.0f};
   float intensity = 1.0f;
   float ambient = 0.45f;
@@ -20,6 +26,9 @@ class DirectionalLight : public Component {
   glm::vec3 direction() const;  // where the light travels, normalised
 
   static void Fields(FieldList<DirectionalLight>& f);
+
+ private:
+  std::uint64_t renderOrder_ = NextRenderOrder();
 };
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/registry.h"
+#include "engine/render/render_scene.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 
@@ -14,6 +15,11 @@ namespace engine {
 // ("color" applies after "material"; the material is copied into this renderer).
 class MeshRenderer : public Component {
  public:
+  // While active and enabled it is listed in its World's RenderScene.
+  void OnEnable() override { RenderScene::Enter(*this); }
+  void OnDisable() override { RenderScene::Leave(*this); }
+  std::uint64_t renderOrder() const { return renderOrder_; }
+
   // This renderer's own material: a fade or colour change here touches no other object.
   Material& material() { return material_; }
   const Material& material() const { return material_; }
@@ -32,6 +38,7 @@ class MeshRenderer : public Component {
  private:
   std::shared_ptr<const Mesh> mesh_;
   Material material_;
+  std::uint64_t renderOrder_ = NextRenderOrder();
 };
 
 }  // namespace engine

@@ -45,10 +45,14 @@ void ParticleSystem::Awake() {
 }
 
 void ParticleSystem::OnEnable() {
+  RenderScene::Enter(*this);
   if (playOnAwake) Play();
 }
 
-void ParticleSystem::OnDisable() { Stop(true); }
+void ParticleSystem::OnDisable() {
+  RenderScene::Leave(*this);
+  Stop(true);
+}
 
 void ParticleSystem::Update() { Simulate(Time::deltaTime); }
 

@@ -7,6 +7,7 @@
 #include "engine/core/component.h"
 #include "engine/core/enum_names.h"
 #include "engine/core/registry.h"
+#include "engine/render/render_scene.h"
 
 namespace engine {
 
@@ -95,6 +96,8 @@ class ParticleSystem : public Component {
   // Advances the system by dt seconds (Update does it with the frame time).
   void Simulate(float dt);
 
+  std::uint64_t renderOrder() const { return renderOrder_; }
+
   void Awake() override;
   void OnEnable() override;
   void OnDisable() override;
@@ -114,6 +117,7 @@ class ParticleSystem : public Component {
   bool playing_ = false;
   bool emitting_ = false;
   std::uint32_t rng_ = 0;
+  std::uint64_t renderOrder_ = NextRenderOrder();
 };
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/registry.h"
+#include "engine/render/render_scene.h"
 
 namespace engine {
 
@@ -63,6 +64,11 @@ class PostProcessProfile {
 // (without "vignette" the profile holds no vignette effect).
 class PostProcessVolume : public Component {
  public:
+  // While active and enabled it is listed in its World's RenderScene.
+  void OnEnable() override { RenderScene::Enter(*this); }
+  void OnDisable() override { RenderScene::Leave(*this); }
+  std::uint64_t renderOrder() const { return renderOrder_; }
+
   float weight = 1.0f;
   PostProcessProfile& profile() { return profile_; }
   const PostProcessProfile& profile() const { return profile_; }
@@ -77,6 +83,7 @@ class PostProcessVolume : public Component {
 
  private:
   PostProcessProfile profile_;
+  std::uint64_t renderOrder_ = NextRenderOrder();
 };
 
 }  // namespace engine

@@ -1,7 +1,5 @@
 #include "engine/render/render_system.h"
 
-#include "engine/render/ui_pass.h"
-
 namespace engine {
 
 void RenderSystem::SetTarget(std::weak_ptr<GlRenderer> renderer, glm::ivec2 size) {
@@ -12,8 +10,7 @@ void RenderSystem::SetTarget(std::weak_ptr<GlRenderer> renderer, glm::ivec2 size
 void RenderSystem::OnRender(World& world) {
   auto renderer = renderer_.lock();
   if (!renderer) return;
-  renderer->Render(world, size_);
-  DrawUserInterface(world, *renderer);
+  renderer->Execute(planner_.Plan(world, size_, view_));
   if (overlay_) overlay_(world, *renderer, size_);
   stats_ = renderer->stats();
   ++frames_;

@@ -84,8 +84,10 @@ in vec3 v_ray;
 uniform vec4 u_top;
 uniform vec4 u_horizon;
 out vec4 o_color;
+// The gradient reaches the top colour about 24 degrees up, so a camera looking down at
+// the ground still shows the sky's own colour at the top of its view.
 void main() {
-  float t = clamp(normalize(v_ray).y, 0.0, 1.0);
+  float t = clamp(normalize(v_ray).y * 2.5, 0.0, 1.0);
   o_color = vec4(mix(u_horizon.rgb, u_top.rgb, sqrt(t)), 1.0);
 }
 )";

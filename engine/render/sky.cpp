@@ -17,10 +17,8 @@ glm::vec4 Sky::horizonColor() const {
 
 Sky* Sky::current() {
   World* w = World::Current();
-  if (!w) return nullptr;
-  for (Sky* s : w->FindObjectsOfType<Sky>())
-    if (s->enabled()) return s;
-  return nullptr;
+  auto* scene = w ? w->FindSystem<RenderScene>() : nullptr;
+  return scene ? scene->CurrentSky() : nullptr;
 }
 
 void Sky::Fields(FieldList<Sky>& f) {

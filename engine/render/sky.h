@@ -5,6 +5,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/registry.h"
+#include "engine/render/render_scene.h"
 #include "engine/render/material.h"
 
 namespace engine {
@@ -16,6 +17,11 @@ namespace engine {
 //            "fogStart": 25, "fogEnd": 110}
 class Sky : public Component {
  public:
+  // While active and enabled it is listed in its World's RenderScene.
+  void OnEnable() override { RenderScene::Enter(*this); }
+  void OnDisable() override { RenderScene::Leave(*this); }
+  std::uint64_t renderOrder() const { return renderOrder_; }
+
   bool fog = true;
   float fogStart = 25.0f;  // distance from the camera where fog begins
   float fogEnd = 110.0f;   // distance where only the fog colour is left
@@ -36,6 +42,7 @@ class Sky : public Component {
 
  private:
   std::shared_ptr<const Material> material_;
+  std::uint64_t renderOrder_ = NextRenderOrder();
 };
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include "engine/core/component.h"
 #include "engine/core/enum_names.h"
 #include "engine/core/registry.h"
+#include "engine/render/render_scene.h"
 
 namespace engine {
 
@@ -18,6 +19,11 @@ BEELINE_ENUM(TextAnchor, int, UpperLeft, UpperCenter, UpperRight, MiddleLeft, Mi
 //            "anchor": "MiddleCenter", "outlineColor": "#2A2A2A", "outline": 0.04}
 class TextMesh : public Component {
  public:
+  // While active and enabled it is listed in its World's RenderScene.
+  void OnEnable() override { RenderScene::Enter(*this); }
+  void OnDisable() override { RenderScene::Leave(*this); }
+  std::uint64_t renderOrder() const { return renderOrder_; }
+
   std::string text;
   glm::vec4 color{1.0f};
   float size = 1.0f;  // world height of one line
@@ -26,6 +32,9 @@ class TextMesh : public Component {
   glm::vec4 outlineColor{0.165f, 0.165f, 0.165f, 1.0f};
 
   static void Fields(FieldList<TextMesh>& f);
+
+ private:
+  std::uint64_t renderOrder_ = NextRenderOrder();
 };
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/registry.h"
+#include "engine/render/render_scene.h"
 
 namespace engine {
 
@@ -42,7 +43,12 @@ class TrailRenderer : public Component {
   void Clear();
 
   void LateUpdate() override;
-  void OnDisable() override { Clear(); }
+  void OnEnable() override { RenderScene::Enter(*this); }
+  void OnDisable() override {
+    RenderScene::Leave(*this);
+    Clear();
+  }
+  std::uint64_t renderOrder() const { return renderOrder_; }
 
  private:
   struct Laid {
@@ -53,6 +59,7 @@ class TrailRenderer : public Component {
 
   std::vector<Laid> laid_;  // oldest first
   std::vector<TrailPoint> drawn_;
+  std::uint64_t renderOrder_ = NextRenderOrder();
 };
 
 }  // namespace engine

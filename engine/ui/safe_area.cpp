@@ -1,5 +1,7 @@
 #include "engine/ui/safe_area.h"
 
+#include <algorithm>
+
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
 #include "engine/ui/rect_transform.h"
@@ -13,12 +15,15 @@ void SafeArea::Apply() {
   auto* rect = GetComponent<RectTransform>();
   if (!rect) return;
   UISystem& ui = world().System<UISystem>();
-  glm::vec2 screen = ui.screenSize();
+  // The safe area within the view the canvas covers.
+  const ScreenRect& view = ui.view();
   glm::vec4 area = ui.safeArea();  // x, y (top-left, +Y down), width, height in pixels
-  if (screen.x <= 0 || screen.y <= 0) return;
+  if (view.width <= 0 || view.height <= 0) return;
+  const float x0 = std::max(area.x, view.x) - view.x, x1 = std::min(area.x + area.z, view.x + view.width) - view.x;
+  const float y0 = std::max(area.y, view.y) - view.y, y1 = std::min(area.y + area.w, view.y + view.height) - view.y;
   // Anchors count from the bottom-left, screen pixels from the top-left.
-  rect->AnchorMin = {area.x / screen.x, (screen.y - area.y - area.w) / screen.y};
-  rect->AnchorMax = {(area.x + area.z) / screen.x, (screen.y - area.y) / screen.y};
+  rect->AnchorMin = {x0 / view.width, (view.height - y1) / view.height};
+  rect->AnchorMax = {std::max(x1, x0) / view.width, (view.height - std::min(y0, y1)) / view.height};
   rect->SizeDelta = {0, 0};
 }
 

@@ -1,12 +1,15 @@
 #include "engine/ui/ui_system.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/scene_object.h"
+#include "engine/core/world.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/image.h"
+#include "engine/ui/input_group.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/safe_area.h"
 #include "engine/ui/selectable.h"
@@ -22,9 +25,12 @@ struct UISystem::Frame {
   glm::vec2 max{0};
   float canvasScale = 1;  // screen pixels per reference pixel
   glm::vec2 canvasSize{0};
+  glm::vec2 viewOrigin{0};  // screen pixels of the view's top-left corner
 
   static Frame OfCanvas(const Canvas& c) {
     Frame f;
+    const ScreenRect& view = c.world().System<UISystem>().view();
+    f.viewOrigin = {view.x, view.y};
     f.canvasScale = c.scaleFactor();
     f.canvasSize = c.size();
     f.min = -f.canvasSize / 2.0f;
@@ -59,8 +65,8 @@ struct UISystem::Frame {
     glm::vec2 lo = glm::min(a, b), hi = glm::max(a, b);
     // Canvas space has its origin at the centre and +Y up.
     ScreenRect r;
-    r.x = (lo.x + canvasSize.x / 2) * canvasScale;
-    r.y = (canvasSize.y / 2 - hi.y) * canvasScale;
+    r.x = viewOrigin.x + (lo.x + canvasSize.x / 2) * canvasScale;
+    r.y = viewOrigin.y + (canvasSize.y / 2 - hi.y) * canvasScale;
     r.width = (hi.x - lo.x) * canvasScale;
     r.height = (hi.y - lo.y) * canvasScale;
     return r;
@@ -86,8 +92,20 @@ Selectable* WidgetFor(const SceneObject& o, const SceneObject& canvasObject) {
 }
 }  // namespace
 
+ScreenRect PortraitView(glm::vec2 screen) {
+  screen = glm::max(screen, glm::vec2(1.0f));
+  if (screen.x <= screen.y * kWidestPortraitAspect) return {0.0f, 0.0f, screen.x, screen.y};
+  const float width = std::round(screen.y * kWidestPortraitAspect);
+  return {std::floor((screen.x - width) / 2.0f), 0.0f, width, screen.y};
+}
+
 void UISystem::SetScreenSize(float width, float height) {
   screen_ = {std::max(width, 1.0f), std::max(height, 1.0f)};
+  SetView({0.0f, 0.0f, screen_.x, screen_.y});
+}
+
+void UISystem::SetView(const ScreenRect& view) {
+  view_ = {view.x, view.y, std::max(view.width, 1.0f), std::max(view.height, 1.0f)};
   for (auto& s : safeAreas_)
     if (s) s->Apply();
 }
@@ -123,9 +141,11 @@ void UISystem::RemoveSafeArea(SafeArea& s) {
   std::erase_if(safeAreas_, [&](const Ref<SafeArea>& r) { return !r || r == &s; });
 }
 
-// Canvases that are not inside another canvas, in drawing order.
-std::vector<Canvas*> UISystem::RootCanvases() const {
-  std::vector<Canvas*> roots;
+// Canvases that are not inside another canvas, in drawing order, in a buffer kept between
+// calls (no user code runs while one is walked).
+const std::vector<Canvas*>& UISystem::RootCanvases() const {
+  std::vector<Canvas*>& roots = roots_;
+  roots.clear();
   for (auto& r : canvases_) {
     Canvas* c = r.get();
     if (!c || !c->isActiveAndEnabled() || c->gameObject().isDestroyRequested()) continue;
@@ -134,7 +154,9 @@ std::vector<Canvas*> UISystem::RootCanvases() const {
       nested = LiveCanvasOn(t->gameObject()) != nullptr;
     if (!nested) roots.push_back(c);
   }
-  std::stable_sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) { return a->SortOrder < b->SortOrder; });
+  // A stable insertion sort: a handful of canvases, and no buffer to allocate.
+  for (std::size_t i = 1; i < roots.size(); ++i)
+    for (std::size_t j = i; j > 0 && roots[j]->SortOrder < roots[j - 1]->SortOrder; --j) std::swap(roots[j], roots[j - 1]);
   return roots;
 }
 
@@ -171,7 +193,7 @@ bool UISystem::HitIn(const SceneObject& o, const Frame& frame, const Canvas& can
     if (!frame.ToScreen().Contains(point)) return false;
     out.graphic = g;
     Selectable* s = WidgetFor(o, canvas.gameObject());
-    out.selectable = s && s->Interactable ? s : nullptr;
+    out.selectable = s && s->Interactable && InputGroup::AllowsInput(s->gameObject()) ? s : nullptr;
     return true;
   }
   return false;
@@ -179,6 +201,7 @@ bool UISystem::HitIn(const SceneObject& o, const Frame& frame, const Canvas& can
 
 UISystem::Hit UISystem::HitAt(const glm::vec2& screen) const {
   Hit hit;
+  if (!view_.Contains(screen)) return hit;
   auto roots = RootCanvases();
   for (auto it = roots.rbegin(); it != roots.rend(); ++it) {
     const SceneObject& root = (*it)->gameObject();
@@ -198,9 +221,11 @@ void UISystem::Draw(const SceneObject& o, const Frame& frame, const Canvas& canv
   if (pressedHere) f.scale *= button->PressedScale;
   const ScreenRect rect = f.ToScreen();
   // Parked menus lie off screen; their children may not, so only the item is skipped.
-  const bool onScreen = rect.x < screen_.x && rect.y < screen_.y && rect.x + rect.width > 0 && rect.y + rect.height > 0;
-  for (const Graphic* g : o.GetComponents<Graphic>()) {
-    if (!g->enabled() || !onScreen) continue;
+  const bool onScreen = rect.x < view_.x + view_.width && rect.y < view_.y + view_.height && rect.x + rect.width > view_.x &&
+                        rect.y + rect.height > view_.y;
+  for (const auto& component : o.components()) {
+    const auto* g = dynamic_cast<const Graphic*>(component.get());
+    if (!g || g->isDestroyRequested() || !g->enabled() || !onScreen) continue;
     DrawItem item;
     item.graphic = g;
     item.rect = rect;

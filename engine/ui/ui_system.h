@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -26,6 +27,12 @@ struct ScreenRect {
   glm::vec2 center() const { return {x + width / 2, y + height / 2}; }
 };
 
+// The part of a screen that shows the game, which stays portrait at any window shape: the
+// whole screen up to 3:4 (width to height); on a wider one a centred column of 3:4, so the
+// menus parked to the sides stay out of sight.
+ScreenRect PortraitView(glm::vec2 screen);
+constexpr float kWidestPortraitAspect = 3.0f / 4.0f;
+
 // One thing for the renderer to draw, in back-to-front order.
 struct DrawItem {
   enum class Kind { Image, Text };
@@ -49,11 +56,17 @@ struct DrawItem {
 // the pointer and from there to its nearest widget (the object itself or an ancestor); a
 // target with no widget above it swallows the press. A press and a release over the same
 // widget are a click. Menus parked off screen lie outside every pointer position, so they
-// receive nothing.
+// receive nothing; a widget under a closed InputGroup takes no press and no click, and
+// each event sees the UI as the events before it in the same frame left it.
 class UISystem final : public WorldSystem {
  public:
+  // Also makes the whole screen the view.
   void SetScreenSize(float width, float height);
   glm::vec2 screenSize() const { return screen_; }
+  // The part of the screen the canvases cover (PortraitView for the app's window); presses
+  // outside it reach nothing and nothing is drawn outside it.
+  void SetView(const ScreenRect& view);
+  const ScreenRect& view() const { return view_; }
   // The part of the screen free of notches and rounded corners, in screen pixels; the
   // whole screen unless the platform says otherwise.
   void SetSafeArea(float x, float y, float width, float height);
@@ -66,6 +79,13 @@ class UISystem final : public WorldSystem {
   void DispatchPending();
   void OnInput(World&) override { DispatchPending(); }
 
+  // Called on every button click before the button's own listeners (the game's click
+  // sound); one observer, empty for none.
+  void SetClickObserver(std::function<void()> observer) { clickObserver_ = std::move(observer); }
+  void NotifyClick() {
+    if (clickObserver_) clickObserver_();
+  }
+
   // Where an object under an active canvas lies on the screen (without the visual shrink
   // of a pressed button); nothing when it is under no canvas.
   std::optional<ScreenRect> ScreenRectOf(const SceneObject& object) const;
@@ -73,7 +93,8 @@ class UISystem final : public WorldSystem {
   Selectable* SelectableAt(const glm::vec2& screen) const;
   // The topmost raycast target under `screen`, widget or not.
   const Graphic* GraphicAt(const glm::vec2& screen) const;
-  // Everything visible on every canvas, back to front; items wholly off screen are left out.
+  // Everything visible on every canvas, back to front; items wholly outside the view are
+  // left out (the renderer clips the rest to the view).
   void CollectDrawItems(std::vector<DrawItem>& out) const;
 
   // Called by the components.
@@ -83,6 +104,7 @@ class UISystem final : public WorldSystem {
   void RemoveSafeArea(SafeArea& s);
 
  private:
+  std::function<void()> clickObserver_;
   enum class Kind { Down, Move, Up };
   struct Event {
     Kind kind;
@@ -93,7 +115,7 @@ class UISystem final : public WorldSystem {
     const Graphic* graphic = nullptr;
     Selectable* selectable = nullptr;
   };
-  std::vector<Canvas*> RootCanvases() const;
+  const std::vector<Canvas*>& RootCanvases() const;
   Hit HitAt(const glm::vec2& screen) const;
   bool HitIn(const SceneObject& o, const Frame& parent, const Canvas& canvas, const glm::vec2& point, Hit& out) const;
   void Draw(const SceneObject& o, const Frame& parent, const Canvas& canvas, bool pressedAbove,
@@ -101,11 +123,13 @@ class UISystem final : public WorldSystem {
   void Dispatch(const Event& e);
 
   glm::vec2 screen_{1080.0f, 1920.0f};
+  ScreenRect view_{0.0f, 0.0f, 1080.0f, 1920.0f};
   std::optional<glm::vec4> safeArea_;
   std::vector<Ref<Canvas>> canvases_;
   std::vector<Ref<SafeArea>> safeAreas_;
   std::vector<Event> queue_;
   Ref<Selectable> pressed_;
+  mutable std::vector<Canvas*> roots_;
 };
 
 }  // namespace engine::ui

@@ -1,4 +1,5 @@
 #pragma once
+#include <exception>
 #include <vector>
 
 #include "engine/core/task.h"
@@ -18,8 +19,9 @@ class EditorInGame : public engine::Component {};
 
 // Brings the game up when the scene is created: builds the event hub, straps the
 // managers one after another in list order, runs the game start-up, switches the
-// in-game editor and applies the target frame rate; then starts the social SDK and,
-// except on iPhone, the analytics SDK. Disabling it flushes every manager.
+// in-game editor and applies the target frame rate; then starts the social SDK and the
+// analytics SDK, on iPhone once the tracking prompt is answered. Disabling it flushes
+// every manager.
 class B_BL_BootLoader : public engine::Component, public engine::ITrackingAuthorizationListener {
  public:
   int TargetFrameLimit = 60;
@@ -34,6 +36,10 @@ class B_BL_BootLoader : public engine::Component, public engine::ITrackingAuthor
 
   // Runs the boot sequence; returns as soon as it waits on an unfinished task.
   engine::Task<> InitiateBootLoading();
+  // Why the boot sequence started on creation failed, if it did (broken game data is an
+  // engine::DataError). Asking marks it seen; a failure nobody asks for is reported as an
+  // unhandled error when the loader goes.
+  std::exception_ptr TakeBootFailure() const { return boot_.TakeError(); }
   void InitCallback();
 
   void OnTrackingNotDetermined() override;
@@ -47,6 +53,8 @@ class B_BL_BootLoader : public engine::Component, public engine::ITrackingAuthor
   engine::Task<> GameStartUp();
   void StartSocialSdk();
   void StartAnalyticsSdk();
+
+  engine::Task<> boot_;
 };
 
 }  // namespace Base

@@ -7,7 +7,7 @@
 #include "game/pool/pooler_base.h"
 
 // The particle effects; each member's name is the name of its pool.
-BEELINE_ENUM(Enum_Particles, int, CubeExplosion, SphereExpo)
+BEELINE_ENUM(Enum_Particles, int, CubeExplosion, SphereExpo, PickupPop)
 
 namespace Base {
 

@@ -4,6 +4,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
 #include "engine/tween/tweens.h"
+#include "game/audio/sound_manager.h"
 #include "game/core/central_event_system.h"
 #include "game/fx/camera_functions.h"
 #include "game/util/single_instance.h"
@@ -48,6 +49,7 @@ void VisualEffectsController::SetCamera1Height(float height) {
 }
 
 void VisualEffectsController::ChangeScenery() {
+  SoundManager::Play(Sfx::HoneySky);
   if (Skybox) Skybox->SetMaterial(HoneySkybox);
   (void)ChangeCamera();
 }
@@ -66,7 +68,15 @@ engine::Task<> VisualEffectsController::ChangeCamera() {
     t.SetLink(*this);
     return t;
   };
-  if (auto* cf = cameras()) cf->SwitchToCamera(ActiveVirtualCameras::VirCam2);
+  // The swoop's cameras turn to the bee that camera 1 follows, so it stays in the frame
+  // however the track ended.
+  if (auto* cf = cameras()) {
+    engine::VirtualCamera* first = cf->VirtualCamera1.VirtualCamera.get();
+    if (engine::Transform* bee = first ? first->lookAt.get() : nullptr)
+      for (VirCam* swoop : {&cf->VirtualCamera2, &cf->VirtualCamera3})
+        if (engine::VirtualCamera* cam = swoop->VirtualCamera.get()) cam->SetLookAt(bee);
+    cf->SwitchToCamera(ActiveVirtualCameras::VirCam2);
+  }
   engine::Tween closeIn = vignetteTween(kEndVignette, kEndVignetteTime);
   co_await engine::Delay(kCamera2Ms);
   if (!self) co_return;

@@ -6,6 +6,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/platform/log.h"
 #include "engine/tween/tweens.h"
+#include "game/audio/sound_manager.h"
 #include "game/player/player_main.h"
 #include "game/player/random_points.h"
 #include "game/track/i_follower.h"
@@ -103,17 +104,25 @@ engine::Task<> PlayerFollowerManager::LoseAllFollowers() {
   }
 }
 
-void PlayerFollowerManager::EndGameDance() { StartRoutine(DanceRoutine()); }
+void PlayerFollowerManager::EndGameDance() {
+  SoundManager::Play(Sfx::Dance);
+  StartRoutine(DanceRoutine());
+}
 
 engine::Routine PlayerFollowerManager::DanceRoutine() {
   const glm::vec3 centre = Parent ? Parent->transform().position() : transform().position();
+  // The dancers spread over a disc of 10 units around the bee, but never under the ground:
+  // the part of the disc below the lowest a dancer may go is folded up above it, so the
+  // spread and its size stay and every dancer stands in the air.
+  const float lowest = GroundHeight + kDanceClearance;
   for (FollowerInfo& follower : Followers) {
     engine::Transform* t = follower._transform.get();
     if (!t) continue;
     engine::Ref<IFollower> pickup = t->gameObject().GetComponent<IFollower>();
     if (!pickup) continue;
     const glm::vec2 c = random_points::InsideUnitCircle();
-    const glm::vec3 target = centre + glm::vec3(10.0f * c.x, 10.0f * c.y, 0.0f);
+    glm::vec3 target = centre + glm::vec3(10.0f * c.x, 10.0f * c.y, 0.0f);
+    if (target.y < lowest) target.y = 2.0f * lowest - target.y;
     engine::Tweens::Move(*t, target, engine::Random::Range(1.0f, 2.0f), false).OnComplete([pickup] {
       if (IFollower* f = pickup.get()) (void)f->End();
     });

@@ -1,7 +1,10 @@
 #include "game/save/save_system.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 #include <stdexcept>
 
 #include "engine/platform/log.h"
@@ -98,8 +101,20 @@ std::optional<std::int32_t> SaveSystem::ParseInt(std::string_view text) {
 std::optional<float> SaveSystem::ParseFloat(std::string_view text) {
   text = DropPlus(Trim(text));
   float value = 0.0f;
+#if defined(__EMSCRIPTEN__)
+  // The browser build's C++ library has no floating-point from_chars; strtof reads the
+  // same plain decimal and exponent forms in the C locale the web runtime always uses.
+  // Its own extras (hex floats, "inf", leading spaces) are refused to keep both alike.
+  if (text.empty() || text[0] == ' ' || text.find_first_of("xXiInN") != std::string_view::npos) return std::nullopt;
+  const std::string copy(text);
+  char* stop = nullptr;
+  errno = 0;
+  value = std::strtof(copy.c_str(), &stop);
+  if (errno == ERANGE || stop != copy.c_str() + copy.size()) return std::nullopt;
+#else
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+#endif
   return value;
 }
 

@@ -17,6 +17,9 @@ class Transform;
 // is left as it is.
 class HoneyWalls : public engine::Component {
  public:
+  // Scored once, on the first pass.
+  static constexpr int kBurstPoints = 5;
+
   void Start() override;
   void OnTriggerEnter(engine::Collider& other) override;
 
@@ -29,4 +32,5 @@ class HoneyWalls : public engine::Component {
  private:
   engine::Ref<engine::ParticleSystem> _particleSystem;
   std::vector<engine::Ref<engine::MeshRenderer>> _renderers;
+  bool burst_ = false;
 };

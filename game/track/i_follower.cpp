@@ -12,7 +12,9 @@
 #include "engine/render/animator.h"
 #include "engine/render/camera.h"
 #include "engine/tween/tweens.h"
+#include "game/fx/floating_text.h"
 #include "game/levels/level_manager.h"
+#include "game/flow/level_score.h"
 
 void IFollower::Start() { Setup(); }
 
@@ -22,10 +24,18 @@ void IFollower::Setup() {
   originalPosition = transform().position();
   originalRotation = transform().rotation();
   originalScale = transform().localScale();
+  LevelScore::CountPickup();
 }
 
 InteractableBase* IFollower::OnInteraction() {
   engine::Tweens::Scale(transform(), 0.8f, 0.3f);
+  // Everything but the bee itself (its glow ring under it) belongs to the pickup on the
+  // track, not to a member of the swarm.
+  for (std::size_t i = 1; i < transform().childCount(); ++i)
+    if (engine::Transform* part = transform().GetChild(i)) engine::Tweens::Scale(*part, 0.0f, 0.2f);
+  const int points = LevelScore::Award(kJoinPoints, LevelScore::Source::Follower);
+  engine::Transform* model = transform().GetChild(0);
+  FloatingText::PickupPop(world(), model ? model->position() : transform().position(), points);
   return InteractableBase::OnInteraction();
 }
 

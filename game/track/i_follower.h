@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 
 #include <glm/gtc/quaternion.hpp>
@@ -12,6 +13,8 @@
 // is moved by it. Child 0 is expected to be the visible model (hidden at the dance).
 class IFollower : public InteractableBase {
  public:
+  static constexpr std::int32_t kJoinPoints = 1;
+
   glm::vec3 originalPosition{0.0f};
   glm::quat originalRotation{1.0f, 0.0f, 0.0f, 0.0f};
   // The dancing figure that takes the follower's place at the end of the level; needs

@@ -6,8 +6,9 @@
 BEELINE_ENUM(Enum_MenuTypes, int, Menu_Main, Menu_PlayerOverlay, Menu_Paused, Menu_GameOver, Menu_Loading)
 
 BEELINE_ENUM(Enum_Menu_MainComponent, int, ButtonPanel, BTN_Start)
-BEELINE_ENUM(Enum_Menu_PlayerOverlayComponent, int, PlayerScorePanel, PlayerScoreText)
+BEELINE_ENUM(Enum_Menu_PlayerOverlayComponent, int, PlayerScorePanel, PlayerScoreText, SwarmText, LevelText, ComboText,
+             ProgressFill)
 BEELINE_ENUM(Enum_Menu_PausedComponent, int, PausedPanel)
 BEELINE_ENUM(Enum_Menu_GameOverComponent, int, Background, EndingPanel, SuccessText, BTN_Sucess, NextLevelText,
-             FailText_0, FailText_1, BTN_Fail)
+             FailText_0, FailText_1, BTN_Fail, ResultStars, ResultScore, ResultFollowers, ResultBest)
 BEELINE_ENUM(Enum_Menu_LoadingComponent, int, LoadingPanel, LoadingBackground, LoadingText)

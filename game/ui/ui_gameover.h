@@ -3,8 +3,12 @@
 #include "engine/core/scene_object.h"
 #include "game/ui/menu_sub_frame.h"
 
+struct LevelResults;
+
 // The game-over menu: a success part (text and "next level" button) and a failure part
-// (texts and retry button), of which exactly one is shown.
+// (texts and retry button), of which exactly one is shown. The success part also shows
+// the level's results: one to three stars, the score, the followers gathered and the
+// best score of that level.
 class UI_Gameover : public Base::B_UI_MenuSubFrame {
  public:
   engine::Ref<engine::SceneObject> SuccessUI;
@@ -12,6 +16,10 @@ class UI_Gameover : public Base::B_UI_MenuSubFrame {
 
 
   void EnableOverUI(bool Success);
+  void ShowResults(const LevelResults& results);
+
+  // "★★☆" for two stars of three.
+  static std::string StarsText(int stars);
 
   static void Fields(engine::FieldList<UI_Gameover>& f) {
     MenuFields(f);

@@ -1,8 +1,43 @@
 #pragma once
+#include <cstdint>
+
 #include "game/ui/menu_sub_frame.h"
 
-// The menu class of the overlay shown while playing: the score.
+// The menu class of the overlay shown while playing: the score at the top centre (it
+// swells for a moment when it changes) with the running combo under it, the swarm's
+// size beside a bee icon, the level number and a thin progress bar of the track. The
+// score and the combo are read here; the bee reports its swarm, level and progress.
 class UI_PlayerOverlay : public Base::B_UI_MenuSubFrame {
  public:
+  static constexpr float kPopTime = 0.25f;
+  static constexpr float kPopScale = 0.35f;
+
+  void SetSwarm(int size);
+  void SetLevel(int number);
+  // 0 at the start of the track, 1 at its end.
+  void SetProgress(float share);
+
+  std::int32_t shownScore() const { return shownScore_; }
+  int shownSwarm() const { return shownSwarm_; }
+  float shownProgress() const { return progress_; }
+
+  void Update() override;
+
   static void Fields(engine::FieldList<UI_PlayerOverlay>& f) { MenuFields(f); }
+
+ private:
+  // Quiet lookups: a menu built without one of the widgets (an older layout, a test) just
+  // shows less, every frame, without filling the log.
+  UI_CTMProGUISubframe* Text(Enum_Menu_PlayerOverlayComponent e) const;
+  UI_CImageSubframe* Image(Enum_Menu_PlayerOverlayComponent e) const;
+  void ShowScore(std::int32_t score);
+  void ShowCombo(std::int32_t combo);
+
+  std::int32_t shownScore_ = 0;
+  std::int32_t shownCombo_ = -1;
+  int shownSwarm_ = -1;
+  int shownLevel_ = -1;
+  float progress_ = 0.0f;
+  float scorePopAge_ = 1e9f;
+  float swarmPopAge_ = 1e9f;
 };

@@ -3,13 +3,24 @@
 #include "engine/platform/application.h"
 #include "engine/platform/log.h"
 #include "engine/platform/preferences.h"
+#include "engine/app/sdl/app_window.h"
 #include "engine/services/event_store.h"
 #include "engine/services/local_sdks.h"
 #include "engine/ui/ui_system.h"
 
 namespace e2e {
 
-GameDriver::GameDriver(std::filesystem::path dataFolder) : data_(std::move(dataFolder)) {
+GameDriver::GameDriver(std::filesystem::path dataFolder, bool window, int width, int height)
+    : data_(std::move(dataFolder)) {
+  if (window) {
+    engine::WindowOptions o;
+    o.width = width;
+    o.height = height;
+    o.headless = true;
+    o.highDpi = false;
+    std::string error;
+    window_ = engine::AppWindow::Create(o, error);
+  }
   engine::Application::SetPersistentDataPath(data_);
   engine::Application::SetPlaying(true);
   engine::PlayerPrefs::Reload();
@@ -28,6 +39,7 @@ GameDriver::~GameDriver() {
 
 void GameDriver::Boot() {
   world_ = std::make_unique<engine::World>();
+  if (window_) window_->Attach(*world_);
   world_->LoadScene("Scenes/Main");
 }
 
@@ -36,6 +48,12 @@ void GameDriver::Tick(int frames, float dt) {
 }
 
 bool GameDriver::ClickAt(const engine::SceneObject& widget) {
+  if (!QueueTapAt(widget)) return false;
+  Tick();
+  return true;
+}
+
+bool GameDriver::QueueTapAt(const engine::SceneObject& widget) {
   auto& ui = world_->System<engine::ui::UISystem>();
   auto rect = ui.ScreenRectOf(widget);
   if (!rect) return false;
@@ -43,7 +61,6 @@ bool GameDriver::ClickAt(const engine::SceneObject& widget) {
   if (c.x < 0 || c.y < 0 || c.x >= ui.screenSize().x || c.y >= ui.screenSize().y) return false;
   ui.PointerDown(c.x, c.y);
   ui.PointerUp(c.x, c.y);
-  Tick();
   return true;
 }
 

@@ -113,7 +113,8 @@ json LayObjects(const std::vector<TrackObject>& objects, double trackLength) {
 }  // namespace
 
 json LayOutLevel(const LevelGenParams& params, std::uint32_t attempt) {
-  const double d = std::isfinite(params.difficulty) ? std::clamp(params.difficulty, 0.0, 1.0) : 0.5;
+  // To the thousandth the level records, so the recorded value makes the same level again.
+  const double d = Round(std::isfinite(params.difficulty) ? std::clamp(params.difficulty, 0.0, 1.0) : 0.5, 0.001);
   LayoutRng rng(params.seed, attempt);
   const double speed = Round(10.0 + 4.5 * d, 0.5);
   const double seconds = std::clamp(27.0 + 13.0 * d + rng.Range(-2.0, 2.0), 26.0, 42.0);

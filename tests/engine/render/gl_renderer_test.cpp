@@ -10,7 +10,7 @@ namespace {
 
 using GlRendererTest = RenderTest;
 
-int CountPixels(const AppWindow& w, bool (*match)(glm::u8vec4)) {
+int CountPixels(const OffscreenSurface& w, bool (*match)(glm::u8vec4)) {
   int n = 0;
   const auto pixels = w.ReadPixels();
   for (std::size_t i = 0; i < pixels.size(); i += 4)
@@ -114,12 +114,8 @@ TEST(RenderWithoutWindow, RenderSystem_WithoutAWindow_DrawsNothingAndTheFrameGoe
 }
 
 TEST(RenderWithoutWindow, RenderSystem_WindowClosedFirst_StopsDrawingSafely) {
-  WindowOptions o;
-  o.headless = true;
-  o.width = 32;
-  o.height = 32;
   std::string error;
-  auto window = AppWindow::Create(o, error);
+  auto window = OffscreenSurface::Create(32, 32, error);
   ASSERT_TRUE(window) << error;
   World world;
   window->Attach(world);

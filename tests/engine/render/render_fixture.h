@@ -1,5 +1,5 @@
 #pragma once
-// A headless window and a World with a camera at the origin looking along +Z, for tests
+// An offscreen GL context and a World with a camera at the origin looking along +Z, for tests
 // that draw small known scenes and read their pixels back.
 #include <gtest/gtest.h>
 
@@ -10,27 +10,26 @@
 
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
-#include "engine/render/app_window.h"
 #include "engine/render/camera.h"
 #include "engine/render/directional_light.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_system.h"
+#include "offscreen_surface.h"
 
 namespace engine::testing {
 
-class RenderTest : public ::testing::Test {
+// `Maker::Create(width, height, error)` opens the surface: OffscreenSurface here, the app
+// layer's window in its own tests.
+template <class Maker>
+class RenderTestOn : public ::testing::Test {
  protected:
   void SetUp() override { Open(120, 200); }
 
   void Open(int width, int height) {
     world.reset();
     window.reset();
-    WindowOptions o;
-    o.width = width;
-    o.height = height;
-    o.headless = true;
     std::string error;
-    window = AppWindow::Create(o, error);
+    window = Maker::Create(width, height, error);
     ASSERT_TRUE(window) << error;
     world = std::make_unique<World>();
     window->Attach(*world);
@@ -59,10 +58,12 @@ class RenderTest : public ::testing::Test {
   glm::u8vec4 Pixel(int x, int y) const { return window->ReadPixel(x, y); }
   glm::u8vec4 Centre() const { return Pixel(size().x / 2, size().y / 2); }
 
-  std::unique_ptr<AppWindow> window;
+  std::unique_ptr<typename Maker::Surface> window;
   std::unique_ptr<World> world;
   Camera* camera = nullptr;
 };
+
+using RenderTest = RenderTestOn<OffscreenSurface>;
 
 inline std::string Describe(glm::u8vec4 p) {
   return "(" + std::to_string(p.r) + ", " + std::to_string(p.g) + ", " + std::to_string(p.b) + ")";

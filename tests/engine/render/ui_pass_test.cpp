@@ -1,7 +1,8 @@
-#include "engine/render/ui_pass.h"
+#include "engine/render/render_system.h"
 
 #include <SDL2/SDL.h>
 
+#include "engine/input/input_system.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
@@ -28,14 +29,12 @@ class UiPassTest : public RenderTest {
     return o;
   }
   ui::ScreenRect ScreenRectOf(SceneObject& o) { return *world->System<ui::UISystem>().ScreenRectOf(o); }
+  // A press or release of the mouse's left button at whole pixels, as a window reports it.
   void Mouse(Uint32 type, glm::vec2 at) {
-    SDL_Event e{};
-    e.type = type;
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.x = static_cast<int>(at.x);
-    e.button.y = static_cast<int>(at.y);
-    SDL_PushEvent(&e);
-    window->PumpEvents(*world);
+    const glm::vec2 p(static_cast<float>(static_cast<int>(at.x)), static_cast<float>(static_cast<int>(at.y)));
+    auto& input = world->System<InputSystem>();
+    if (type == SDL_MOUSEBUTTONDOWN) input.PointerDown(p);
+    else input.PointerUp(p);
     Draw();
   }
   SceneObject* canvas = nullptr;

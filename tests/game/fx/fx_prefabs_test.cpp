@@ -12,7 +12,6 @@
 #include "engine/render/post_process_volume.h"
 #include "engine/render/sky.h"
 #include "engine/render/particle_system.h"
-#include "engine/render/app_window.h"
 #include "game/core/central_event_system.h"
 #include "game/core/coroutine_runner.h"
 #include "game/fx/camera_functions.h"

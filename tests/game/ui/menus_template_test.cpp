@@ -53,10 +53,15 @@ TEST(ShippedMenus, EveryComponentName_IsFoundInItsMenu_AsItsKind) {
   ExpectEveryMemberFound<Enum_Menu_MainComponent>(
       {{Enum_Menu_MainComponent::ButtonPanel, 'P'}, {Enum_Menu_MainComponent::BTN_Start, 'B'}});
   ExpectEveryMemberFound<Enum_Menu_PlayerOverlayComponent>({{Enum_Menu_PlayerOverlayComponent::PlayerScorePanel, 'P'},
-                                                           {Enum_Menu_PlayerOverlayComponent::PlayerScoreText, 'T'}});
+                                                           {Enum_Menu_PlayerOverlayComponent::PlayerScoreText, 'T'},
+                                                           {Enum_Menu_PlayerOverlayComponent::SwarmText, 'T'},
+                                                           {Enum_Menu_PlayerOverlayComponent::LevelText, 'T'},
+                                                           {Enum_Menu_PlayerOverlayComponent::ComboText, 'T'},
+                                                           {Enum_Menu_PlayerOverlayComponent::ProgressFill, 'I'}});
   ExpectEveryMemberFound<Enum_Menu_PausedComponent>({{Enum_Menu_PausedComponent::PausedPanel, 'P'}});
   ExpectEveryMemberFound<GO>({{GO::Background, 'I'}, {GO::EndingPanel, 'P'}, {GO::SuccessText, 'T'}, {GO::BTN_Sucess, 'B'},
-                              {GO::NextLevelText, 'T'}, {GO::FailText_0, 'T'}, {GO::FailText_1, 'T'}, {GO::BTN_Fail, 'B'}});
+                              {GO::NextLevelText, 'T'}, {GO::FailText_0, 'T'}, {GO::FailText_1, 'T'}, {GO::BTN_Fail, 'B'},
+                              {GO::ResultStars, 'T'}, {GO::ResultScore, 'T'}, {GO::ResultFollowers, 'T'}, {GO::ResultBest, 'T'}});
   ExpectEveryMemberFound<Enum_Menu_LoadingComponent>({{Enum_Menu_LoadingComponent::LoadingPanel, 'P'},
                                                      {Enum_Menu_LoadingComponent::LoadingBackground, 'I'},
                                                      {Enum_Menu_LoadingComponent::LoadingText, 'T'}});

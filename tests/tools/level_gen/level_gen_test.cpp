@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -120,4 +123,29 @@ TEST_F(LevelGenFixture, AClumsierAutopilot_GathersLessAndIsKnockedBackMore_OnAHa
   EXPECT_EQ(again.knockBacksPerRun, b.knockBacksPerRun);
 }
 
+}  // namespace
+
+namespace {
+// Every shipped main level is made again, byte for byte, from what it records.
+TEST_F(LevelGenFixture, EveryShippedMainLevel_IsMadeAgainFromTheSeedAndDifficultyItRecords) {
+  namespace fs = std::filesystem;
+  int checked = 0;
+  for (const auto& entry : fs::directory_iterator(fs::path(BEELINE_SOURCE_DIR) / "assets" / "Levels" / "MainLevels")) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto level = nlohmann::ordered_json::parse(text);
+    LevelGenParams p;
+    p.name = level["name"];
+    for (const auto& c : level["components"]) {
+      if (c["type"] == "B_LC_LevelPreparator") p.levelCount = c["levelCount"];
+      if (c["type"] == "LevelOrigin") {
+        p.seed = c["seed"];
+        p.difficulty = c["difficulty"];
+      }
+    }
+    EXPECT_EQ(LevelFileText(GenerateLevel(p).level), text) << entry.path();
+    ++checked;
+  }
+  EXPECT_GE(checked, 6);
+}
 }  // namespace

@@ -1,0 +1,119 @@
+// The beeline page's program: the page's query (?autopilot&levels=2) is the command line;
+// the game starts once the data folder's stored files have loaded from IndexedDB.
+#include <emscripten.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+#include "app/session.h"
+#include "engine/app/web/web_storage.h"
+#include "engine/core/field_codec.h"
+#include "engine/core/random.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/world.h"
+#include "engine/platform/application.h"
+#include "engine/platform/resources.h"
+#include "engine/services/event_store.h"
+#include "engine/ui/ui_system.h"
+#include "game/levels/level_manager.h"
+#include "game/player/player_main.h"
+#include "game/ui/gui_manager.h"
+
+namespace {
+AppOptions g_options;
+
+// "?autopilot&levels=2" as {"--autopilot", "--levels", "2"}.
+std::vector<std::string> QueryArguments() {
+  char* text = reinterpret_cast<char*>(EM_ASM_INT({
+    var out = [];
+    new URLSearchParams(location.search).forEach(function(v, k) {
+      out.push('--' + k);
+      if (v !== '') out.push(v);
+    });
+    return allocateUTF8(out.join('\n'));
+  }));
+  std::vector<std::string> args;
+  std::string all = text ? text : "";
+  std::free(text);
+  std::size_t start = 0;
+  while (start < all.size()) {
+    std::size_t end = all.find('\n', start);
+    if (end == std::string::npos) end = all.size();
+    args.push_back(all.substr(start, end - start));
+    start = end + 1;
+  }
+  return args;
+}
+
+void ShowError(const std::string& message) {
+  std::fprintf(stderr, "beeline: %s\n", message.c_str());
+  EM_ASM({ if (Module.showError) Module.showError(UTF8ToString($0)); }, message.c_str());
+}
+
+void StartGame() {
+  if (g_options.analyticsDump) {
+    for (auto& e : engine::EventStore::ReadFile(engine::Application::PersistentDataPath() / "analytics.db"))
+      std::printf("%s\n", engine::EventStore::ToJson(e).dump().c_str());
+    std::printf("beeline: analytics dump done\n");
+    std::fflush(stdout);
+    return;
+  }
+  if (g_options.trace) EM_ASM({ console.log('beeline: stored files loaded at ' + performance.now().toFixed(0) + ' ms'); });
+  try {
+    const int code = RunGame(g_options);
+    if (code != 0) ShowError("the game stopped (" + std::to_string(code) + ")");
+  } catch (const engine::DataError& e) {
+    ShowError(std::string("broken game data: ") + e.what());
+  } catch (const std::exception& e) {
+    ShowError(e.what());
+  }
+}
+}  // namespace
+
+// For the page's tests: where the bee is across the track (NaN before a level has one).
+extern "C" EMSCRIPTEN_KEEPALIVE double beeline_player_x() {
+  engine::World* world = engine::World::Current();
+  PlayerMain* player = world ? world->FindObjectOfType<PlayerMain>() : nullptr;
+  return player ? static_cast<double>(player->transform().position().x) : __builtin_nan("");
+}
+
+// For the page's tests: the start button's centre in CSS pixels as "x y" (empty when the
+// main menu has no start button on screen), and the current level's name.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* beeline_start_button(double pixelRatio) {
+  static std::string out;
+  out.clear();
+  engine::World* world = engine::World::Current();
+  auto* button = GUIManager::GetButton(Enum_Menu_MainComponent::BTN_Start);
+  if (!world || !button || pixelRatio <= 0) return out.c_str();
+  if (auto rect = world->System<engine::ui::UISystem>().ScreenRectOf(button->gameObject())) {
+    const glm::vec2 c = rect->center() / static_cast<float>(pixelRatio);
+    out = std::to_string(c.x) + " " + std::to_string(c.y);
+  }
+  return out.c_str();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* beeline_level_name() {
+  static std::string out;
+  auto* lm = Base::B_LC_LevelManager::instance.get();
+  out = lm ? Base::B_LC_LevelManager::NameOf(lm->currentLevel) : "";
+  return out.c_str();
+}
+
+int main() {
+  std::string error;
+  auto options = ParseOptions(QueryArguments(), error);
+  if (!options) {
+    ShowError(error);
+    return 2;
+  }
+  g_options = *options;
+  engine::Resources::SetRoot("/assets");
+  engine::Application::SetPersistentDataPath("/data");
+  engine::Random::InitState(g_options.seed);
+  engine::web::MountPersistentFolder("/data", &StartGame);
+  return 0;
+}

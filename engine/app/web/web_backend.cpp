@@ -1,0 +1,232 @@
+#include "engine/app/web/web_backend.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "engine/app/frame_capture.h"
+#include "engine/app/pointer_to_ui.h"
+#include "engine/app/web/web_storage.h"
+#include "engine/core/world.h"
+#include "engine/input/input_system.h"
+#include "engine/platform/log.h"
+#include "engine/render/gl.h"
+#include "engine/render/render_system.h"
+#include "engine/ui/ui_system.h"
+
+namespace engine {
+namespace {
+
+KeyCode MapKey(const char* key) {
+  struct Name {
+    const char* key;
+    KeyCode code;
+  };
+  static constexpr Name kNames[] = {
+      {"ArrowLeft", KeyCode::LeftArrow}, {"ArrowRight", KeyCode::RightArrow}, {"ArrowUp", KeyCode::UpArrow},
+      {"ArrowDown", KeyCode::DownArrow}, {"a", KeyCode::A},                   {"d", KeyCode::D},
+      {"w", KeyCode::W},                 {"s", KeyCode::S},                   {" ", KeyCode::Space},
+      {"Enter", KeyCode::Return},        {"Escape", KeyCode::Escape},
+  };
+  for (const Name& n : kNames)
+    if (std::strcmp(n.key, key) == 0) return n.code;
+  return KeyCode::None;
+}
+
+WebBackend* Self(void* user) { return static_cast<WebBackend*>(user); }
+
+InputSystem* InputOf(void* user) {
+  World* w = Self(user)->world();
+  return w ? &w->System<InputSystem>() : nullptr;
+}
+
+EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void* user) {
+  InputSystem* input = InputOf(user);
+  if (!input) return EM_TRUE;
+  const float r = Self(user)->pixelRatio();
+  for (int i = 0; i < e->numTouches; ++i) {
+    const EmscriptenTouchPoint& t = e->touches[i];
+    if (!t.isChanged) continue;
+    const glm::vec2 p(static_cast<float>(t.targetX) * r, static_cast<float>(t.targetY) * r);
+    const auto id = static_cast<std::int64_t>(t.identifier);
+    if (type == EMSCRIPTEN_EVENT_TOUCHSTART) input->TouchDown(id, p);
+    else if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) input->TouchMove(id, p);
+    else input->TouchUp(id, p);
+  }
+  return EM_TRUE;  // handled: the page makes no mouse events from it
+}
+
+EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void* user) {
+  InputSystem* input = InputOf(user);
+  if (!input) return EM_TRUE;
+  const float r = Self(user)->pixelRatio();
+  const glm::vec2 p(static_cast<float>(e->targetX) * r, static_cast<float>(e->targetY) * r);
+  if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) {
+    input->PointerMove(p);
+  } else if (e->button == 0) {
+    if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) input->PointerDown(p);
+    else input->PointerUp(p);
+  } else if (e->button == 1 || e->button == 2) {
+    // The browser counts the middle button 1 and the right one 2.
+    input->MouseButton(e->button == 2 ? 1 : 2, type == EMSCRIPTEN_EVENT_MOUSEDOWN);
+  }
+  return EM_TRUE;
+}
+
+EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void* user) {
+  InputSystem* input = InputOf(user);
+  const KeyCode k = MapKey(e->key);
+  if (!input || k == KeyCode::None) return EM_FALSE;  // the page's own keys keep working
+  if (!e->repeat) input->Key(k, type == EMSCRIPTEN_EVENT_KEYDOWN);
+  return EM_TRUE;
+}
+
+EM_BOOL OnVisibilityChange(int, const EmscriptenVisibilityChangeEvent* e, void* user) {
+  Self(user)->OnVisibility(e->hidden != 0);
+  return EM_FALSE;
+}
+
+const char* OnBeforeUnload(int, const void*, void* user) {
+  Self(user)->OnLeave();
+  return nullptr;  // no prompt
+}
+
+}  // namespace
+
+std::unique_ptr<WebBackend> WebBackend::Create(const std::string& canvas, std::string& error) {
+  std::unique_ptr<WebBackend> b(new WebBackend(canvas));
+  EmscriptenWebGLContextAttributes a;
+  emscripten_webgl_init_context_attributes(&a);
+  a.majorVersion = 2;
+  a.minorVersion = 0;
+  a.alpha = EM_FALSE;
+  a.depth = EM_TRUE;
+  a.antialias = EM_TRUE;
+  a.preserveDrawingBuffer = EM_TRUE;  // pixels stay readable after the frame (tests, screenshots)
+  b->UpdateSize();
+  const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE ctx = emscripten_webgl_create_context(canvas.c_str(), &a);
+  if (ctx <= 0) {
+    error = "this browser has no WebGL 2";
+    return nullptr;
+  }
+  b->context_ = static_cast<int>(ctx);
+  emscripten_webgl_make_context_current(ctx);
+  try {
+    b->renderer_ = std::make_shared<GlRenderer>();
+  } catch (const std::exception& e) {
+    error = e.what();
+    return nullptr;
+  }
+  b->RegisterEvents();
+  return b;
+}
+
+WebBackend::~WebBackend() {
+  if (context_ > 0) {
+    renderer_.reset();
+    emscripten_webgl_destroy_context(context_);
+  }
+}
+
+void WebBackend::RegisterEvents() {
+  const char* c = canvas_.c_str();
+  emscripten_set_touchstart_callback(c, this, EM_TRUE, OnTouch);
+  emscripten_set_touchmove_callback(c, this, EM_TRUE, OnTouch);
+  emscripten_set_touchend_callback(c, this, EM_TRUE, OnTouch);
+  emscripten_set_touchcancel_callback(c, this, EM_TRUE, OnTouch);
+  emscripten_set_mousedown_callback(c, this, EM_TRUE, OnMouse);
+  emscripten_set_mouseup_callback(c, this, EM_TRUE, OnMouse);
+  emscripten_set_mousemove_callback(c, this, EM_TRUE, OnMouse);
+  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, OnKey);
+  emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, OnKey);
+  emscripten_set_visibilitychange_callback(this, EM_FALSE, OnVisibilityChange);
+  emscripten_set_beforeunload_callback(this, OnBeforeUnload);
+}
+
+void WebBackend::UpdateSize() {
+  double w = 0, h = 0;
+  emscripten_get_element_css_size(canvas_.c_str(), &w, &h);
+  const float ratio = static_cast<float>(emscripten_get_device_pixel_ratio());
+  if (w == css_.x && h == css_.y && ratio == ratio_ && context_ > 0) return;
+  css_ = {w, h};
+  ratio_ = ratio > 0 ? ratio : 1.0f;
+  drawable_ = glm::max(glm::ivec2(static_cast<int>(std::lround(w * ratio_)), static_cast<int>(std::lround(h * ratio_))),
+                       glm::ivec2(1));
+  emscripten_set_canvas_element_size(canvas_.c_str(), drawable_.x, drawable_.y);
+  if (world_) {
+    world_->System<InputSystem>().SetScreenSize(drawable_.x, drawable_.y);
+    world_->System<RenderSystem>().SetTarget(renderer_, drawable_);
+    world_->System<ui::UISystem>().SetScreenSize(static_cast<float>(drawable_.x), static_cast<float>(drawable_.y));
+  }
+}
+
+void WebBackend::Attach(World& world) {
+  world_ = &world;
+  css_ = {-1.0, -1.0};  // force the sizes onto the World
+  UpdateSize();
+  ConnectPointerToUi(world);
+}
+
+bool WebBackend::PumpEvents(World&) {
+  // The page delivered its events between frames; only the canvas size is polled (a
+  // rotation or a resized window).
+  if (!quit_) UpdateSize();
+  return !quit_;
+}
+
+void WebBackend::SetPaused(bool paused) {
+  if (paused == paused_ || !world_) return;
+  paused_ = paused;
+  if (paused) world_->System<InputSystem>().ReleaseAll();
+  world_->NotifyApplicationPause(paused);
+}
+
+void WebBackend::OnVisibility(bool hidden) {
+  SetPaused(hidden);
+  if (hidden) web::SyncNow();  // what the pause saved must reach IndexedDB before the page may be dropped
+}
+
+void WebBackend::OnLeave() {
+  if (quit_) return;
+  quit_ = true;
+  if (world_) world_->NotifyApplicationQuit();
+  web::SyncNow();
+}
+
+bool WebBackend::SaveScreenshot(const std::filesystem::path& file) {
+  return WriteFramePng(file, drawable_, ReadFramePixels(drawable_));
+}
+
+std::string WebBackend::description() const {
+  const auto* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  const auto* v = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  return std::string(" on ") + (r ? r : "?") + ", " + (v ? v : "?");
+}
+
+void WebBackend::Tick(void* self) {
+  auto* b = static_cast<WebBackend*>(self);
+  if (!b->running_) return;
+  const bool more = b->frame_();
+  if (!b->firstFrameShown_) {
+    b->firstFrameShown_ = true;
+    EM_ASM({ console.log('beeline: first frame at ' + performance.now().toFixed(0) + ' ms'); });
+  }
+  if (!more) {
+    b->running_ = false;
+    emscripten_cancel_main_loop();
+    if (b->finished_) b->finished_();
+  }
+}
+
+void WebBackend::Run(const std::function<bool()>& frame, const std::function<void()>& finished) {
+  frame_ = frame;
+  finished_ = finished;
+  running_ = true;
+  // 0 frames a second: the browser's animation frame. The call returns; the page then
+  // calls Tick once per frame.
+  emscripten_set_main_loop_arg(&WebBackend::Tick, this, 0, 0);
+}
+
+}  // namespace engine

@@ -1,0 +1,62 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <glm/glm.hpp>
+
+#include "engine/app/app_backend.h"
+#include "engine/app/frame_clock.h"
+#include "engine/render/gl_renderer.h"
+
+namespace engine {
+
+// The browser's backend: a full-page canvas at the device's pixel ratio with a WebGL 2
+// context, touch (the first finger is the pointer; the page gets no mouse events made up
+// from touches), mouse and keys; the page going hidden is the app's pause (the game saves
+// then), leaving the page its quit. The frame is the browser's animation frame: Run
+// returns at once and the page calls the frame callback from then on.
+class WebBackend : public AppBackend {
+ public:
+  // `canvas` is a CSS selector; null with `error` when there is no WebGL 2.
+  static std::unique_ptr<WebBackend> Create(const std::string& canvas, std::string& error);
+  ~WebBackend() override;
+
+  void Attach(World& world) override;
+  bool PumpEvents(World& world) override;
+  float NextFrameDelta() override { return clock_.Next(); }
+  void RequestDraw(World&, bool) override {}
+  void Present() override {}
+  [[nodiscard]] bool SaveScreenshot(const std::filesystem::path& file) override;
+  std::string description() const override;
+  void Run(const std::function<bool()>& frame, const std::function<void()>& finished) override;
+
+  glm::ivec2 drawableSize() const { return drawable_; }
+  float pixelRatio() const { return ratio_; }
+
+  // Called from the page's event handlers.
+  void OnVisibility(bool hidden);
+  void OnLeave();
+  World* world() const { return world_; }
+
+ private:
+  explicit WebBackend(std::string canvas) : canvas_(std::move(canvas)) {}
+  void UpdateSize();
+  void SetPaused(bool paused);
+  void RegisterEvents();
+  static void Tick(void* self);
+
+  std::string canvas_;
+  int context_ = 0;
+  std::shared_ptr<GlRenderer> renderer_;
+  World* world_ = nullptr;
+  glm::ivec2 drawable_{1, 1};
+  glm::dvec2 css_{0.0};
+  float ratio_ = 1.0f;
+  bool paused_ = false, quit_ = false, running_ = false, firstFrameShown_ = false;
+  FrameClock clock_{false};
+  std::function<bool()> frame_;
+  std::function<void()> finished_;
+};
+
+}  // namespace engine

@@ -1,0 +1,288 @@
+#include "engine/render/frame_planner.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "engine/core/scene_object.h"
+#include "engine/core/world.h"
+#include "engine/render/camera.h"
+#include "engine/render/directional_light.h"
+#include "engine/render/mesh.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/render_scene.h"
+#include "engine/render/sky.h"
+#include "engine/render/text_mesh.h"
+
+namespace engine {
+
+void FramePlan::Clear() {
+  hasCamera = false;
+  instances.clear();
+  ranges.clear();
+  opaque.clear();
+  transparent.clear();
+  steps.clear();
+  sprites.clear();
+  texts.clear();
+  streaks = {0, 0, 2};
+  dots = {0, 0, 1};
+  screen.clear();
+  screenDraws.clear();
+  opaqueCount = transparentCount = culled = 0;
+}
+
+namespace {
+
+// The six planes of the view volume, each as (normal, distance) with the inside positive.
+std::array<glm::vec4, 6> FrustumPlanes(const glm::mat4& m) {
+  std::array<glm::vec4, 6> p;
+  glm::vec4 row0(m[0][0], m[1][0], m[2][0], m[3][0]);
+  glm::vec4 row1(m[0][1], m[1][1], m[2][1], m[3][1]);
+  glm::vec4 row2(m[0][2], m[1][2], m[2][2], m[3][2]);
+  glm::vec4 row3(m[0][3], m[1][3], m[2][3], m[3][3]);
+  p[0] = row3 + row0;
+  p[1] = row3 - row0;
+  p[2] = row3 + row1;
+  p[3] = row3 - row1;
+  p[4] = row3 + row2;
+  p[5] = row3 - row2;
+  for (auto& plane : p) plane /= glm::length(glm::vec3(plane));
+  return p;
+}
+
+bool SphereVisible(const std::array<glm::vec4, 6>& planes, const glm::vec3& c, float r) {
+  for (auto& p : planes)
+    if (glm::dot(glm::vec3(p), c) + p.w < -r) return false;
+  return true;
+}
+
+float MaxScale(const glm::mat4& m) {
+  return std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
+}
+
+constexpr std::int64_t kEvictEvery = 120, kUnusedFrames = 600;
+
+}  // namespace
+
+const FramePlan& FramePlanner::Plan(World& world, glm::ivec2 size, glm::ivec4 view) {
+  ++frame_;
+  plan_.Clear();
+  plan_.size = glm::max(size, glm::ivec2(1));
+  plan_.view = view.z > 0 && view.w > 0 ? view : glm::ivec4(0, 0, plan_.size.x, plan_.size.y);
+  RenderScene& scene = RenderScene::Of(world);
+  worlds_.Reset();
+  PlanView(scene);
+  if (plan_.hasCamera) {
+    CollectSurfaces(scene);
+    SortOpaque();
+    Batch(opaque_, 0, opaque_.size(), plan_.opaque);
+    CollectTexts(scene);
+    PlanTransparent();
+    PlanEffects(scene);
+  }
+  PlanVignette(scene);
+  PlanUi(world);
+  if (frame_ % kEvictEvery == 0) {
+    layouts_.Evict(frame_, kUnusedFrames);
+    std::erase_if(texts_, [&](const auto& entry) { return frame_ - entry.second.lastUsed > kEvictEvery; });
+  }
+  return plan_;
+}
+
+void FramePlanner::PlanView(const RenderScene& scene) {
+  const Camera* camera = scene.MainCamera();
+  const Sky* sky = scene.CurrentSky();
+  plan_.clear = sky ? sky->horizonColor() : camera ? camera->backgroundColor : Sky::DefaultMaterial().horizonColor();
+  const Material& skyMat = sky && sky->material() ? *sky->material() : Sky::DefaultMaterial();
+  plan_.skyTop = skyMat.color();
+  plan_.skyHorizon = skyMat.horizonColor();
+  // Beside a portrait view: the sky's colours, a little darker, so the view stands out.
+  plan_.backdrop = glm::vec4(glm::vec3(glm::mix(plan_.skyTop, plan_.clear, 0.5f)) * 0.8f, 1.0f);
+  if (!camera) return;
+  plan_.hasCamera = true;
+  const glm::ivec2 size(plan_.view.z, plan_.view.w);
+  const float aspect = static_cast<float>(size.x) / static_cast<float>(size.y);
+  view_ = camera->ViewMatrix();
+  plan_.viewProj = camera->ProjectionMatrix(aspect) * view_;
+  plan_.cameraPos = camera->transform().position();
+  plan_.cameraForward = glm::normalize(camera->transform().forward());
+  planes_ = FrustumPlanes(plan_.viewProj);
+  pixelsPerUnitAtDepth1_ =
+      static_cast<float>(size.y) * 0.5f / std::tan(glm::radians(std::clamp(camera->fieldOfView, 1.0f, 179.0f)) * 0.5f);
+  plan_.fogColor = sky ? glm::vec3(sky->horizonColor()) : glm::vec3(plan_.clear);
+  plan_.fog = {1e9f, 0.0f};
+  fogEnd_ = std::numeric_limits<float>::infinity();
+  if (sky && sky->fog) {
+    plan_.fog = {sky->fogStart, 1.0f / std::max(sky->fogEnd - sky->fogStart, 1e-3f)};
+    fogEnd_ = std::max(sky->fogEnd, sky->fogStart);
+  }
+  plan_.toLight = {0.0f, 1.0f, 0.0f};
+  plan_.lightColor = glm::vec3(0.0f);
+  plan_.ambient = glm::vec3(1.0f);
+  if (const DirectionalLight* light = scene.Light()) {
+    plan_.toLight = -light->direction();
+    plan_.ambient = glm::vec3(light->ambientColor) * std::clamp(light->ambient, 0.0f, 1.0f);
+    plan_.lightColor = glm::vec3(light->color) * light->intensity * (1.0f - std::clamp(light->ambient, 0.0f, 1.0f));
+  }
+}
+
+void FramePlanner::CollectSurfaces(const RenderScene& scene) {
+  opaque_.clear();
+  transparent_.clear();
+  std::uint32_t order = 0;
+  for (const MeshRenderer* r : scene.List<MeshRenderer>().items()) {
+    if (r->isDestroyRequested() || !r->mesh() || r->mesh()->indices.empty()) continue;
+    if (r->material().color().a <= 0.0f) continue;  // fully faded out: nothing to see
+    Item item;
+    item.order = order++;
+    if (!MakeSurface(*r, item)) continue;
+    (r->material().isTransparent() ? transparent_ : opaque_).push_back(item);
+  }
+  plan_.opaqueCount = static_cast<int>(opaque_.size());
+}
+
+// Fills in where the renderer stands and which mesh is drawn; false when nothing is.
+bool FramePlanner::MakeSurface(const MeshRenderer& r, Item& item) {
+  item.renderer = &r;
+  item.model = worlds_.Of(r.transform());
+  const Mesh& m = *r.mesh();
+  const glm::vec3 centre = glm::vec3(item.model * glm::vec4((m.boundsMin() + m.boundsMax()) * 0.5f, 1.0f));
+  const float radius = glm::length(m.boundsMax() - m.boundsMin()) * 0.5f * MaxScale(item.model);
+  const float depth = (view_ * glm::vec4(centre, 1.0f)).z;
+  // Out of view, or wholly past the end of the fog, where it would be drawn in the very
+  // colour of the horizon behind it.
+  if (!SphereVisible(planes_, centre, radius) || depth - radius > fogEnd_) {
+    ++plan_.culled;
+    return false;
+  }
+  item.depth = depth;
+  item.radius = radius;
+  const std::shared_ptr<const Mesh>* drawn = &r.mesh();
+  const float pixels = 2.0f * radius * pixelsPerUnitAtDepth1_ / std::max(depth, 1e-3f);
+  while ((*drawn)->lowDetail && pixels < (*drawn)->lowDetailBelowPixels) drawn = &(*drawn)->lowDetail;
+  item.mesh = drawn;
+  item.layout = &layouts_.Get(*drawn, frame_);
+  if (item.layout->count == 0) return false;
+  const Material& mat = r.material();
+  item.key = ((*drawn)->id() << 8) | (mat.doubleSided() ? 1u : 0u) | (mat.shader() == ShaderKind::Lit ? 2u : 0u);
+  return true;
+}
+
+// Order for the depth test to reject hidden fragments before they are shaded: things
+// near the camera first, the big backdrop (track, ground) last, smallest of it first.
+// Things of the same mesh and state stay together, so each group is one instanced
+// draw; groups go by their nearest member.
+void FramePlanner::SortOpaque() {
+  constexpr float kBackdropRadius = 40.0f;
+  groups_.clear();
+  for (const Item& item : opaque_)
+    if (item.radius <= kBackdropRadius) groups_.emplace_back(item.key, item.depth);
+  std::sort(groups_.begin(), groups_.end());  // each key's nearest first
+  for (Item& item : opaque_) {
+    if (item.radius > kBackdropRadius) continue;
+    auto it = std::lower_bound(groups_.begin(), groups_.end(), std::make_pair(item.key, -std::numeric_limits<float>::infinity()));
+    item.groupDepth = it->second;
+  }
+  std::sort(opaque_.begin(), opaque_.end(), [](const Item& a, const Item& b) {
+    const bool ba = a.radius > kBackdropRadius, bb = b.radius > kBackdropRadius;
+    if (ba != bb) return bb;
+    if (ba) return a.radius < b.radius;
+    if (a.key != b.key) return a.groupDepth != b.groupDepth ? a.groupDepth < b.groupDepth : a.key < b.key;
+    return a.depth < b.depth;
+  });
+}
+
+void FramePlanner::CollectTexts(const RenderScene& scene) {
+  std::uint32_t order = static_cast<std::uint32_t>(transparent_.size());
+  for (const TextMesh* t : scene.List<TextMesh>().items()) {
+    if (t->isDestroyRequested() || t->text.empty() || t->color.a <= 0.0f) continue;
+    Item item;
+    item.text = t;
+    item.model = worlds_.Of(t->transform());
+    item.depth = (view_ * item.model[3]).z;
+    item.order = order++;
+    if (item.depth < 0.0f) continue;
+    transparent_.push_back(item);
+  }
+}
+
+// Batches of consecutive items of the same mesh and render state; their instances go
+// into the plan in the items' order.
+void FramePlanner::Batch(const std::vector<Item>& items, std::size_t begin, std::size_t end, std::vector<SurfaceBatch>& out) {
+  for (std::size_t i = begin; i < end;) {
+    const Item& first = items[i];
+    const Material& mat = first.renderer->material();
+    std::size_t j = i + 1;
+    while (j < end && items[j].key == first.key && items[j].renderer->material().depthBias() == mat.depthBias()) ++j;
+    SurfaceBatch batch;
+    batch.mesh = first.mesh;
+    batch.firstInstance = static_cast<std::uint32_t>(plan_.instances.size());
+    batch.instanceCount = static_cast<std::uint32_t>(j - i);
+    batch.doubleSided = mat.doubleSided();
+    batch.lit = mat.shader() == ShaderKind::Lit;
+    batch.depthBias = mat.depthBias();
+    for (std::size_t k = i; k < j; ++k) {
+      glm::vec4 c = items[k].renderer->material().color();
+      c.a = std::clamp(c.a, 0.0f, 1.0f);
+      plan_.instances.push_back({items[k].model, c});
+    }
+    AddRanges(first, batch);
+    out.push_back(batch);
+    i = j;
+  }
+}
+
+// The whole mesh; or, for one instance of a long mesh, the runs of its chunks in view.
+void FramePlanner::AddRanges(const Item& item, SurfaceBatch& batch) {
+  batch.firstRange = static_cast<std::uint32_t>(plan_.ranges.size());
+  const auto& chunks = item.layout->chunks;
+  if (batch.instanceCount != 1 || chunks.empty()) {
+    plan_.ranges.push_back({0, item.layout->count});
+    batch.rangeCount = 1;
+    return;
+  }
+  const float scale = MaxScale(item.model);
+  auto visible = [&](const MeshLayout::Chunk& k) {
+    const glm::vec3 centre = glm::vec3(item.model * glm::vec4(k.centre, 1.0f));
+    return SphereVisible(planes_, centre, k.radius * scale) &&
+           glm::dot(centre - plan_.cameraPos, plan_.cameraForward) - k.radius * scale <= fogEnd_;
+  };
+  for (std::size_t c = 0; c < chunks.size();) {
+    if (!visible(chunks[c])) {
+      ++c;
+      continue;
+    }
+    std::size_t e = c + 1;
+    while (e < chunks.size() && visible(chunks[e])) ++e;
+    plan_.ranges.push_back({chunks[c].first, chunks[e - 1].first + chunks[e - 1].count - chunks[c].first});
+    c = e;
+  }
+  batch.rangeCount = static_cast<std::uint32_t>(plan_.ranges.size()) - batch.firstRange;
+}
+
+// Transparent surfaces and texts, far first; runs of surfaces between texts are batched
+// in their sorted order, which instancing keeps.
+void FramePlanner::PlanTransparent() {
+  std::sort(transparent_.begin(), transparent_.end(),
+            [](const Item& a, const Item& b) { return a.depth != b.depth ? a.depth > b.depth : a.order < b.order; });
+  plan_.transparentCount = static_cast<int>(transparent_.size());
+  for (std::size_t i = 0; i < transparent_.size();) {
+    if (transparent_[i].text) {
+      const std::size_t before = plan_.texts.size();
+      PlanTextMesh(*transparent_[i].text, transparent_[i].model);
+      if (plan_.texts.size() > before)
+        plan_.steps.push_back({TransparentStep::Kind::Text, static_cast<std::uint32_t>(before), 1});
+      ++i;
+      continue;
+    }
+    std::size_t end = i;
+    while (end < transparent_.size() && transparent_[end].renderer) ++end;
+    const auto first = static_cast<std::uint32_t>(plan_.transparent.size());
+    Batch(transparent_, i, end, plan_.transparent);
+    plan_.steps.push_back({TransparentStep::Kind::Surfaces, first, static_cast<std::uint32_t>(plan_.transparent.size()) - first});
+    i = end;
+  }
+}
+
+}  // namespace engine

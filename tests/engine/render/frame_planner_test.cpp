@@ -1,0 +1,186 @@
+// The frame plan without a GL context: what is drawn, in which order and batches.
+#include "engine/render/frame_planner.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/core/scene_object.h"
+#include "engine/core/world.h"
+#include "engine/render/camera.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/post_process_volume.h"
+#include "engine/render/render_scene.h"
+#include "engine/render/sky.h"
+#include "engine/render/text_mesh.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_system.h"
+
+namespace engine {
+namespace {
+
+class FramePlannerTest : public ::testing::Test {
+ protected:
+  FramePlannerTest() {
+    SceneObject& cam = world.CreateObject("Camera");
+    camera = &cam.AddComponent<Camera>();
+  }
+  MeshRenderer& Add(MeshShape shape, glm::vec3 position, glm::vec4 color = {1, 0, 0, 1}) {
+    SceneObject& o = world.CreateObject("Shape");
+    o.transform().SetPosition(position);
+    auto& r = o.AddComponent<MeshRenderer>();
+    r.SetMesh(shape);
+    r.material().SetColor(color);
+    return r;
+  }
+  const FramePlan& Plan() { return planner.Plan(world, {120, 200}); }
+  // The meshes of the opaque batches, in drawing order.
+  std::vector<const Mesh*> OpaqueMeshes(const FramePlan& plan) {
+    std::vector<const Mesh*> out;
+    for (const SurfaceBatch& b : plan.opaque) out.push_back(b.mesh->get());
+    return out;
+  }
+
+  World world;
+  Camera* camera = nullptr;
+  FramePlanner planner;
+};
+
+TEST_F(FramePlannerTest, RenderScene_ListsWhatIsActiveAndEnabled_InTheOrderItWasMade) {
+  auto& a = Add(MeshShape::Box, {0, 0, 5});
+  auto& b = Add(MeshShape::Box, {1, 0, 5});
+  auto& c = Add(MeshShape::Box, {2, 0, 5});
+  const auto& listed = RenderScene::Of(world).List<MeshRenderer>().items();
+  ASSERT_EQ(listed, (std::vector<MeshRenderer*>{&a, &b, &c}));
+  a.SetEnabled(false);
+  c.gameObject().SetActive(false);
+  EXPECT_EQ(listed, (std::vector<MeshRenderer*>{&b}));
+  c.gameObject().SetActive(true);
+  a.SetEnabled(true);
+  EXPECT_EQ(listed, (std::vector<MeshRenderer*>{&a, &b, &c})) << "back in the order they were made";
+  world.Destroy(b.gameObject());
+  EXPECT_EQ(Plan().opaqueCount, 2) << "a renderer being destroyed is not drawn in its last frame";
+  world.Tick(1.0f / 60.0f);
+  EXPECT_EQ(listed, (std::vector<MeshRenderer*>{&a, &c}));
+}
+
+TEST_F(FramePlannerTest, Camera_Main_IsTheEnabledOneOfHighestDepth_TheFirstMadeAmongEquals) {
+  SceneObject& o = world.CreateObject("Second");
+  auto& second = o.AddComponent<Camera>();
+  EXPECT_EQ(Camera::main(), camera);
+  second.depth = 1;
+  EXPECT_EQ(Camera::main(), &second);
+  second.SetEnabled(false);
+  EXPECT_EQ(Camera::main(), camera);
+  camera->SetEnabled(false);
+  EXPECT_EQ(Camera::main(), nullptr);
+  EXPECT_FALSE(Plan().hasCamera);
+  EXPECT_TRUE(Plan().opaque.empty());
+}
+
+TEST_F(FramePlannerTest, Plan_CullsWhatIsOutOfViewOrPastTheFog) {
+  Sky& sky = world.CreateObject("Sky").AddComponent<Sky>();
+  sky.fogEnd = 100;
+  Add(MeshShape::Box, {0, 0, 4});
+  Add(MeshShape::Box, {0, 0, -4});     // behind
+  Add(MeshShape::Box, {50, 0, 4});     // aside
+  Add(MeshShape::Box, {0, 0, 150});    // past the fog
+  Add(MeshShape::Box, {0, 0, 100.2f});  // reaching into the fog
+  const FramePlan& plan = Plan();
+  EXPECT_EQ(plan.culled, 3);
+  EXPECT_EQ(plan.opaqueCount, 2);
+  EXPECT_EQ(plan.clear, sky.horizonColor());
+  EXPECT_EQ(plan.fogColor, glm::vec3(sky.horizonColor()));
+}
+
+TEST_F(FramePlannerTest, Plan_OpaqueGroupsOfAMesh_AreOneBatchEach_NearestGroupFirst_TheBackdropLast) {
+  for (int i = 0; i < 5; ++i) Add(MeshShape::Sphere, {static_cast<float>(i) - 2.0f, 0, 9});
+  for (int i = 0; i < 3; ++i) Add(MeshShape::Box, {static_cast<float>(i) - 1.0f, 1, 12 - static_cast<float>(i)});
+  auto& ground = Add(MeshShape::Plane, {0, -2, 40});
+  ground.transform().SetLocalScale({16, 1, 46});
+  Add(MeshShape::Box, {0, -1, 6}, {0, 0, 1, 1});  // the nearest box pulls its whole group forward
+  const FramePlan& plan = Plan();
+  ASSERT_EQ(plan.opaque.size(), 3u);
+  EXPECT_EQ(OpaqueMeshes(plan), (std::vector<const Mesh*>{Mesh::Builtin(MeshShape::Box).get(), Mesh::Builtin(MeshShape::Sphere).get(),
+                                                          Mesh::Builtin(MeshShape::Plane).get()}));
+  EXPECT_EQ(plan.opaque[0].instanceCount, 4u);
+  EXPECT_EQ(plan.opaque[1].instanceCount, 5u);
+  // Within a batch, near first: the blue box at z 6 leads.
+  EXPECT_EQ(plan.instances[plan.opaque[0].firstInstance].color, glm::vec4(0, 0, 1, 1));
+  EXPECT_FLOAT_EQ(plan.instances[plan.opaque[0].firstInstance + 1].model[3].z, 10.0f);
+}
+
+TEST_F(FramePlannerTest, Plan_ASmallFarShape_IsDrawnWithItsCoarserMesh) {
+  auto& near = Add(MeshShape::Sphere, {0, 0, 4});
+  auto& far = Add(MeshShape::Sphere, {0, 0, 300});
+  const FramePlan& plan = Plan();
+  ASSERT_EQ(plan.opaque.size(), 2u);
+  EXPECT_EQ(plan.opaque[0].mesh, &near.mesh());
+  ASSERT_TRUE(far.mesh()->lowDetail);
+  EXPECT_NE(plan.opaque[1].mesh->get(), far.mesh().get());
+  EXPECT_TRUE(plan.opaque[1].mesh == &far.mesh()->lowDetail || plan.opaque[1].mesh == &far.mesh()->lowDetail->lowDetail);
+}
+
+TEST_F(FramePlannerTest, Plan_ALongMesh_SendsOnlyTheRunsOfItInView) {
+  std::vector<glm::vec3> line;
+  for (int i = -400; i <= 400; ++i) line.push_back({0, -1, static_cast<float>(i)});
+  RibbonStyle style;
+  style.width = 2;
+  auto& track = Add(MeshShape::None, {0, 0, 0});
+  Mesh& ribbon = track.SetOwnedMesh(Mesh::Ribbon(line, style));
+  const auto total = static_cast<std::uint32_t>(ribbon.indices.size());
+  const FramePlan& plan = Plan();
+  ASSERT_EQ(plan.opaque.size(), 1u);
+  const SurfaceBatch& b = plan.opaque[0];
+  ASSERT_GE(b.rangeCount, 1u);
+  std::uint32_t drawn = 0;
+  for (std::uint32_t r = b.firstRange; r < b.firstRange + b.rangeCount; ++r) {
+    EXPECT_LE(plan.ranges[r].first + plan.ranges[r].count, total);
+    drawn += plan.ranges[r].count;
+  }
+  EXPECT_GT(drawn, 0u);
+  EXPECT_LT(drawn, total * 6 / 10) << "the half behind the camera is left out";
+}
+
+TEST_F(FramePlannerTest, Plan_TransparentSurfacesAndTexts_GoFarFirst_TextsBetweenRuns) {
+  Add(MeshShape::Box, {0, 0, 20}, {1, 0, 0, 0.5f});
+  Add(MeshShape::Box, {0, 0, 18}, {0, 1, 0, 0.5f});
+  SceneObject& label = world.CreateObject("Label");
+  label.transform().SetPosition({0, 0, 10});
+  auto& text = label.AddComponent<TextMesh>();
+  text.text = "x2";
+  Add(MeshShape::Box, {0, 0, 5}, {0, 0, 1, 0.5f});
+  const FramePlan& plan = Plan();
+  EXPECT_EQ(plan.transparentCount, 4);
+  ASSERT_EQ(plan.steps.size(), 3u);
+  EXPECT_EQ(plan.steps[0].kind, TransparentStep::Kind::Surfaces);
+  EXPECT_EQ(plan.steps[1].kind, TransparentStep::Kind::Text);
+  EXPECT_EQ(plan.steps[2].kind, TransparentStep::Kind::Surfaces);
+  ASSERT_EQ(plan.transparent[plan.steps[0].first].instanceCount, 2u);
+  EXPECT_EQ(plan.instances[plan.transparent[plan.steps[0].first].firstInstance].color, glm::vec4(1, 0, 0, 0.5f)) << "far first";
+  EXPECT_GT(plan.texts[plan.steps[1].first].count, 0u);
+  text.SetEnabled(false);
+  EXPECT_EQ(Plan().steps.size(), 1u) << "the two runs of boxes join once the text between them is gone";
+}
+
+TEST_F(FramePlannerTest, Plan_VignetteAndUi_AreScreenDraws_AndDrawnWithoutACamera) {
+  world.CreateObject("Volume").AddComponent<PostProcessVolume>().profile().AddSettings<Vignette>().SetIntensity(0.5f);
+  auto& ui = world.System<ui::UISystem>();
+  ui.SetScreenSize(120, 200);
+  SceneObject& canvas = world.CreateObject("Canvas");
+  canvas.AddComponent<ui::RectTransform>();
+  canvas.AddComponent<ui::Canvas>();
+  SceneObject& panel = world.CreateObject("Panel", &canvas.transform());
+  panel.AddComponent<ui::RectTransform>().SizeDelta = {300, 200};
+  panel.AddComponent<ui::Image>().Color = {1, 0, 0, 1};
+  camera->SetEnabled(false);
+  const FramePlan& plan = Plan();
+  ASSERT_GE(plan.screenDraws.size(), 2u);
+  EXPECT_EQ(plan.screenDraws[0].kind, ScreenDraw::Kind::Vignette);
+  EXPECT_GT(plan.screenDraws[0].count, 0u);
+  EXPECT_EQ(plan.screenDraws.back().kind, ScreenDraw::Kind::Rect);
+  EXPECT_EQ(plan.screenDraws.back().color, glm::vec4(1, 0, 0, 1));
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,105 @@
+#include "game/flow/level_score.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <unistd.h>
+
+#include "engine/core/world.h"
+#include "engine/platform/application.h"
+#include "engine/platform/preferences.h"
+#include "game/core/central_event_system.h"
+#include "game/scoring/combo_system.h"
+#include "game/scoring/score_system.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+// The scene's three scoring components in a World of their own, over a data folder of
+// this test's own, so that a "restart" is a new World reading the same preferences file.
+struct LevelScoreTest : ::testing::Test {
+  fs::path data;
+  std::unique_ptr<engine::World> world;
+  LevelScore* level = nullptr;
+
+  void SetUp() override {
+    data = fs::temp_directory_path() / ("beeline_level_score_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(data);
+    engine::Application::SetPersistentDataPath(data);
+    engine::PlayerPrefs::Reload();
+    (void)Base::B_CES_CentralEventSystem::CentralEventSystemStrapping();
+    Boot();
+  }
+  void TearDown() override {
+    world.reset();
+    engine::Application::SetPersistentDataPath({});
+    engine::PlayerPrefs::Reload();
+    fs::remove_all(data);
+  }
+  void Boot() {
+    world = std::make_unique<engine::World>();
+    auto& combo = world->CreateObject("Combo").AddComponent<ComboSystem>();
+    auto& score = world->CreateObject("Score").AddComponent<ScoreSystem>();
+    score.combo = true;
+    score.comboSystem = &combo;
+    level = &world->CreateObject("Level").AddComponent<LevelScore>();
+    level->scoreSystem = &score;
+    level->comboSystem = &combo;
+    world->Tick(1.0f / 60.0f);
+  }
+  void Restart() {
+    world.reset();
+    engine::PlayerPrefs::Reload();  // what a new process knows: only the file
+    Boot();
+  }
+};
+}  // namespace
+
+TEST_F(LevelScoreTest, BestScore_OfALevel_SurvivesARestart_AndOnlyABetterScoreReplacesIt) {
+  level->Add(12, LevelScore::Source::Wall);
+  const LevelResults first = level->FinishAs("Level01");
+  EXPECT_EQ(first.score, 12);
+  EXPECT_EQ(first.best, 12);
+  EXPECT_TRUE(first.newBest);
+
+  Restart();
+  level->Add(5, LevelScore::Source::Wall);
+  LevelResults worse = level->FinishAs("Level01");
+  EXPECT_EQ(worse.score, 5);
+  EXPECT_EQ(worse.best, 12);
+  EXPECT_FALSE(worse.newBest);
+
+  Restart();
+  level->Add(20, LevelScore::Source::Wall);
+  EXPECT_EQ(level->FinishAs("Level02").best, 20) << "each level keeps its own best";
+  Restart();
+  level->Add(30, LevelScore::Source::Wall);
+  LevelResults better = level->FinishAs("Level01");
+  EXPECT_EQ(better.best, 30);
+  EXPECT_TRUE(better.newBest);
+  EXPECT_EQ(engine::PlayerPrefs::GetInt(LevelScore::BestKey("Level02")), 20);
+}
+
+TEST_F(LevelScoreTest, Finish_FixesTheResultsOncePerLevel_UntilTheNextLevelLoads) {
+  level->Add(3, LevelScore::Source::Follower);
+  EXPECT_EQ(level->FinishAs("Tutorial01").score, 3);
+  level->Add(4, LevelScore::Source::Coin);  // the dance goes on after the end
+  EXPECT_EQ(level->FinishAs("Tutorial01").score, 3);
+  Base::B_CES_CentralEventSystem::Raise(Base::B_CES_CentralEventSystem::OnAfterLevelLoaded);
+  level->Add(2, LevelScore::Source::Coin);
+  EXPECT_EQ(level->FinishAs("Tutorial01").score, 2);
+  EXPECT_EQ(level->results().best, 3);
+}
+
+TEST(LevelScoreStars, ShareOfPickupsGathered_GivesOneToThreeStars) {
+  struct Case {
+    int gathered, total, stars;
+  };
+  for (Case c : {Case{0, 10, 1}, Case{5, 10, 1}, Case{6, 10, 2}, Case{8, 10, 2}, Case{9, 10, 3}, Case{10, 10, 3},
+                 Case{0, 0, 3}})
+    EXPECT_EQ(LevelScore::StarsFor(c.gathered, c.total), c.stars) << c.gathered << " of " << c.total;
+}

@@ -1,0 +1,170 @@
+// Browser tests of the web build (build/web/): headless Chromium as a phone, 540 x 960 CSS
+// pixels at a pixel ratio of 2 with touch, driven by puppeteer-core. The page is served
+// from this process on 127.0.0.1.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import http from 'node:http';
+import fs from 'node:fs';
+import path from 'node:path';
+import os from 'node:os';
+import { fileURLToPath } from 'node:url';
+import puppeteer from 'puppeteer-core';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const root = process.env.BEELINE_WEB_DIR || path.resolve(here, '../../build/web');
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.data': 'application/octet-stream',
+  '.webmanifest': 'application/manifest+json', '.svg': 'image/svg+xml' };
+const PHONE = { width: 540, height: 960, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
+
+let server, base, browser, profile;
+
+before(async () => {
+  server = http.createServer((req, res) => {
+    const url = new URL(req.url, 'http://x');
+    const file = path.join(root, url.pathname === '/' ? 'index.html' : path.normalize(url.pathname));
+    if (!file.startsWith(root) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
+      res.writeHead(404).end();
+      return;
+    }
+    res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+    fs.createReadStream(file).pipe(res);
+  });
+  await new Promise((r) => server.listen(0, '127.0.0.1', r));
+  base = `http://127.0.0.1:${server.address().port}/`;
+  profile = fs.mkdtempSync(path.join(os.tmpdir(), 'beeline-chromium-'));
+  const args = ['--use-gl=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist', '--mute-audio'];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  browser = await puppeteer.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true, args,
+    userDataDir: profile, protocolTimeout: 240000 });
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (server) server.close();
+  if (profile) fs.rmSync(profile, { recursive: true, force: true });
+});
+
+// A phone page that records its console; `errors` gathers console errors and page errors.
+async function phonePage() {
+  const page = await browser.newPage();
+  await page.emulate({ viewport: PHONE, userAgent: 'Mozilla/5.0 (Linux; Android 14; Pixel) Mobile Chrome/120 Safari/537.36' });
+  const log = [], errors = [];
+  page.on('console', (m) => { log.push(m.text()); if (m.type() === 'error') errors.push(m.text()); });
+  page.on('pageerror', (e) => errors.push(String(e)));
+  page.waitForLine = (pattern, timeout = 60000) => waitFor(() => log.find((l) => pattern.test(l)), timeout, pattern);
+  page.log = log;
+  page.errors = errors;
+  return page;
+}
+
+async function waitFor(probe, timeout, what) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const v = await probe();
+    if (v) return v;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((r) => setTimeout(r, 100));
+  }
+}
+
+const playerX = (page) => page.evaluate(() => Module.ccall('beeline_player_x', 'number', [], []));
+const levelName = (page) => page.evaluate(() => Module.ccall('beeline_level_name', 'string', [], []));
+const startButton = async (page) => {
+  const t = await page.evaluate(() => Module.ccall('beeline_start_button', 'string', ['number'], [devicePixelRatio]));
+  return t ? t.split(' ').map(Number) : null;
+};
+
+// Colour statistics of the canvas as drawn.
+const canvasPixels = (page) => page.evaluate(() => {
+  const c = document.getElementById('canvas');
+  const t = document.createElement('canvas');
+  t.width = c.width; t.height = c.height;
+  const g = t.getContext('2d');
+  g.drawImage(c, 0, 0);
+  const d = g.getImageData(0, 0, t.width, t.height).data;
+  const colours = new Set();
+  for (let i = 0; i < d.length; i += 4 * 97) colours.add((d[i] << 16) | (d[i + 1] << 8) | d[i + 2]);
+  return { width: c.width, height: c.height, colours: colours.size };
+});
+
+// Waits until everything written so far has reached IndexedDB.
+async function waitSaved(page) {
+  const writes = await page.evaluate(() => Module.beelineStorage.writes);
+  await waitFor(() => page.evaluate((w) => Module.beelineStorage.synced >= w, writes), 20000, 'the sync to IndexedDB');
+}
+
+test('the phone page boots, draws the menu, starts on a tap and steers with a drag', async () => {
+  const page = await phonePage();
+  await page.goto(base + '?trace', { waitUntil: 'load' });
+  await page.waitForLine(/^beeline: loaded Scenes\/Main/);
+  await page.waitForLine(/^state: Start/);
+  const at = await waitFor(() => startButton(page), 20000, 'the start button on screen');
+  await new Promise((r) => setTimeout(r, 1500));  // the menu slides in
+  const pixels = await canvasPixels(page);
+  assert.equal(pixels.width, 1080, 'canvas at the pixel ratio');
+  assert.equal(pixels.height, 1920);
+  assert.ok(pixels.colours > 20, `the menu is drawn (${pixels.colours} colours)`);
+
+  const [x, y] = (await startButton(page)) || at;
+  await page.touchscreen.tap(x, y);
+  await page.waitForLine(/^state: Playing/, 20000);
+
+  await new Promise((r) => setTimeout(r, 1000));
+  const before = await playerX(page);
+  assert.ok(Number.isFinite(before), 'a player exists');
+  await page.touchscreen.touchStart(270, 700);
+  for (let i = 1; i <= 10; ++i) {
+    await page.touchscreen.touchMove(270 + i * 15, 700);
+    await new Promise((r) => setTimeout(r, 30));
+  }
+  await new Promise((r) => setTimeout(r, 300));
+  const after = await playerX(page);
+  await page.touchscreen.touchEnd();
+  assert.ok(Math.abs(after - before) > 0.5, `the bee moved sideways: ${before} -> ${after}`);
+  assert.deepEqual(page.errors, [], 'no console errors');
+  await page.close();
+});
+
+test('the autopilot plays the tutorials; progress and analytics survive a reload; offline it still starts', async () => {
+  const page = await phonePage();
+  await page.goto(base + '?autopilot&levels=2&trace', { waitUntil: 'load' });
+  await page.waitForLine(/^beeline: the autopilot finished 2 of 2 levels/, 400000);
+  assert.ok(page.log.some((l) => /^state: End/.test(l)), 'the game-over menu came');
+  await waitSaved(page);
+  const analyticsBefore = page.log.filter((l) => l.startsWith('analytics: ')).length;
+  assert.ok(analyticsBefore > 0, 'analytics events were sent');
+
+  page.log.length = 0;
+  await page.goto(base + '?trace', { waitUntil: 'load' });
+  await page.waitForLine(/^state: Start/);
+  assert.equal(await levelName(page), 'Tutorial02', 'the game goes on where it was left');
+
+  page.log.length = 0;
+  await page.goto(base + '?analytics-dump', { waitUntil: 'load' });
+  await page.waitForLine(/^beeline: analytics dump done/);
+  const stored = page.log.filter((l) => l.startsWith('{'));
+  assert.ok(stored.length >= analyticsBefore, `the stored events (${stored.length}) include the run's (${analyticsBefore})`);
+
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await page.setOfflineMode(true);
+  page.log.length = 0;
+  await page.goto(base + '?trace', { waitUntil: 'load' });
+  await page.waitForLine(/^beeline: loaded Scenes\/Main/);
+  await page.setOfflineMode(false);
+  assert.deepEqual(page.errors.filter((e) => !/net::ERR_INTERNET_DISCONNECTED/.test(e)), [], 'no console errors');
+  await page.close();
+});
+
+test('without WebGL 2 the page says so', async () => {
+  const page = await phonePage();
+  await page.evaluateOnNewDocument(() => {
+    const get = HTMLCanvasElement.prototype.getContext;
+    HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+      return kind === 'webgl2' ? null : get.call(this, kind, ...rest);
+    };
+  });
+  await page.goto(base, { waitUntil: 'load' });
+  const text = await page.$eval('#message', (m) => (getComputedStyle(m).display !== 'none' ? m.textContent : ''));
+  assert.match(text, /WebGL 2/);
+  await page.close();
+});
