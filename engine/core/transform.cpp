@@ -75,21 +75,47 @@ void Transform::SetLocalEulerAngles(const glm::vec3& degrees) {
   Touch();
 }
 
-glm::mat4 Transform::localToWorldMatrix() const {
-  glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-                    glm::scale(glm::mat4(1.0f), localScale_);
-  return parent_ ? parent_->localToWorldMatrix() * local : local;
+void Transform::MarkStale() {
+  stale_ = kAllStale;
+  for (Transform* child : children_)
+    if (child->stale_ != kAllStale) child->MarkStale();
+}
+
+// Each part is worked out exactly as the walk up the hierarchy did it, from the parent's
+// kept part, so a kept placement is the same to the last bit as a fresh one.
+const glm::mat4& Transform::localToWorldMatrix() const {
+  if (stale_ & kMatrixStale) {
+    glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+                      glm::scale(glm::mat4(1.0f), localScale_);
+    worldMatrix_ = parent_ ? parent_->localToWorldMatrix() * local : local;
+    stale_ &= ~kMatrixStale;
+  }
+  return worldMatrix_;
 }
 
 glm::vec3 Transform::position() const {
-  return parent_ ? glm::vec3(parent_->localToWorldMatrix() * glm::vec4(localPosition_, 1.0f)) : localPosition_;
+  if (stale_ & kPositionStale) {
+    worldPosition_ = parent_ ? glm::vec3(parent_->localToWorldMatrix() * glm::vec4(localPosition_, 1.0f)) : localPosition_;
+    stale_ &= ~kPositionStale;
+  }
+  return worldPosition_;
 }
 
 glm::quat Transform::rotation() const {
-  return parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
+  if (stale_ & kRotationStale) {
+    worldRotation_ = parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
+    stale_ &= ~kRotationStale;
+  }
+  return worldRotation_;
 }
 
-glm::vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
+glm::vec3 Transform::lossyScale() const {
+  if (stale_ & kScaleStale) {
+    worldScale_ = parent_ ? parent_->lossyScale() * localScale_ : localScale_;
+    stale_ &= ~kScaleStale;
+  }
+  return worldScale_;
+}
 
 void Transform::SetPosition(const glm::vec3& world) {
   localPosition_ = parent_ ? glm::vec3(parent_->worldToLocalMatrix() * glm::vec4(world, 1.0f)) : world;

@@ -60,7 +60,7 @@ class Transform final : public Object {
   void SetRotation(const glm::quat& world);
   glm::vec3 eulerAngles() const;
   void SetEulerAngles(const glm::vec3& degrees);
-  glm::mat4 localToWorldMatrix() const;
+  const glm::mat4& localToWorldMatrix() const;
   glm::mat4 worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
 
   glm::vec3 forward() const { return rotation() * glm::vec3(0, 0, 1); }
@@ -101,7 +101,15 @@ class Transform final : public Object {
   friend class World;
   explicit Transform(SceneObject& owner);
   void DetachFromParent();
-  void Touch() { changeStamp_ = ++latestChangeStamp_; }
+  void Touch() {
+    changeStamp_ = ++latestChangeStamp_;
+    if (stale_ != kAllStale) MarkStale();
+  }
+  // The world placement is kept per part and worked out again on the first read after
+  // this transform or an ancestor changed. A part is fresh only when the parent's part it
+  // is made from is fresh, so a transform with every part stale has a stale subtree.
+  enum : std::uint8_t { kMatrixStale = 1, kPositionStale = 2, kRotationStale = 4, kScaleStale = 8, kAllStale = 15 };
+  void MarkStale();
 
   static inline std::uint64_t latestChangeStamp_ = 0;
 
@@ -112,6 +120,11 @@ class Transform final : public Object {
   glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   glm::vec3 localScale_{1.0f};
   std::uint64_t changeStamp_ = ++latestChangeStamp_;
+  mutable std::uint8_t stale_ = kAllStale;
+  mutable glm::mat4 worldMatrix_{1.0f};
+  mutable glm::quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+  mutable glm::vec3 worldPosition_{0.0f};
+  mutable glm::vec3 worldScale_{1.0f};
 };
 
 }  // namespace engine

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include <glm/gtc/epsilon.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/world.h"
 
@@ -94,5 +96,73 @@ TEST(TransformLookRotationUp, TurnsAsTheTransformsLookRotationDoes) {
     const glm::quat b = Transform::LookRotation(d);
     EXPECT_GT(std::fabs(glm::dot(a, b)), 1.0f - 1e-5f);
     EXPECT_NEAR(glm::length(a), 1.0f, 1e-5f);
+  }
+}
+
+namespace {
+// The world placement worked out from scratch, up the hierarchy, as a reference for the
+// placement a transform keeps between reads.
+glm::mat4 WalkedMatrix(const Transform& t) {
+  glm::mat4 local = glm::translate(glm::mat4(1.0f), t.localPosition()) * glm::mat4_cast(t.localRotation()) *
+                    glm::scale(glm::mat4(1.0f), t.localScale());
+  return t.parent() ? WalkedMatrix(*t.parent()) * local : local;
+}
+glm::quat WalkedRotation(const Transform& t) {
+  return t.parent() ? glm::normalize(WalkedRotation(*t.parent()) * t.localRotation()) : t.localRotation();
+}
+glm::vec3 WalkedScale(const Transform& t) { return t.parent() ? WalkedScale(*t.parent()) * t.localScale() : t.localScale(); }
+}  // namespace
+
+// Each change lands on one level of a three-deep chain after every part of the leaf's
+// placement (and, in some rows, only one part of an ancestor's) was read and kept; the
+// leaf must then read exactly what a walk up the hierarchy gives.
+TEST(Transform, KeptWorldPlacement_FollowsEveryChangeAboveIt) {
+  struct Case {
+    const char* name;
+    int level;  // 0 root, 1 middle, 2 leaf
+    void (*change)(Transform&, Transform& other);
+    bool readRootRotationOnly;  // the root's other parts stay unread before the change
+  };
+  const Case cases[] = {
+      {"root moves", 0, [](Transform& t, Transform&) { t.SetLocalPosition({3, -1, 2}); }, false},
+      {"root turns, only its turn read", 0, [](Transform& t, Transform&) { t.SetLocalRotation(Transform::Euler({10, 50, 0})); }, true},
+      {"root scales, only its turn read", 0, [](Transform& t, Transform&) { t.SetLocalScale({1, 3, 1}); }, true},
+      {"middle turns by Euler", 1, [](Transform& t, Transform&) { t.SetLocalEulerAngles({0, 0, 30}); }, false},
+      {"middle rotates", 1, [](Transform& t, Transform&) { t.Rotate({15, 0, 0}); }, false},
+      {"middle placed in world", 1, [](Transform& t, Transform&) { t.SetPosition({-4, 4, 0}); }, false},
+      {"middle reparented, local kept", 1, [](Transform& t, Transform& other) { (void)t.SetParent(&other, false); }, false},
+      {"middle reparented, world kept", 1, [](Transform& t, Transform& other) { (void)t.SetParent(&other, true); }, false},
+      {"middle to the root of the scene", 1, [](Transform& t, Transform&) { (void)t.SetParent(nullptr, false); }, false},
+      {"leaf itself turns in world", 2, [](Transform& t, Transform&) { t.SetRotation(Transform::Euler({0, 120, 0})); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    World world;
+    auto& root = world.CreateObject("root");
+    auto& other = world.CreateObject("other");
+    other.transform().SetLocalPosition({0, 7, 0});
+    other.transform().SetLocalRotation(Transform::Euler({0, 0, 45}));
+    auto& middle = world.CreateObject("middle", &root.transform());
+    auto& leaf = world.CreateObject("leaf", &middle.transform());
+    root.transform().SetLocalPosition({10, 0, 0});
+    root.transform().SetLocalRotation(Transform::Euler({0, 90, 0}));
+    root.transform().SetLocalScale({2, 2, 2});
+    middle.transform().SetLocalPosition({0, 1, 1});
+    leaf.transform().SetLocalPosition({0, 0, 3});
+    leaf.transform().SetLocalRotation(Transform::Euler({20, 0, 0}));
+    Transform& l = leaf.transform();
+    if (c.readRootRotationOnly) {
+      (void)root.transform().rotation();
+      (void)l.rotation();
+    } else {
+      (void)root.transform().localToWorldMatrix();
+      (void)l.position(), (void)l.rotation(), (void)l.lossyScale(), (void)l.localToWorldMatrix();
+    }
+    Transform* levels[] = {&root.transform(), &middle.transform(), &leaf.transform()};
+    c.change(*levels[c.level], other.transform());
+    EXPECT_EQ(l.localToWorldMatrix(), WalkedMatrix(l));
+    EXPECT_EQ(l.rotation(), WalkedRotation(l));
+    EXPECT_EQ(l.lossyScale(), WalkedScale(l));
+    EXPECT_EQ(l.position(), glm::vec3(WalkedMatrix(*l.parent()) * glm::vec4(l.localPosition(), 1.0f)));
   }
 }
