@@ -116,7 +116,9 @@ void CameraBrain::Write(const CameraState& state) {
   Transform& t = transform();
   t.SetPosition(state.position);
   t.SetRotation(state.rotation);
-  if (auto* cam = GetComponent<Camera>()) {
+  Camera* cam = lens_.get();
+  if (!cam || cam->isDestroyRequested()) lens_ = cam = GetComponent<Camera>();
+  if (cam) {
     cam->fieldOfView = state.lens.fieldOfView;
     cam->nearClipPlane = state.lens.nearClipPlane;
     cam->farClipPlane = state.lens.farClipPlane;

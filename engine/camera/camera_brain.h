@@ -10,6 +10,7 @@
 namespace engine {
 
 class VirtualCamera;
+class Camera;
 
 BEELINE_ENUM(CameraBlendCurve, int, EaseInOut, Linear, Cut)
 
@@ -53,6 +54,7 @@ class CameraBrain : public Component {
   std::unique_ptr<Blend> blend_;
   CameraState output_;
   bool hasOutput_ = false;
+  Ref<Camera> lens_;  // the object's Camera, found once and looked for again once gone
 };
 
 }  // namespace engine

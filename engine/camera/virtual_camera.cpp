@@ -16,8 +16,17 @@ void VirtualCamera::Fields(FieldList<VirtualCamera>& f) {
       .Add("lens", &VirtualCamera::lens);
 }
 
-FollowOffset* VirtualCamera::Body() const { return GetComponent<FollowOffset>(); }
-PerlinNoise* VirtualCamera::Noise() const { return GetComponent<PerlinNoise>(); }
+FollowOffset* VirtualCamera::Body() const {
+  if (FollowOffset* b = body_.get(); b && !b->isDestroyRequested()) return b;
+  body_ = GetComponent<FollowOffset>();
+  return body_.get();
+}
+
+PerlinNoise* VirtualCamera::Noise() const {
+  if (PerlinNoise* n = noise_.get(); n && !n->isDestroyRequested()) return n;
+  noise_ = GetComponent<PerlinNoise>();
+  return noise_.get();
+}
 
 void VirtualCamera::SetFollow(Transform* target) { follow = target; }
 

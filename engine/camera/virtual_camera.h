@@ -55,6 +55,9 @@ class VirtualCamera : public Component {
   CameraState state_;
   std::uint64_t activationSerial_ = 0;
   Ref<Transform> lastFollow_;  // a Ref: a new target may reuse a destroyed one's address
+  // Found once rather than searched for every frame; looked for again once gone.
+  mutable Ref<FollowOffset> body_;
+  mutable Ref<PerlinNoise> noise_;
 };
 
 }  // namespace engine

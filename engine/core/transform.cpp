@@ -77,8 +77,17 @@ void Transform::SetLocalEulerAngles(const glm::vec3& degrees) {
 
 void Transform::MarkStale() {
   stale_ = kAllStale;
+  if (watcher_ && !moveTold_) {
+    moveTold_ = true;
+    watcher_->TransformMoved(watchTag_);
+  }
   for (Transform* child : children_)
     if (child->stale_ != kAllStale) child->MarkStale();
+}
+
+void Transform::MarkSynced() const {
+  if (stale_ == kAllStale) (void)localToWorldMatrix();
+  moveTold_ = false;
 }
 
 // Each part is worked out exactly as the walk up the hierarchy did it, from the parent's

@@ -88,6 +88,24 @@ class Transform final : public Object {
   std::uint64_t changeStamp() const { return changeStamp_; }
   static std::uint64_t LatestChangeStamp() { return latestChangeStamp_; }
 
+  // A mirroring system can also be told of moves instead of checking every transform it
+  // mirrors: the first change of a watched transform's world placement after MarkSynced
+  // calls the watcher once with the tag it gave. One watcher a transform.
+  class Watcher {
+   public:
+    virtual void TransformMoved(std::uint32_t tag) = 0;
+
+   protected:
+    ~Watcher() = default;
+  };
+  Watcher* watcher() const { return watcher_; }
+  void SetWatcher(Watcher* watcher, std::uint32_t tag) {
+    watcher_ = watcher;
+    watchTag_ = tag;
+  }
+  // The watcher has taken the placement as it stands; the next change is told again.
+  void MarkSynced() const;
+
   static glm::quat Euler(const glm::vec3& degrees);
   static glm::vec3 ToEuler(const glm::quat& q);  // degrees, each in [0, 360)
   static glm::quat LookRotation(const glm::vec3& forward, const glm::vec3& up = glm::vec3(0, 1, 0));
@@ -121,6 +139,11 @@ class Transform final : public Object {
   glm::vec3 localScale_{1.0f};
   std::uint64_t changeStamp_ = ++latestChangeStamp_;
   mutable std::uint8_t stale_ = kAllStale;
+  // Told to the watcher since its last MarkSynced. Never clear while every part is stale,
+  // so a move stopped at a stale subtree has reached every watcher in it already.
+  mutable bool moveTold_ = true;
+  std::uint32_t watchTag_ = 0;
+  Watcher* watcher_ = nullptr;
   mutable glm::mat4 worldMatrix_{1.0f};
   mutable glm::quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   mutable glm::vec3 worldPosition_{0.0f};

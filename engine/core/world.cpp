@@ -352,6 +352,7 @@ void World::Tick(float dt) {
   RunSystems("OnTweens", [dt](WorldSystem& s, World& w) { s.OnTweens(w, dt); });
   RunHook<&Component::LateUpdate, &Component::skipLateUpdate_>(lateUpdaters_, "LateUpdate");
   RunSystems("OnAfterLateUpdate", [](WorldSystem& s, World& w) { s.OnAfterLateUpdate(w); });
+  RunSystems("OnViewPlaced", [](WorldSystem& s, World& w) { s.OnViewPlaced(w); });
   RunSystems("OnRender", [](WorldSystem& s, World& w) { s.OnRender(w); });
   routines_->ResumeEndOfFrame();
   ProcessDestroyQueue();

@@ -20,7 +20,8 @@ class DelayQueue;
 // Owns every scene object of the running scene and runs one frame per Tick:
 //  1 input  2 pending Start  3 fixed steps (FixedUpdate, routines waiting for a step,
 //  physics)  4 Update  5 routines (next frame, seconds)  6 task delays  7 tweens
-//  8 LateUpdate, camera brain  9 render  10 end-of-frame routines, then destruction.
+//  8 LateUpdate, camera brain, then work that needs the placed view (animators)
+//  9 render  10 end-of-frame routines, then destruction.
 // Structural changes during the frame are safe: new components start in a later
 // frame and destruction waits for the end of the frame.
 class World {

@@ -14,6 +14,7 @@ class WorldSystem {
   virtual void OnPhysicsStep(World&, float /*dt*/) {}  // 3. after FixedUpdate: step, triggers
   virtual void OnTweens(World&, float /*dt*/) {}       // 7.
   virtual void OnAfterLateUpdate(World&) {}            // 8. after LateUpdate: camera brain
+  virtual void OnViewPlaced(World&) {}                 // 8b. the cameras stand: posing by view
   virtual void OnRender(World&) {}                     // 9. scene, then UI
   virtual void OnWorldDestroying(World&) {}            // before the objects are torn down
 };

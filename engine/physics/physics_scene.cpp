@@ -67,6 +67,9 @@ PhysicsScene::PhysicsScene()
 }
 
 PhysicsScene::~PhysicsScene() {
+  // A collider still in the scene has its object still alive: stop its transform telling.
+  for (auto& c : colliders_)
+    if (c.collider && c.watched) c.transform->SetWatcher(nullptr, 0);
   // The Bullet world reads its objects while it goes, so it goes first.
   for (auto& b : bodies_)
     if (b.body && b.body->isInWorld()) world_->removeRigidBody(b.body.get());
@@ -132,6 +135,11 @@ std::uint32_t PhysicsScene::AddCollider(Collider& collider) {
                               (c.trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
   // Asleep to Bullet so that its per-step box refresh passes it by.
   c.object->forceActivationState(ISLAND_SLEEPING);
+  c.watched = c.transform->watcher() == nullptr;
+  if (c.watched)
+    c.transform->SetWatcher(this, slot);
+  else
+    ++unwatchedColliders_;
   c.parent = c.transform->parent();
   c.body = FindAttachedBody(*c.transform);
   c.inCompound = c.body != kNoBody && !c.trigger && bodies_[static_cast<std::size_t>(c.body)].transform == c.transform;
@@ -148,6 +156,11 @@ void PhysicsScene::RemoveCollider(std::uint32_t slot) {
   world_->removeCollisionObject(c.object.get());
   pairs_.Forget(slot);
   const std::int32_t body = c.inCompound ? c.body : kNoBody;
+  if (c.watched)
+    c.transform->SetWatcher(nullptr, 0);
+  else
+    --unwatchedColliders_;
+  c.watched = false;
   c.collider = nullptr;
   c.transform = nullptr;
   c.parent = nullptr;
@@ -240,17 +253,34 @@ void PhysicsScene::PlaceCollider(ColliderSlot& c) {
   }
   c.object->setWorldTransform(btTransform(ToBt(t.rotation()), ToBt(t.TransformPoint(c.collider->center()))));
   c.syncedStamp = ChainStamp(t);
+  if (c.watched) t.MarkSynced();
+}
+
+void PhysicsScene::SyncCollider(ColliderSlot& c) {
+  if (!c.collider) return;
+  if (!c.shapeDirty && ChainStamp(*c.transform) <= c.syncedStamp) {
+    if (c.watched) c.transform->MarkSynced();
+    return;
+  }
+  PlaceCollider(c);
+  world_->updateSingleAabb(c.object.get());
+  moved_ = true;
 }
 
 void PhysicsScene::SyncColliders() {
   const std::uint64_t latest = Transform::LatestChangeStamp();
   if (latest == collidersStamp_ && !shapesDirty_) return;
-  for (auto& c : colliders_) {
-    if (!c.collider || (!c.shapeDirty && ChainStamp(*c.transform) <= c.syncedStamp)) continue;
-    PlaceCollider(c);
-    world_->updateSingleAabb(c.object.get());
-    moved_ = true;
+  if (shapesDirty_ || unwatchedColliders_ > 0) {
+    for (auto& c : colliders_) SyncCollider(c);
+  } else {
+    // Only what told of a move: a track's standing objects cost nothing. In slot order,
+    // as a walk over every collider would place them.
+    std::sort(movedColliders_.begin(), movedColliders_.end());
+    movedColliders_.erase(std::unique(movedColliders_.begin(), movedColliders_.end()), movedColliders_.end());
+    for (std::uint32_t slot : movedColliders_)
+      if (slot < colliders_.size()) SyncCollider(colliders_[slot]);
   }
+  movedColliders_.clear();
   collidersStamp_ = latest;
   shapesDirty_ = false;
 }

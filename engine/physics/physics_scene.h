@@ -51,6 +51,7 @@ struct ColliderSlot {
   bool trigger = false;
   bool inCompound = false;  // a solid collider on its body's own object: part of the body's shape
   bool shapeDirty = false;
+  bool watched = false;  // this slot watches its transform (another slot may already)
 };
 
 struct BodySlot {
@@ -75,7 +76,7 @@ struct BodySlot {
 // rigid body whose shape is made of the solid colliders on its own object. Trigger
 // contacts are found between collider objects only, and only for pairs that can report
 // (a trigger and a body on at least one side), which a broadphase filter decides.
-class PhysicsScene {
+class PhysicsScene final : public Transform::Watcher {
  public:
   PhysicsScene();
   ~PhysicsScene();
@@ -111,6 +112,7 @@ class PhysicsScene {
   // Brings colliders that moved since the last step to their transforms (ray casts
   // see the scene as it stands).
   void SyncColliders();
+  void TransformMoved(std::uint32_t slot) override { movedColliders_.push_back(slot); }
 
   std::optional<RaycastHit> Raycast(const Ray& ray, float maxDistance, LayerMask mask, bool hitTriggers) const;
 
@@ -133,6 +135,7 @@ class PhysicsScene {
 
   std::int32_t FindAttachedBody(const Transform& t) const;
   void PlaceCollider(ColliderSlot& c);
+  void SyncCollider(ColliderSlot& c);
   void ResolveAttachment(std::uint32_t slot);
   void ReattachBelow(const Transform& root);
   void RebuildBodyShape(std::uint32_t slot);
@@ -162,6 +165,10 @@ class PhysicsScene {
   glm::vec3 gravity_{0.0f, -9.81f, 0.0f};
   // The latest transform stamps the colliders and the bodies were brought up to.
   std::uint64_t collidersStamp_ = 0, bodiesStamp_ = 0;
+  // Colliders whose transforms told of a move since the last sync. A collider sharing its
+  // transform with another cannot watch it; while there is one, every collider is checked.
+  std::vector<std::uint32_t> movedColliders_;
+  std::size_t unwatchedColliders_ = 0;
   bool shapesDirty_ = false;
   bool structureChanged_ = true;  // something entered, left or changed since the last simulated step
   bool moved_ = false;            // a collider or a kinematic body moved since then

@@ -1,12 +1,17 @@
 #include "engine/render/animator.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 
 #include <glm/gtc/constants.hpp>
 
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
+#include "engine/core/world.h"
 #include "engine/platform/log.h"
+#include "engine/render/animator_system.h"
 
 namespace engine {
 
@@ -39,21 +44,26 @@ Transform* Animator::Target() const {
 void Animator::Play(std::string_view stateName, int /*layer*/, float normalizedTime) {
   for (std::size_t i = 0; i < states.size(); ++i) {
     if (states[i].name != stateName) continue;
-    Transform* t = Target();
-    if (t != posed_.get()) {
-      if (posed_) Stop();
-      posed_ = t;
-      if (t) {
-        restPosition_ = t->localPosition();
-        restRotation_ = t->localRotation();
-      }
-    }
-    current_ = static_cast<int>(i);
-    time_ = normalizedTime * std::max(states[i].length, 1e-3f);
-    Pose();
+    PlayState(i, normalizedTime);
+    heldFrame_ = world().frame();
     return;
   }
   Log::Warning(gameObject().Path() + ": Animator has no state \"" + std::string(stateName) + "\"");
+}
+
+void Animator::PlayState(std::size_t index, float normalizedTime) {
+  Transform* t = Target();
+  if (t != posed_.get()) {
+    if (posed_) Stop();
+    posed_ = t;
+    if (t) {
+      restPosition_ = t->localPosition();
+      restRotation_ = t->localRotation();
+    }
+  }
+  current_ = static_cast<int>(index);
+  time_ = normalizedTime * std::max(states[index].length, 1e-3f);
+  Pose();
 }
 
 float Animator::normalizedTime() const {
@@ -72,33 +82,68 @@ void Animator::Stop() {
 }
 
 void Animator::Start() {
-  if (current_ < 0 && !defaultState.empty()) Play(defaultState);
+  // The default state's clock starts in the frame of Start, like a first Update.
+  if (current_ < 0 && !defaultState.empty()) {
+    bool found = false;
+    for (std::size_t i = 0; i < states.size() && !found; ++i)
+      if (states[i].name == defaultState) PlayState(i, 0.0f), found = true;
+    if (!found) Play(defaultState);
+  }
+  started_ = true;
+  AnimatorSystem::Of(world()).Add(*this);
 }
 
-void Animator::Update() {
-  if (current_ < 0) return;
+void Animator::OnEnable() {
+  if (started_) AnimatorSystem::Of(world()).Add(*this);
+}
+
+void Animator::OnDisable() {
+  if (auto* system = world().FindSystem<AnimatorSystem>()) system->Remove(*this);
+}
+
+bool Animator::Advance(float dt, std::int64_t frame) {
+  if (current_ < 0) return false;
+  if (heldFrame_ == frame) return false;
   const AnimatorState& s = states[static_cast<std::size_t>(current_)];
-  time_ += Time::deltaTime * speed;
+  time_ += dt * speed;
   if (!s.loop) time_ = std::clamp(time_, 0.0f, std::max(s.length, 1e-3f));
-  Pose();
+  return posed_.get() != nullptr;
+}
+
+AnimatorMotion AnimatorMotion::Of(const AnimatorState& s, float time) {
+  AnimatorMotion m;
+  m.key = {s.spin, s.bobHeight, s.bobFrequency, s.swayAngle, s.swayFrequency, time};
+  const float tau = glm::two_pi<float>();
+  // Only what the pose uses is worked out: a bob alone needs one sine.
+  if (s.bobHeight != 0.0f) m.bob = s.bobHeight * std::sin(tau * s.bobFrequency * time);
+  // The turn is Euler(0, spin, sway): about Y, then Z. Built from its half angles rather
+  // than through Transform::Euler, since every idle pickup poses each frame.
+  if (s.spin != 0.0f || s.swayAngle != 0.0f) {
+    const float sway = s.swayAngle * std::sin(tau * s.swayFrequency * time);
+    const float spin = std::fmod(s.spin * time, 360.0f);
+    const float hy = glm::radians(spin) * 0.5f, hz = glm::radians(sway) * 0.5f;
+    const float cy = std::cos(hy), sy = std::sin(hy), cz = std::cos(hz), sz = std::sin(hz);
+    m.turn = glm::quat(cy * cz, sy * sz, sy * cz, cy * sz);  // (0, sy, 0, cy) * (0, 0, sz, cz)
+  }
+  return m;
+}
+
+bool AnimatorMotion::Matches(const AnimatorState& s, float time) const {
+  const std::array<float, 6> other{s.spin, s.bobHeight, s.bobFrequency, s.swayAngle, s.swayFrequency, time};
+  return std::memcmp(key.data(), other.data(), sizeof key) == 0;  // to the bit: -0 is not 0
 }
 
 void Animator::Pose() {
   if (!posed_ || current_ < 0) return;
+  Pose(AnimatorMotion::Of(states[static_cast<std::size_t>(current_)], time_));
+}
+
+void Animator::Pose(const AnimatorMotion& m) {
+  Transform* t = posed_.get();
+  if (!t || current_ < 0) return;
   const AnimatorState& s = states[static_cast<std::size_t>(current_)];
-  float tau = glm::two_pi<float>();
-  float bob = s.bobHeight * std::sin(tau * s.bobFrequency * time_);
-  float sway = s.swayAngle * std::sin(tau * s.swayFrequency * time_);
-  float spin = std::fmod(s.spin * time_, 360.0f);
-  if (s.bobHeight != 0.0f) posed_->SetLocalPosition(restPosition_ + glm::vec3(0.0f, bob, 0.0f));
-  // The turn is Euler(0, spin, sway): about Y, then Z. Built from its half angles rather
-  // than through Transform::Euler, since every idle pickup poses each frame.
-  if (s.spin != 0.0f || s.swayAngle != 0.0f) {
-    const float hy = glm::radians(spin) * 0.5f, hz = glm::radians(sway) * 0.5f;
-    const float cy = std::cos(hy), sy = std::sin(hy), cz = std::cos(hz), sz = std::sin(hz);
-    const glm::quat turn(cy * cz, sy * sz, sy * cz, cy * sz);  // (0, sy, 0, cy) * (0, 0, sz, cz)
-    posed_->SetLocalRotation(restRotation_ * turn);
-  }
+  if (s.bobHeight != 0.0f) t->SetLocalPosition(restPosition_ + glm::vec3(0.0f, m.bob, 0.0f));
+  if (s.spin != 0.0f || s.swayAngle != 0.0f) t->SetLocalRotation(restRotation_ * m.turn);
 }
 
 }  // namespace engine

@@ -1,4 +1,6 @@
 #pragma once
+#include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,12 +31,24 @@ struct AnimatorState {
   static void Fields(StructFields<AnimatorState>& f);
 };
 
+// A state's pose at one moment of its clock. Idle objects of one kind share their state's
+// numbers and, started together, their clock: one motion serves them all.
+struct AnimatorMotion {
+  std::array<float, 6> key{};  // the state's numbers and the time it was worked out for
+  float bob = 0.0f;
+  glm::quat turn{1.0f, 0.0f, 0.0f, 0.0f};
+  static AnimatorMotion Of(const AnimatorState& s, float time);
+  bool Matches(const AnimatorState& s, float time) const;
+};
+
 // Plays named states at `speed`. Playing a state it does not have logs a warning and
 // keeps the current state, as a missing animation should not stop a level.
 // Authored: {"type": "Animator", "target": "#model", "defaultState": "Idle", "speed": 1,
 //   "states": [{"name": "HiveWaltz", "length": 2, "spin": 180, "bobHeight": 0.15,
 //               "bobFrequency": 2, "swayAngle": 12, "swayFrequency": 1}]}
 // Without a target the object's first child moves (its visible model), else nothing.
+// The clocks run and the targets are posed in the AnimatorSystem's pass, once the frame's
+// cameras are placed.
 class Animator : public Component {
  public:
   std::vector<AnimatorState> states;
@@ -56,17 +70,31 @@ class Animator : public Component {
   void Stop();
 
   void Start() override;
-  void Update() override;
+  void OnEnable() override;
+  void OnDisable() override;
 
  private:
+  friend class AnimatorSystem;
   Transform* Target() const;
+  void PlayState(std::size_t index, float normalizedTime);
+  // The frame's step of the clock; false when there is nothing to pose.
+  bool Advance(float dt, std::int64_t frame);
   void Pose();
+  void Pose(const AnimatorMotion& motion);
+  const AnimatorState& CurrentState() const { return states[static_cast<std::size_t>(current_)]; }
+  float stateTime() const { return time_; }
 
   int current_ = -1;
   float time_ = 0.0f;  // seconds of state time
   Ref<Transform> posed_;
   glm::vec3 restPosition_{0.0f};
   glm::quat restRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+  bool started_ = false;
+  int systemIndex_ = -1;  // place in the AnimatorSystem's pass, -1 when not in it
+  // A state played during a frame starts its clock on the next one, as it did when each
+  // animator stepped in its own Update (states are played from delays and routines,
+  // which resume after the Updates); the default state of Start steps in its frame.
+  std::int64_t heldFrame_ = -1;
   static inline const std::string none_;
 };
 

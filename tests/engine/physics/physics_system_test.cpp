@@ -193,6 +193,59 @@ TEST(PhysicsSystem, TriggerUnderAMovingParent_IsCarriedAlong) {
   EXPECT_EQ(gateLog.others.size(), 1u);
 }
 
+// The scene learns of moves from the transforms themselves rather than checking every
+// collider each step; whatever was moved, and whatever was read in between, a gate two
+// levels under a track must stand where its transform says at the next step.
+TEST(PhysicsSystem, MovesAboveAGate_ReachTheSceneHoweverTheyCame) {
+  struct Case {
+    const char* name;
+    void (*move)(Transform& track, Transform& holder, Transform& gate);
+  };
+  const Case cases[] = {
+      {"the track, twice, nothing read between",
+       [](Transform& t, Transform&, Transform&) { t.SetPosition({3, 0, 0}), t.SetPosition({10, 0, 0}); }},
+      {"the track, with the gate's position read between",
+       [](Transform& t, Transform&, Transform& g) { t.SetPosition({3, 0, 0}), (void)g.position(), t.SetPosition({10, 0, 0}); }},
+      {"the holder, then the gate's own turn",
+       [](Transform&, Transform& h, Transform& g) { h.SetPosition({10, 0, 0}), g.SetLocalRotation(Transform::Euler({0, 90, 0})); }},
+      {"the gate to another parent that stands on the player",
+       [](Transform&, Transform&, Transform& g) {
+         auto& stand = g.gameObject().world().CreateObject("Stand");
+         stand.transform().SetPosition({10, 0, 0});
+         (void)g.SetParent(&stand.transform(), false);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    World world;
+    auto& track = world.CreateObject("Track");
+    auto& holder = world.CreateObject("Holder", &track.transform());
+    auto& gate = MakeBox(world, "Gate", {0, 0, 0}, {2, 2, 1}, true);
+    (void)gate.transform().SetParent(&holder.transform(), false);
+    auto& second = gate.AddComponent<BoxCollider>();  // two colliders on one transform
+    second.SetSize({1, 1, 1});
+    second.SetIsTrigger(true);
+    auto& gateLog = gate.AddComponent<TriggerLog>();
+    MakeMover(world, "Player", {10, 0, 0});
+    Ticks(world, 3);
+    ASSERT_TRUE(gateLog.others.empty());
+    c.move(track.transform(), holder.transform(), gate.transform());
+    world.Tick(kStep);
+    EXPECT_EQ(gateLog.others.size(), 2u) << "both colliders of the gate touch the player";
+    // With the second collider gone the gate's transform is watched alone.
+    world.Destroy(second);
+    Ticks(world, 2);
+    Transform& parent = *gate.transform().parent();
+    parent.SetPosition(parent.position() + glm::vec3(0, 0, 7));  // a ray sees it at once
+    auto down = [&world](float z) {
+      auto hit = engine::Raycast(Ray({10, 5, z}, {0, -1, 0}), 10.0f, LayerMask::Everything(), &world);
+      return hit ? hit->transform->gameObject().name() : std::string();
+    };
+    EXPECT_EQ(down(7), "Gate");
+    EXPECT_EQ(down(0), "Player");
+  }
+}
+
 TEST(PhysicsSystem, StepWithNothingMoving_SkipsTheSimulation) {
   World world;
   for (int i = 0; i < 60; ++i) MakeBox(world, "Gate" + std::to_string(i), {0, 0, i * 5.0f}, {2, 2, 1}, true);

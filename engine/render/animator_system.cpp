@@ -1,0 +1,83 @@
+#include "engine/render/animator_system.h"
+
+#include <algorithm>
+#include <array>
+
+#include "engine/core/scene_object.h"
+#include "engine/core/time.h"
+#include "engine/core/world.h"
+#include "engine/render/animator.h"
+#include "engine/render/camera.h"
+
+namespace engine {
+
+AnimatorSystem& AnimatorSystem::Of(World& world) { return world.System<AnimatorSystem>(); }
+
+void AnimatorSystem::Add(Animator& animator) {
+  if (animator.systemIndex_ >= 0) return;
+  animator.systemIndex_ = static_cast<int>(animators_.size());
+  animators_.push_back(&animator);
+}
+
+void AnimatorSystem::Remove(Animator& animator) {
+  const int at = animator.systemIndex_;
+  if (at < 0 || static_cast<std::size_t>(at) >= animators_.size() || animators_[static_cast<std::size_t>(at)] != &animator) return;
+  // Animators are independent of each other, so their order in the pass is free.
+  Animator* last = animators_.back();
+  animators_[static_cast<std::size_t>(at)] = last;
+  last->systemIndex_ = at;
+  animators_.pop_back();
+  animator.systemIndex_ = -1;
+}
+
+// The search for the main camera walks every object, so the camera in hand is kept and
+// looked for again only once it went, or twice a second in case another took over.
+AnimatorSystem::View AnimatorSystem::LookThrough(World&) {
+  Camera* camera = camera_.get();
+  if (!camera || !camera->isActiveAndEnabled() || --sinceCameraSearch_ <= 0) {
+    camera = Camera::main();
+    camera_ = camera;
+    sinceCameraSearch_ = kCameraSearchFrames;
+  }
+  View view;
+  if (!camera || !camera->isActiveAndEnabled()) return view;
+  const Transform& t = camera->transform();
+  view.known = true;
+  view.position = t.position();
+  view.forward = t.forward();
+  const float reach = camera->farClipPlane + kViewMargin;
+  view.reach2 = reach * reach;
+  return view;
+}
+
+void AnimatorSystem::OnViewPlaced(World& world) {
+  const View view = LookThrough(world);
+  const float dt = Time::deltaTime;
+  const std::int64_t frame = world.frame();
+  posed_ = 0;
+  // The last few motions worked out: a level's pickups of one kind pose alike.
+  std::array<AnimatorMotion, 4> recent;
+  std::size_t known = 0, next = 0;
+  for (Animator* a : animators_) {
+    if (!a->Advance(dt, frame)) continue;
+    if (view.known) {
+      const glm::vec3 d = a->transform().position() - view.position;
+      if (glm::dot(d, view.forward) < -kViewMargin || glm::dot(d, d) > view.reach2) continue;
+    }
+    const AnimatorState& s = a->CurrentState();
+    const float time = a->stateTime();
+    const AnimatorMotion* motion = nullptr;
+    for (std::size_t i = 0; i < known && !motion; ++i)
+      if (recent[i].Matches(s, time)) motion = &recent[i];
+    if (!motion) {
+      recent[next] = AnimatorMotion::Of(s, time);
+      motion = &recent[next];
+      next = (next + 1) % recent.size();
+      known = std::max(known, next == 0 ? recent.size() : next);
+    }
+    a->Pose(*motion);
+    ++posed_;
+  }
+}
+
+}  // namespace engine
