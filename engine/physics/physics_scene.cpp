@@ -145,6 +145,7 @@ std::uint32_t PhysicsScene::AddCollider(Collider& collider) {
   c.inCompound = c.body != kNoBody && !c.trigger && bodies_[static_cast<std::size_t>(c.body)].transform == c.transform;
   PlaceCollider(c);
   world_->addCollisionObject(c.object.get(), btBroadphaseProxy::StaticFilter, btBroadphaseProxy::AllFilter);
+  ++addedSinceStep_;
   if (c.inCompound) RebuildBodyShape(static_cast<std::uint32_t>(c.body));
   structureChanged_ = true;
   return slot;
@@ -286,6 +287,8 @@ void PhysicsScene::SyncColliders() {
 }
 
 void PhysicsScene::Step(float dt) {
+  if (addedSinceStep_ >= kRebalanceBatch) broadphase_->optimize();
+  addedSinceStep_ = 0;
   SyncColliders();
   SyncBodies();
   ApplyPushes(dt);

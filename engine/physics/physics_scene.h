@@ -169,6 +169,11 @@ class PhysicsScene final : public Transform::Watcher {
   // transform with another cannot watch it; while there is one, every collider is checked.
   std::vector<std::uint32_t> movedColliders_;
   std::size_t unwatchedColliders_ = 0;
+  // Colliders added since the last step. Bullet's box tree grows deep when a level's
+  // objects go in one after another along the track, and every move then walks it; a
+  // step after a large batch rebuilds the tree balanced.
+  std::size_t addedSinceStep_ = 0;
+  static constexpr std::size_t kRebalanceBatch = 64;
   bool shapesDirty_ = false;
   bool structureChanged_ = true;  // something entered, left or changed since the last simulated step
   bool moved_ = false;            // a collider or a kinematic body moved since then

@@ -30,13 +30,19 @@ void AnimatorSystem::Remove(Animator& animator) {
   animator.systemIndex_ = -1;
 }
 
-// The search for the main camera walks every object, so the camera in hand is kept and
-// looked for again only once it went, or twice a second in case another took over.
-AnimatorSystem::View AnimatorSystem::LookThrough(World&) {
+// The search for the main camera walks every object and its components, so the camera
+// in hand is kept while it works; it is looked for again once it went or was switched
+// off, or when objects came or went (a new camera comes with a new object), at most every
+// kCameraSearchFrames frames. Without a camera everything is posed.
+AnimatorSystem::View AnimatorSystem::LookThrough(World& world) {
   Camera* camera = camera_.get();
-  if (!camera || !camera->isActiveAndEnabled() || --sinceCameraSearch_ <= 0) {
+  const bool lost = !camera || !camera->isActiveAndEnabled();
+  const bool changed = world.objectCount() != cameraObjectCount_;
+  if (sinceCameraSearch_ > 0) --sinceCameraSearch_;
+  if ((lost || changed) && sinceCameraSearch_ == 0) {
     camera = Camera::main();
     camera_ = camera;
+    cameraObjectCount_ = world.objectCount();
     sinceCameraSearch_ = kCameraSearchFrames;
   }
   View view;

@@ -46,6 +46,7 @@ class AnimatorSystem final : public WorldSystem {
   static constexpr int kCameraSearchFrames = 30;
   Ref<Camera> camera_;
   int sinceCameraSearch_ = 0;
+  std::size_t cameraObjectCount_ = 0;
   std::size_t posed_ = 0;
 };
 
