@@ -287,7 +287,10 @@ void PhysicsScene::SyncColliders() {
 }
 
 void PhysicsScene::Step(float dt) {
-  if (addedSinceStep_ >= kRebalanceBatch) broadphase_->optimize();
+  if (addedSinceStep_ >= kRebalanceBatch) {
+    broadphase_->optimize();
+    rebalanceInSteps_ = 3;
+  }
   addedSinceStep_ = 0;
   SyncColliders();
   SyncBodies();
@@ -300,6 +303,7 @@ void PhysicsScene::Step(float dt) {
   structureChanged_ = false;
   moved_ = false;
   world_->stepSimulation(dt, 0, dt);
+  if (rebalanceInSteps_ > 0 && --rebalanceInSteps_ == 0) broadphase_->optimize();
   WriteBackBodies();
 
   pairs_.BeginStep();

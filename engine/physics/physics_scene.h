@@ -169,10 +169,13 @@ class PhysicsScene final : public Transform::Watcher {
   // transform with another cannot watch it; while there is one, every collider is checked.
   std::vector<std::uint32_t> movedColliders_;
   std::size_t unwatchedColliders_ = 0;
-  // Colliders added since the last step. Bullet's box tree grows deep when a level's
-  // objects go in one after another along the track, and every move then walks it; a
-  // step after a large batch rebuilds the tree balanced.
+  // Colliders added since the last step. Bullet's box trees grow deep when a level's
+  // objects go in one after another along the track (into its tree of moving boxes, then
+  // one by one over two simulated steps into its tree of standing ones), and every move
+  // then walks them: after a large batch both trees are rebuilt balanced, once the boxes
+  // have settled where they stay.
   std::size_t addedSinceStep_ = 0;
+  int rebalanceInSteps_ = 0;
   static constexpr std::size_t kRebalanceBatch = 64;
   bool shapesDirty_ = false;
   bool structureChanged_ = true;  // something entered, left or changed since the last simulated step

@@ -56,8 +56,16 @@ AnimatorSystem::View AnimatorSystem::LookThrough(World& world) {
   return view;
 }
 
+const AnimatorSystem::View& AnimatorSystem::CurrentView(World& world) {
+  if (viewFrame_ != world.frame()) {
+    view_ = LookThrough(world);
+    viewFrame_ = world.frame();
+  }
+  return view_;
+}
+
 void AnimatorSystem::OnViewPlaced(World& world) {
-  const View view = LookThrough(world);
+  const View& view = CurrentView(world);
   const float dt = Time::deltaTime;
   const std::int64_t frame = world.frame();
   posed_ = 0;
@@ -66,10 +74,7 @@ void AnimatorSystem::OnViewPlaced(World& world) {
   std::size_t known = 0, next = 0;
   for (Animator* a : animators_) {
     if (!a->Advance(dt, frame)) continue;
-    if (view.known) {
-      const glm::vec3 d = a->transform().position() - view.position;
-      if (glm::dot(d, view.forward) < -kViewMargin || glm::dot(d, d) > view.reach2) continue;
-    }
+    if (!view.Sees(a->transform().position())) continue;
     const AnimatorState& s = a->CurrentState();
     const float time = a->stateTime();
     const AnimatorMotion* motion = nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -31,16 +32,27 @@ class AnimatorSystem final : public WorldSystem {
   // Animators posed by the last pass (the rest were out of view).
   std::size_t posedLastPass() const { return posed_; }
 
+  // What the main camera can show this frame, for other procedural motion that poses
+  // only what is seen (a swarm's wings). Valid once the cameras are placed.
+  struct View {
+    bool known = false;  // without a camera everything counts as seen
+    glm::vec3 position{0.0f}, forward{0.0f, 0.0f, 1.0f};
+    float reach2 = 0.0f;
+    bool Sees(const glm::vec3& p) const {
+      if (!known) return true;
+      const glm::vec3 d = p - position;
+      return glm::dot(d, forward) >= -kViewMargin && glm::dot(d, d) <= reach2;
+    }
+  };
+  const View& CurrentView(World& world);
+
   void OnViewPlaced(World& world) override;
   void OnWorldDestroying(World&) override { animators_.clear(); }
 
  private:
-  struct View {
-    bool known = false;
-    glm::vec3 position{0.0f}, forward{0.0f, 0.0f, 1.0f};
-    float reach2 = 0.0f;
-  };
   View LookThrough(World& world);
+  View view_;
+  std::int64_t viewFrame_ = -1;
 
   std::vector<Animator*> animators_;
   static constexpr int kCameraSearchFrames = 30;
