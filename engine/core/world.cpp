@@ -343,8 +343,11 @@ void World::Tick(float dt) {
   Time::time = static_cast<float>(Time::timeAsDouble);
   Time::AdvanceSimulated(dt);
 
-  RunSystems("OnInput", [](WorldSystem& s, World& w) { s.OnInput(w); });
+  // Starts first: a component built in an earlier frame (a level loaded by a click) has
+  // subscribed before this frame's input reaches the UI, so a tap on the menu that came
+  // with it is heard.
   RunPendingStarts();
+  RunSystems("OnInput", [](WorldSystem& s, World& w) { s.OnInput(w); });
   RunFixedSteps(dt);
   RunHook<&Component::Update, &Component::skipUpdate_>(updaters_, "Update");
   routines_->ResumeFrame(frame_, Time::timeAsDouble);

@@ -18,7 +18,7 @@ class RoutineScheduler;
 class DelayQueue;
 
 // Owns every scene object of the running scene and runs one frame per Tick:
-//  1 input  2 pending Start  3 fixed steps (FixedUpdate, routines waiting for a step,
+//  1 pending Start  2 input  3 fixed steps (FixedUpdate, routines waiting for a step,
 //  physics)  4 Update  5 routines (next frame, seconds)  6 task delays  7 tweens
 //  8 LateUpdate, camera brain, then work that needs the placed view (animators)
 //  9 render  10 end-of-frame routines, then destruction.

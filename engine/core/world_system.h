@@ -10,7 +10,7 @@ class World;
 class WorldSystem {
  public:
   virtual ~WorldSystem() = default;
-  virtual void OnInput(World&) {}                      // 1. platform events, UI pointer
+  virtual void OnInput(World&) {}                      // 2. platform events, UI pointer
   virtual void OnPhysicsStep(World&, float /*dt*/) {}  // 3. after FixedUpdate: step, triggers
   virtual void OnTweens(World&, float /*dt*/) {}       // 7.
   virtual void OnAfterLateUpdate(World&) {}            // 8. after LateUpdate: camera brain

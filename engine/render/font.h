@@ -10,6 +10,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/platform/resources.h"
+#include "engine/platform/utf8.h"
 
 namespace engine {
 
@@ -68,9 +69,6 @@ class Font {
   std::unique_ptr<Info> info_;
   mutable std::map<int, std::unique_ptr<FontAtlas>> atlases_;
 };
-
-// Decodes UTF-8; malformed bytes become U+FFFD.
-std::u32string DecodeUtf8(std::string_view text);
 
 template <>
 struct ResourceTraits<Font> {

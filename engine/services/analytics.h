@@ -34,7 +34,8 @@ class IAnalyticsSdk {
   // Events before Initialize are not sent (the SDKs refuse them); they are logged.
   virtual void AddProgressionEvent(ProgressionStatus status, std::string_view progression) = 0;
   virtual void AddAdEvent(AdAction action, AdType type, std::string_view network, std::string_view placement) = 0;
-  // Shows the platform's prompt and answers the listener (nothing in the game asks).
+  // Shows the platform's prompt and answers the listener, at once or later (the boot
+  // loader asks on iPhone and starts the SDK on any answer).
   virtual void RequestTrackingAuthorization(ITrackingAuthorizationListener& listener) = 0;
 };
 

@@ -7,6 +7,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/image.h"
+#include "engine/ui/input_group.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/safe_area.h"
 #include "engine/ui/selectable.h"
@@ -171,7 +172,7 @@ bool UISystem::HitIn(const SceneObject& o, const Frame& frame, const Canvas& can
     if (!frame.ToScreen().Contains(point)) return false;
     out.graphic = g;
     Selectable* s = WidgetFor(o, canvas.gameObject());
-    out.selectable = s && s->Interactable ? s : nullptr;
+    out.selectable = s && s->Interactable && InputGroup::AllowsInput(s->gameObject()) ? s : nullptr;
     return true;
   }
   return false;

@@ -49,7 +49,8 @@ struct DrawItem {
 // the pointer and from there to its nearest widget (the object itself or an ancestor); a
 // target with no widget above it swallows the press. A press and a release over the same
 // widget are a click. Menus parked off screen lie outside every pointer position, so they
-// receive nothing.
+// receive nothing; a widget under a closed InputGroup takes no press and no click, and
+// each event sees the UI as the events before it in the same frame left it.
 class UISystem final : public WorldSystem {
  public:
   void SetScreenSize(float width, float height);

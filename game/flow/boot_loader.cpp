@@ -98,8 +98,15 @@ void B_BL_BootLoader::InitCallback() {
     engine::Log::Info("Failed to Initialize the Social SDK");
 }
 
+// On iPhone the SDK may start only once the player has answered the tracking prompt;
+// whatever the answer, it starts then (the four listener hooks below). The boot loader
+// lives as long as the main scene, so it can stand as the listener of a late answer.
 void B_BL_BootLoader::StartAnalyticsSdk() {
-  if (engine::Application::Platform() != engine::RuntimePlatform::IPhonePlayer) engine::Services::Analytics().Initialize();
+  auto& analytics = engine::Services::Analytics();
+  if (engine::Application::Platform() == engine::RuntimePlatform::IPhonePlayer)
+    analytics.RequestTrackingAuthorization(*this);
+  else
+    analytics.Initialize();
 }
 
 void B_BL_BootLoader::OnTrackingNotDetermined() { engine::Services::Analytics().Initialize(); }

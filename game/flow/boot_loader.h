@@ -18,8 +18,9 @@ class EditorInGame : public engine::Component {};
 
 // Brings the game up when the scene is created: builds the event hub, straps the
 // managers one after another in list order, runs the game start-up, switches the
-// in-game editor and applies the target frame rate; then starts the social SDK and,
-// except on iPhone, the analytics SDK. Disabling it flushes every manager.
+// in-game editor and applies the target frame rate; then starts the social SDK and the
+// analytics SDK, on iPhone once the tracking prompt is answered. Disabling it flushes
+// every manager.
 class B_BL_BootLoader : public engine::Component, public engine::ITrackingAuthorizationListener {
  public:
   int TargetFrameLimit = 60;

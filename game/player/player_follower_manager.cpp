@@ -107,13 +107,18 @@ void PlayerFollowerManager::EndGameDance() { StartRoutine(DanceRoutine()); }
 
 engine::Routine PlayerFollowerManager::DanceRoutine() {
   const glm::vec3 centre = Parent ? Parent->transform().position() : transform().position();
+  // The dancers spread over a disc of 10 units around the bee, but never under the ground:
+  // the part of the disc below the lowest a dancer may go is folded up above it, so the
+  // spread and its size stay and every dancer stands in the air.
+  const float lowest = GroundHeight + kDanceClearance;
   for (FollowerInfo& follower : Followers) {
     engine::Transform* t = follower._transform.get();
     if (!t) continue;
     engine::Ref<IFollower> pickup = t->gameObject().GetComponent<IFollower>();
     if (!pickup) continue;
     const glm::vec2 c = random_points::InsideUnitCircle();
-    const glm::vec3 target = centre + glm::vec3(10.0f * c.x, 10.0f * c.y, 0.0f);
+    glm::vec3 target = centre + glm::vec3(10.0f * c.x, 10.0f * c.y, 0.0f);
+    if (target.y < lowest) target.y = 2.0f * lowest - target.y;
     engine::Tweens::Move(*t, target, engine::Random::Range(1.0f, 2.0f), false).OnComplete([pickup] {
       if (IFollower* f = pickup.get()) (void)f->End();
     });

@@ -23,6 +23,10 @@ class PlayerFollowerManager : public ModularBase {
   std::vector<glm::vec3> Positions;
   // History bound: after each recording Positions holds at most Limit - 1 entries.
   int Limit = 30;
+  // The world height of the ground the swarm dances over (the meadow of every level lies
+  // at 0); the end dance keeps each dancer kDanceClearance above it.
+  float GroundHeight = 0.0f;
+  static constexpr float kDanceClearance = 0.5f;
 
   void Setup(PlayerMain& playerMain) override;
   void Go() override;
@@ -33,7 +37,9 @@ class PlayerFollowerManager : public ModularBase {
   engine::Task<> LoseAllFollowers();
   void EndGameDance();
 
-  static void Fields(engine::FieldList<PlayerFollowerManager>& f) { f.Add("Limit", &PlayerFollowerManager::Limit); }
+  static void Fields(engine::FieldList<PlayerFollowerManager>& f) {
+    f.Add("Limit", &PlayerFollowerManager::Limit).Add("GroundHeight", &PlayerFollowerManager::GroundHeight);
+  }
 
  private:
   void RegisterPoints(const glm::vec3& playerPosition);

@@ -76,12 +76,15 @@ void PlayerMovementControl::MoveWithMouse() {
   m.rotationOffset = ro + (rotationTarget - ro) * u;
 }
 
+// The axes are already this frame's share of the drag (a held steering key's share grows
+// with the frame time), so they are scaled by a fixed sixtieth of a second: the same drag
+// moves the bee as far at any frame rate, as far as it always did at 60 fps.
 glm::vec2 PlayerMovementControl::GetMouseOffset() {
-  const float dt = engine::Time::deltaTime;
+  constexpr float kDragScale = 1.0f / 60.0f;
   const float ax = engine::Input::GetAxis("Mouse X");
   const float ay = engine::Input::GetAxis("Mouse Y");
-  MovementDelta.x = ClampMagnitude(MovementDelta.x + ax * dt * CurrentSidewaySpeed, MovementClamp.x);
-  MovementDelta.y = ClampMagnitude(MovementDelta.y + ay * dt * CurrentSidewaySpeed, MovementClamp.y);
+  MovementDelta.x = ClampMagnitude(MovementDelta.x + ax * kDragScale * CurrentSidewaySpeed, MovementClamp.x);
+  MovementDelta.y = ClampMagnitude(MovementDelta.y + ay * kDragScale * CurrentSidewaySpeed, MovementClamp.y);
   return MovementDelta;
 }
 

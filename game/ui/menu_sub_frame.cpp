@@ -5,6 +5,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/platform/log.h"
 #include "engine/tween/tweens.h"
+#include "engine/ui/input_group.h"
 #include "game/ui/button_subframe.h"
 #include "game/ui/gui_manager.h"
 #include "game/ui/image_subframe.h"
@@ -81,7 +82,22 @@ engine::Tween B_UI_MenuSubFrame::DisableUI(float Time, bool Snap) {
   return MoveUI({5000.0f, 5000.0f, 5000.0f}, Time, Snap);
 }
 
+// Only the origin is on screen. A menu sent anywhere else stops taking the pointer at
+// once, not when its slide has carried it off: a second tap queued in the same frame (or
+// during the slide) must not press a button of a menu that is already leaving.
+void B_UI_MenuSubFrame::TakeInput(const glm::vec3& Position) {
+  auto* group = GetComponent<engine::ui::InputGroup>();
+  if (!group) group = &gameObject().AddComponent<engine::ui::InputGroup>();
+  group->Interactable = Position == glm::vec3(0.0f);
+}
+
+bool B_UI_MenuSubFrame::TakesInput() const {
+  auto* group = GetComponent<engine::ui::InputGroup>();
+  return !group || group->Interactable;
+}
+
 engine::Tween B_UI_MenuSubFrame::MoveUI(const glm::vec3& Position, float Time, bool Snap) {
+  TakeInput(Position);
   std::erase_if(moves_, [](const engine::Tween& t) { return !t.IsActive(); });
   engine::Tween move = engine::Tweens::LocalMove(transform(), Position, Time, Snap);
   moves_.push_back(move);
@@ -94,6 +110,7 @@ void B_UI_MenuSubFrame::StopMoves() {
 }
 
 engine::Task<> B_UI_MenuSubFrame::MoveUIRect(const glm::vec3& Position) {
+  TakeInput(Position);
   transform().SetLocalPosition(Position);
   return engine::Task<>::Completed();
 }

@@ -61,6 +61,9 @@ class B_UI_MenuSubFrame : public engine::Component {
   engine::Task<> MoveUIRect(const glm::vec3& Position);
   // Stops the moves started by MoveUI that are still running, where they are.
   void StopMoves();
+  // Whether its widgets take the pointer: from the moment it is sent to the origin until
+  // it is sent anywhere else.
+  bool TakesInput() const;
 
   // Lookups by name; a miss writes "The <name> Component Cound't be found" to the log as
   // an error and yields nothing.
@@ -95,6 +98,7 @@ class B_UI_MenuSubFrame : public engine::Component {
 
  private:
   void SetupDictionaries();
+  void TakeInput(const glm::vec3& Position);
   std::vector<engine::Tween> moves_;
   template <class W>
   void BuildDictionary(std::optional<Dictionary<W>>& dictionary, const char* kind);

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "engine/platform/utf8.h"
+
 namespace Base::Unicode {
 namespace {
 struct Range {
@@ -177,42 +179,8 @@ bool InRanges(const Range (&ranges)[N], char32_t c) {
 bool IsLetter(char32_t c) { return InRanges(kLetters, c); }
 bool IsDigit(char32_t c) { return InRanges(kDigits, c); }
 
-std::u32string DecodeUtf8(std::string_view text) {
-  std::u32string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    unsigned char b = static_cast<unsigned char>(text[i]);
-    char32_t cp;
-    std::size_t n;
-    if (b < 0x80) { cp = b; n = 1; }
-    else if ((b >> 5) == 0x6) { cp = b & 0x1F; n = 2; }
-    else if ((b >> 4) == 0xE) { cp = b & 0x0F; n = 3; }
-    else if ((b >> 3) == 0x1E) { cp = b & 0x07; n = 4; }
-    else { out.push_back(0xFFFD); ++i; continue; }
-    if (i + n > text.size()) { out.push_back(0xFFFD); break; }
-    bool ok = true;
-    for (std::size_t k = 1; k < n; ++k) {
-      unsigned char cb = static_cast<unsigned char>(text[i + k]);
-      if ((cb >> 6) != 0x2) { ok = false; break; }
-      cp = (cp << 6) | (cb & 0x3F);
-    }
-    if (!ok) { out.push_back(0xFFFD); ++i; continue; }
-    out.push_back(cp);
-    i += n;
-  }
-  return out;
-}
-
-std::string EncodeUtf8(std::u32string_view text) {
-  std::string out;
-  for (char32_t c : text) {
-    if (c < 0x80) out += static_cast<char>(c);
-    else if (c < 0x800) { out += static_cast<char>(0xC0 | (c >> 6)); out += static_cast<char>(0x80 | (c & 0x3F)); }
-    else if (c < 0x10000) { out += static_cast<char>(0xE0 | (c >> 12)); out += static_cast<char>(0x80 | ((c >> 6) & 0x3F)); out += static_cast<char>(0x80 | (c & 0x3F)); }
-    else { out += static_cast<char>(0xF0 | (c >> 18)); out += static_cast<char>(0x80 | ((c >> 12) & 0x3F)); out += static_cast<char>(0x80 | ((c >> 6) & 0x3F)); out += static_cast<char>(0x80 | (c & 0x3F)); }
-  }
-  return out;
-}
+std::u32string DecodeUtf8(std::string_view text) { return engine::DecodeUtf8(text); }
+std::string EncodeUtf8(std::u32string_view text) { return engine::EncodeUtf8(text); }
 
 std::size_t Utf16Length(std::string_view text) {
   std::size_t units = 0;

@@ -5,7 +5,8 @@
 
 // Character classes as the game's text rules count them: a letter is any Unicode
 // letter category, a digit the Unicode decimal-digit category, and lengths are
-// counted in 16-bit units. Text is UTF-8; malformed bytes decode to U+FFFD.
+// counted in 16-bit units. Text is UTF-8, read by engine::DecodeUtf8 (the font's decoder
+// too): a bad sequence is one U+FFFD.
 namespace Base::Unicode {
 
 bool IsLetter(char32_t c);

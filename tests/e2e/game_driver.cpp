@@ -36,6 +36,12 @@ void GameDriver::Tick(int frames, float dt) {
 }
 
 bool GameDriver::ClickAt(const engine::SceneObject& widget) {
+  if (!QueueTapAt(widget)) return false;
+  Tick();
+  return true;
+}
+
+bool GameDriver::QueueTapAt(const engine::SceneObject& widget) {
   auto& ui = world_->System<engine::ui::UISystem>();
   auto rect = ui.ScreenRectOf(widget);
   if (!rect) return false;
@@ -43,7 +49,6 @@ bool GameDriver::ClickAt(const engine::SceneObject& widget) {
   if (c.x < 0 || c.y < 0 || c.x >= ui.screenSize().x || c.y >= ui.screenSize().y) return false;
   ui.PointerDown(c.x, c.y);
   ui.PointerUp(c.x, c.y);
-  Tick();
   return true;
 }
 

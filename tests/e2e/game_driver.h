@@ -21,6 +21,8 @@ class GameDriver {
   // Presses and releases the pointer at the centre of an object's rectangle on screen.
   // False when the object is not on screen.
   bool ClickAt(const engine::SceneObject& widget);
+  // The same press and release, only queued: several taps can reach one frame.
+  bool QueueTapAt(const engine::SceneObject& widget);
   // Quits the app as the platform would, then tears the World down.
   void Quit();
 

@@ -42,5 +42,16 @@ TEST(FontData, DecodeUtf8_MalformedBytes_BecomeReplacementCharacters) {
   EXPECT_EQ(DecodeUtf8("\xE2\x28\xA1"), U"\uFFFD(\uFFFD");
 }
 
+TEST(FontData, LayOut_DrawsOneMarkForABadSequence_AsTheTextRulesCountIt) {
+  auto font = Font::Default();
+  ASSERT_TRUE(font);
+  const auto good = font->LayOut("A\uFFFD", 40);
+  for (const char* text : {"A\xE2\x82", "A\xF0\x9F\x90", "A\xC0\xAF", "A\xED\xA0\x80"}) {
+    const auto bad = font->LayOut(text, 40);
+    EXPECT_EQ(bad.quads.size(), 2u) << "a letter and one replacement mark";
+    EXPECT_NEAR(bad.width, good.width, 1e-3f);
+  }
+}
+
 }  // namespace
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/ui/input_group.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/toggle.h"
 #include "ui_test_helpers.h"
@@ -183,4 +184,42 @@ TEST(UIPointer, Toggle_ClickFlipsTheStateAndNotifies) {
   Click(world, c, c);
   toggle.SetIsOn(false);  // unchanged
   EXPECT_EQ(heard, (std::vector<bool>{true, false}));
+}
+
+TEST(UIPointer, AClosedInputGroup_TakesNoPressNorClick_AtOnce_AndLetsNothingBehindIt) {
+  World world;
+  auto& canvas = MakeCanvas(world);
+  Button& behind = MakeButton(world, canvas, "Behind", {0, 0}, {600, 600});
+  auto& menu = MakeRect(world, canvas, "Menu", {0, 0}, {500, 500});
+  menu.AddComponent<Image>();
+  auto& group = menu.AddComponent<InputGroup>();
+  Button& next = MakeButton(world, menu, "Next", {0, 0}, {200, 200});
+  int behindClicks = 0, nextClicks = 0;
+  behind.onClick().AddListener([&] { ++behindClicks; });
+  // As a menu does: the click that leaves it closes it for the taps after it.
+  next.onClick().AddListener([&] {
+    ++nextClicks;
+    group.Interactable = false;
+  });
+  const glm::vec2 c = CenterOf(world, next.gameObject());
+  auto& ui = world.System<UISystem>();
+  ui.PointerDown(c.x, c.y);
+  ui.PointerUp(c.x, c.y);
+  Click(world, c, c);  // the second tap of the same frame
+  EXPECT_EQ(nextClicks, 1);
+  EXPECT_EQ(behindClicks, 0);
+
+  // A press begun while open and released after the group closed is no click either.
+  group.Interactable = true;
+  ui.PointerDown(c.x, c.y);
+  world.Tick(0.016f);
+  EXPECT_TRUE(next.pressed());
+  group.Interactable = false;
+  ui.PointerUp(c.x, c.y);
+  world.Tick(0.016f);
+  EXPECT_EQ(nextClicks, 1);
+  // A disabled group closes nothing.
+  group.SetEnabled(false);
+  Click(world, c, c);
+  EXPECT_EQ(nextClicks, 2);
 }

@@ -34,13 +34,20 @@ struct ProbeManager : B_M_ManagerBase {
   }
 };
 
+// Counts its starts; a tracking request is held until the test answers it, as a phone's
+// prompt waits for the player.
 struct CountingAnalytics : engine::IAnalyticsSdk {
   static inline int initialized = 0;
+  static inline int requests = 0;
+  static inline engine::ITrackingAuthorizationListener* asking = nullptr;
   void Initialize() override { ++initialized; }
   bool IsInitialized() const override { return initialized > 0; }
   void AddProgressionEvent(engine::ProgressionStatus, std::string_view) override {}
   void AddAdEvent(engine::AdAction, engine::AdType, std::string_view, std::string_view) override {}
-  void RequestTrackingAuthorization(engine::ITrackingAuthorizationListener&) override {}
+  void RequestTrackingAuthorization(engine::ITrackingAuthorizationListener& listener) override {
+    ++requests;
+    asking = &listener;
+  }
 };
 
 struct BootTest : ::testing::Test {
@@ -51,6 +58,8 @@ struct BootTest : ::testing::Test {
     engine::Application::SetPersistentDataPath(data);
     ProbeManager::log.clear();
     CountingAnalytics::initialized = 0;
+    CountingAnalytics::requests = 0;
+    CountingAnalytics::asking = nullptr;
     engine::Services::SetAnalytics(std::make_unique<CountingAnalytics>());
     engine::UnhandledErrors::SetHandler([](std::string_view) {});
   }
@@ -120,6 +129,43 @@ TEST_F(BootTest, AnalyticsStartsAtOnce_ExceptOnIPhone_WhereAnyTrackingAnswerStar
   phone.OnTrackingRestricted();
   phone.OnTrackingNotDetermined();
   EXPECT_EQ(CountingAnalytics::initialized, 4);
+}
+
+TEST_F(BootTest, OnIPhone_TheBootLoaderAsksForTracking_AndEachOfTheFourAnswersStartsAnalytics) {
+  using Listener = engine::ITrackingAuthorizationListener;
+  struct Answer {
+    const char* name;
+    void (Listener::*hook)();
+  };
+  const Answer answers[] = {{"not determined", &Listener::OnTrackingNotDetermined},
+                            {"restricted", &Listener::OnTrackingRestricted},
+                            {"denied", &Listener::OnTrackingDenied},
+                            {"authorized", &Listener::OnTrackingAuthorized}};
+  engine::Application::SetPlatform(engine::RuntimePlatform::IPhonePlayer);
+  for (const Answer& a : answers) {
+    SCOPED_TRACE(a.name);
+    CountingAnalytics::initialized = CountingAnalytics::requests = 0;
+    CountingAnalytics::asking = nullptr;
+    auto& phone = BootLoader({});
+    phone.gameObject().SetActive(true);
+    EXPECT_EQ(CountingAnalytics::requests, 1);
+    ASSERT_EQ(CountingAnalytics::asking, static_cast<Listener*>(&phone));
+    EXPECT_EQ(CountingAnalytics::initialized, 0) << "not before the answer";
+    (CountingAnalytics::asking->*a.hook)();
+    EXPECT_EQ(CountingAnalytics::initialized, 1);
+  }
+  // Elsewhere nobody is asked.
+  engine::Application::SetPlatform(engine::RuntimePlatform::LinuxPlayer);
+  CountingAnalytics::requests = 0;
+  BootLoader({}).gameObject().SetActive(true);
+  EXPECT_EQ(CountingAnalytics::requests, 0);
+}
+
+TEST_F(BootTest, OnIPhone_TheLocalAnalyticsSdkAnswersThePrompt_AndIsStartedByTheBoot) {
+  engine::Services::Reset();  // the local SDKs, as the desktop build ships them
+  engine::Application::SetPlatform(engine::RuntimePlatform::IPhonePlayer);
+  BootLoader({}).gameObject().SetActive(true);
+  EXPECT_TRUE(engine::Services::Analytics().IsInitialized());
 }
 
 TEST_F(BootTest, AFreshBootLoaderTargets60Frames) {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -145,6 +146,7 @@ TEST_F(SwarmTest, TheEndDance_SendsEachFollowerWithinTenUnitsOfThePlayer_WhereIt
   IFollower& a = Pickup({0, 0, -3});
   IFollower& b = Pickup({1, 0, -3});
   a.DancerPrefab = b.DancerPrefab = dancer;
+  swarm->GroundHeight = -20.0f;  // no ground in reach: the spread alone
   Frames(1);
   Join(a);
   Join(b);
@@ -163,6 +165,49 @@ TEST_F(SwarmTest, TheEndDance_SendsEachFollowerWithinTenUnitsOfThePlayer_WhereIt
   int dancing = 0;
   for (auto* animator : world->FindObjectsOfType<engine::Animator>()) dancing += animator->IsPlaying("HiveWaltz");
   EXPECT_EQ(dancing, 2);
+}
+
+TEST_F(SwarmTest, TheEndDance_KeepsEveryDancerAboveTheGround_AndStillSpreadsThemAroundTheBee) {
+  auto dancer = engine::Template::ParseText(R"({"name": "Dancer", "children": [{"name": "Model"}]})", "dancer.json");
+  struct Case {
+    float beeHeight, ground;
+  };
+  for (const Case c : {Case{0.0f, 0.0f}, Case{3.0f, 0.0f}, Case{6.0f, 2.0f}, Case{12.0f, 0.0f}}) {
+    SCOPED_TRACE(testing::Message() << "bee at " << c.beeHeight << ", ground at " << c.ground);
+    world.reset();
+    SetUp();
+    track->SetPoints({{0, c.beeHeight, 0}, {0, c.beeHeight, 100}, {0, c.beeHeight, 200}});
+    Make(0.0f);
+    swarm->GroundHeight = c.ground;
+    std::vector<IFollower*> swarmed;
+    for (int i = 0; i < 24; ++i) {
+      IFollower& f = Pickup({0.1f * static_cast<float>(i), c.beeHeight, -3});
+      f.DancerPrefab = dancer;
+      swarmed.push_back(&f);
+    }
+    Frames(1);
+    for (IFollower* f : swarmed) Join(*f);
+    Frames(40);
+    player->GetComponent<PlayerMain>()->OnEndReachedAction.Invoke();
+    Seconds(2.05);
+    const glm::vec3 centre = player->transform().position();
+    const float lowest = c.ground + PlayerFollowerManager::kDanceClearance;
+    float left = 0, right = 0, below = 0, above = 0;
+    for (IFollower* f : swarmed) {
+      const glm::vec3 d = f->transform().position() - centre;
+      EXPECT_GE(centre.y + d.y, lowest - 1e-3f) << "under the meadow";
+      if (c.beeHeight >= lowest) EXPECT_LE(std::hypot(d.x, d.y), 10.0f + 1e-3f);
+      left = std::min(left, d.x);
+      right = std::max(right, d.x);
+      below = std::min(below, d.y);
+      above = std::max(above, d.y);
+    }
+    EXPECT_LT(left, -4.0f);
+    EXPECT_GT(right, 4.0f);
+    EXPECT_GT(above, 4.0f);
+    // Where the ground leaves room under the bee, dancers still go there.
+    if (c.beeHeight - lowest > 4.0f) EXPECT_LT(below, -2.0f);
+  }
 }
 
 TEST_F(SwarmTest, TheEndDanceWithoutFollowers_OnlyWaitsAFrame) {

@@ -38,7 +38,7 @@ TEST_F(MovementTest, BeforeTheStart_TheFollowerStandsStill_AndGoGivesTheForwardS
   EXPECT_NEAR(player->transform().position().z - z0, 8.0f, 0.2f);
 }
 
-TEST_F(MovementTest, Dragging_MovesTheTargetByAxisTimesFrameTimeTimesSidewaySpeed_AndTheOffsetSmoothlyTowardsIt) {
+TEST_F(MovementTest, Dragging_MovesTheTargetByAxisTimesASixtiethTimesSidewaySpeed_AndTheOffsetSmoothlyTowardsIt) {
   Make([](PlayerMovementControl& m) {
     m.MovementClamp = {4, 1};
     m.RotationClamp = {0, 0, 30};
@@ -48,7 +48,7 @@ TEST_F(MovementTest, Dragging_MovesTheTargetByAxisTimesFrameTimeTimesSidewaySpee
   Frames(1);
   Drag(0.5f, 0.1f);
   Frames(1);
-  // 0.5 axis units x 1/60 s x 110 = 0.9167; the offset covers 5/60 of the way there.
+  // 0.5 axis units x 1/60 x 110 = 0.9167; the offset covers 5/60 of the way there.
   EXPECT_NEAR(move->MovementDelta.x, 0.5f * kDt * 110.0f, 1e-4f);
   EXPECT_NEAR(move->MovementDelta.y, 0.1f * kDt * 110.0f, 1e-4f);
   const float x = move->MovementDelta.x * kDt * 5.0f;
@@ -60,6 +60,43 @@ TEST_F(MovementTest, Dragging_MovesTheTargetByAxisTimesFrameTimeTimesSidewaySpee
   Frames(1);
   EXPECT_FLOAT_EQ(move->MovementDelta.x, 4.0f);
   EXPECT_FLOAT_EQ(move->MovementDelta.y, -1.0f);
+}
+
+TEST_F(MovementTest, TheSameDrag_OrTheSameHeldKey_SteersAsFarAtEveryFrameRate) {
+  // A full screen-width drag (5 axis units) spread over a quarter of a second, then held:
+  // 5 x 1/60 x 100 units at every rate, the figure of 60 fps. Half a second of the right
+  // arrow is 2.5 axis units at any rate: half that.
+  const float dragged = 5.0f / 60.0f * 100.0f;
+  for (const float fps : {30.0f, 60.0f, 120.0f}) {
+    SCOPED_TRACE(fps);
+    const float dt = 1.0f / fps;
+    world.reset();
+    SetUp();
+    Make([](PlayerMovementControl& m) {
+      m.MovementClamp = {20, 0};
+      m.CurrentSidewaySpeed = 100;
+    });
+    PressStart();
+    Press();
+    Frames(1, dt);
+    const int steps = static_cast<int>(fps / 4.0f);
+    for (int i = 0; i < steps; ++i) {
+      Drag(5.0f / static_cast<float>(steps));
+      Frames(1, dt);
+    }
+    Seconds(3.0, dt);
+    EXPECT_NEAR(move->MovementDelta.x, dragged, 1e-3f);
+    EXPECT_NEAR(follower->motion.offset.x, dragged, 1e-2f) << "the bee has settled on the target";
+
+    Release();
+    Frames(1, dt);
+    const float before = move->MovementDelta.x;
+    input().Key(engine::KeyCode::LeftArrow, true);
+    Seconds(0.5, dt);
+    input().Key(engine::KeyCode::LeftArrow, false);
+    Frames(1, dt);
+    EXPECT_NEAR(before - move->MovementDelta.x, dragged / 2.0f, 1e-3f);
+  }
 }
 
 TEST_F(MovementTest, WithTheDefaultClamp_ThePlayerCannotLeaveTheSpline) {

@@ -45,6 +45,30 @@ TEST(GUIManager, ActivateOnePanel_ShowsThatMenu_ParksTheOthers) {
             (std::vector<glm::vec3>{{1500, 0, 0}, {3000, 0, 0}, {4500, 0, 0}, {6000, 0, 0}, {7500, 0, 0}}));
 }
 
+TEST(GUIManager, OnlyTheMenuSentToTheOrigin_TakesThePointer_FromTheMomentItIsSent) {
+  World world;
+  FiveMenus ui(world);
+  ui.frame->ManagerStrapping().Result();
+  auto takers = [&] {
+    std::vector<bool> out;
+    for (Base::B_UI_MenuSubFrame* m : {static_cast<Base::B_UI_MenuSubFrame*>(ui.gameOver),
+                                       static_cast<Base::B_UI_MenuSubFrame*>(ui.loading),
+                                       static_cast<Base::B_UI_MenuSubFrame*>(ui.main),
+                                       static_cast<Base::B_UI_MenuSubFrame*>(ui.paused),
+                                       static_cast<Base::B_UI_MenuSubFrame*>(ui.overlay)})
+      out.push_back(m->TakesInput());
+    return out;
+  };
+  EXPECT_EQ(takers(), std::vector<bool>(5, true)) << "all shown at the origin after strapping";
+  GUIManager::ActivateOnePanel(Enum_MenuTypes::Menu_GameOver, 0.0f);
+  // Before any tween has moved a thing.
+  EXPECT_EQ(takers(), (std::vector<bool>{true, false, false, false, false}));
+  GUIManager::ActivateOnePanel(Enum_MenuTypes::Menu_Main, 0.3f);
+  EXPECT_EQ(takers(), (std::vector<bool>{false, false, true, false, false})) << "a menu sliding in takes it at once";
+  (void)GUIManager::DeactivateAllPanelsWithAnim();
+  EXPECT_EQ(takers(), std::vector<bool>(5, false)) << "a menu sliding out, at once";
+}
+
 TEST(GUIManager, ActivateMainOverTime_RightAfterStrapping_ParksItFirstThenSlidesIn) {
   World world;
   FiveMenus ui(world);
