@@ -1,6 +1,7 @@
 // The beeline program: parses the command line, loads the main scene and runs it.
 #include <cstdio>
 #include <exception>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -11,11 +12,10 @@
 #include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "engine/platform/application.h"
+#include "engine/platform/data_folder.h"
 #include "engine/platform/log.h"
 #include "engine/platform/resources.h"
 #include "engine/services/event_store.h"
-
-
 
 int main(int argc, char** argv) {
   std::string error;
@@ -35,10 +35,15 @@ int main(int argc, char** argv) {
   if (!options->dataDir.empty()) engine::Application::SetPersistentDataPath(options->dataDir);
   engine::Random::InitState(options->seed);
   if (options->analyticsDump) {
-    for (auto& e : engine::EventStore::ReadFile(engine::Application::PersistentDataPath() / "analytics.db"))
-      std::printf("%s\n", engine::EventStore::ToJson(e).dump().c_str());
+    std::string problem;
+    if (!engine::EventStore::Dump(engine::Application::PersistentDataPath() / "analytics.db", std::cout, problem)) {
+      std::fprintf(stderr, "beeline: %s\n", problem.c_str());
+      return 1;
+    }
     return 0;
   }
+  if (std::string problem = engine::DataFolder::Claim(); !problem.empty())
+    std::fprintf(stderr, "beeline: %s\n", problem.c_str());
   try {
     return RunGame(*options);
   } catch (const engine::DataError& e) {

@@ -23,7 +23,15 @@ std::string UsageText() {
          "  --press-start      press the start button once the game has booted\n"
          "  --autopilot        let the autopilot play\n"
          "  --levels N         with --autopilot: play N levels\n"
-         "  --analytics-dump   print the stored analytics events as JSON lines and exit\n";
+         "  --analytics-dump   print the stored analytics events as JSON lines and exit\n"
+         "  --verbose          keep the log on after the boot (it is switched off by default)\n"
+         "  --record FILE      write the seed, the starting saves and every input event to FILE\n"
+         "  --replay FILE      play a recorded run back headless, in a scratch data folder\n"
+         "Both print a hash of the game state at the end of each level; a replay prints\n"
+         "the same hashes as the run it was recorded from.\n"
+         "Exit status: 0 done, 1 error, 2 bad command line, 3 broken game data,\n"
+         "4 no window, 5 the autopilot did not finish its levels, 6 a replay differed\n"
+         "from its recording.\n";
 }
 
 std::optional<AppOptions> ParseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -83,10 +91,19 @@ std::optional<AppOptions> ParseOptions(const std::vector<std::string>& args, std
       o.levels = static_cast<int>(n);
     } else if (a == "--analytics-dump") {
       o.analyticsDump = true;
+    } else if (a == "--verbose") {
+      o.verbose = true;
+    } else if (a == "--record" || a == "--replay") {
+      auto* v = value("a file name");
+      if (!v) return std::nullopt;
+      if (v->empty()) return error = a + " needs a file name", std::nullopt;
+      (a == "--record" ? o.record : o.replay) = *v;
     } else {
       error = "unknown option \"" + a + "\" (see --help)";
       return std::nullopt;
     }
   }
+  if (!o.record.empty() && !o.replay.empty()) return error = "--record and --replay cannot be used together", std::nullopt;
+  if (!o.replay.empty()) o.headless = true;
   return o;
 }

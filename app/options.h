@@ -19,6 +19,9 @@ struct AppOptions {
   bool autopilot = false;
   int levels = 1;
   bool analyticsDump = false;
+  bool verbose = false;
+  std::string record;  // --record FILE
+  std::string replay;  // --replay FILE
 };
 
 // Parses argv; on bad input returns nothing and sets `error` to one line.

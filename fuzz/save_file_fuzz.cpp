@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/platform/log.h"
 #include "game/save/save_file.h"
 #include "game/save/save_object.h"
 
@@ -19,6 +20,8 @@ void Check(bool holds) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const bool quiet = (engine::Log::SetSink([](engine::LogLevel, std::string_view) {}), true);
+  (void)quiet;
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   Base::SaveObject save;
   Author(save);
@@ -27,10 +30,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(Base::SaveFile::Encode(save) == before);
     return 0;
   }
-  // Whatever was accepted is a usable save: a plain file name and unique entry names.
-  Check(Base::SaveFile::IsPlainFileStem(save.SaveName));
+  // Whatever was accepted is a usable save: its own name, unique entry names, and
+  // every authored entry still there.
+  Check(save.SaveName == "MainSave");
   std::set<std::string> names;
   for (const auto& entry : save.SaveCluster) Check(names.insert(entry.Name).second);
+  for (const char* authored : {"TutorialPlayed", "GameFinished", "PlayerLevel", "PreviewLevel"})
+    Check(names.count(authored) == 1);
   // ...and it writes back to a file that reads to the same values.
   const std::string written = Base::SaveFile::Encode(save);
   Base::SaveObject reread;

@@ -8,7 +8,8 @@ PACKAGES=(
   libsdl2-dev libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
   libglm-dev libbullet-dev nlohmann-json3-dev libstb-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-dejavu-core
+  libopenal-dev libopenal1
+  fonts-dejavu-core strace
 )
 
 missing=()

@@ -1,5 +1,8 @@
 #include "engine/core/field_codec.h"
 
+#include <cmath>
+#include <limits>
+
 #include "engine/core/transform.h"
 
 namespace engine {
@@ -16,9 +19,18 @@ std::string JsonKind(const nlohmann::json& j) {
 
 std::optional<std::string> CheckFloatArray(const nlohmann::json& j, std::size_t n) {
   if (!j.is_array() || j.size() != n) return "expected a list of " + std::to_string(n) + " numbers, found " + JsonKind(j);
-  for (auto& e : j)
+  for (auto& e : j) {
     if (!e.is_number()) return "expected a list of " + std::to_string(n) + " numbers";
+    if (auto problem = CheckFloatRange(e)) return problem;
+  }
   return std::nullopt;
+}
+
+std::optional<std::string> CheckFloatRange(const nlohmann::json& j, double max) {
+  if (!j.is_number_float()) return std::nullopt;  // every JSON integer fits a float's range
+  const double v = j.get<double>();
+  if (std::isfinite(v) && std::fabs(v) <= max) return std::nullopt;
+  return "the number " + j.dump() + " is too large for this field";
 }
 
 bool ParseHexColour(std::string_view text, glm::vec4& out) {

@@ -53,6 +53,8 @@ struct FieldCodec;
 namespace detail {
 std::string JsonKind(const nlohmann::json& j);
 std::optional<std::string> CheckFloatArray(const nlohmann::json& j, std::size_t n);
+// A JSON number that a float cannot hold (1e400 parses as infinity, 1e39 overflows a float).
+std::optional<std::string> CheckFloatRange(const nlohmann::json& j, double max = std::numeric_limits<float>::max());
 bool ParseHexColour(std::string_view text, glm::vec4& out);
 std::shared_ptr<const Template> LoadTemplateResource(std::string_view path);
 Transform& TransformOf(SceneObject& o);
@@ -95,7 +97,7 @@ template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
   static std::string Name() { return "number"; }
   static std::optional<std::string> Check(const nlohmann::json& j) {
-    if (j.is_number()) return std::nullopt;
+    if (j.is_number()) return detail::CheckFloatRange(j, static_cast<double>(std::numeric_limits<T>::max()));
     return "expected a number, found " + detail::JsonKind(j);
   }
   static void Read(const nlohmann::json& j, T& v, ReadContext&) { v = j.get<T>(); }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <utility>
 
 #include "engine/core/world.h"
 #include "engine/platform/files.h"
@@ -11,6 +12,31 @@
 namespace engine {
 namespace {
 constexpr std::size_t kMaxTemplateBytes = 16 * 1024 * 1024;
+// Deeper than any authored tree by far; a tree this deep is a mistake or an attack, and
+// the parse and the build recurse once per level.
+constexpr int kMaxNestingDepth = 128;
+
+// The templates being parsed on this thread, outermost first, and how deep the object
+// tree reaches through all of them: a prefab that includes itself, directly or through
+// others, would otherwise load forever.
+thread_local std::vector<std::string> t_loading;  // files, as Resources::Find names them
+
+// "Prefabs/Bee" for a file of the assets folder, else the file itself.
+std::string ResourceName(const std::string& file) {
+  const std::string root = Resources::Root().string() + "/";
+  if (file.rfind(root, 0) != 0) return file;
+  std::string name = file.substr(root.size());
+  if (name.size() > 5 && name.compare(name.size() - 5, 5, ".json") == 0) name.resize(name.size() - 5);
+  return name;
+}
+thread_local int t_depth = 0;
+
+struct DepthGuard {
+  DepthGuard() { ++t_depth; }
+  ~DepthGuard() { --t_depth; }
+  DepthGuard(const DepthGuard&) = delete;
+  DepthGuard& operator=(const DepthGuard&) = delete;
+};
 
 struct ParseState {
   std::string file;
@@ -56,8 +82,24 @@ Template::ComponentData ParseComponent(const std::string& typeName, const nlohma
   return data;
 }
 
+std::shared_ptr<const Template> LoadPrefab(const std::string& resource, const ParseState& s, const std::string& path) {
+  auto file = Resources::Find(resource, ".json");
+  if (!file) Fail(s, path, "field \"prefab\": no template resource \"" + resource + "\"");
+  const std::string name = file->string();
+  auto again = std::find(t_loading.begin(), t_loading.end(), name);
+  if (again != t_loading.end() || name == s.file) {
+    std::string chain = again == t_loading.end() ? s.file + " -> " : "";
+    for (auto it = again; it != t_loading.end(); ++it) chain += ResourceName(*it) + " -> ";
+    Fail(s, path, "field \"prefab\": the prefab \"" + resource + "\" includes itself (" + chain + resource + ")");
+  }
+  return Resources::Load<Template>(resource);
+}
+
 Template::Node ParseNode(const nlohmann::json& j, const std::string& parentPath, ParseState& s) {
   Template::Node node;
+  DepthGuard depth;
+  if (t_depth > kMaxNestingDepth)
+    Fail(s, parentPath, "objects nest deeper than " + std::to_string(kMaxNestingDepth) + " levels (children and prefabs)");
   if (!j.is_object()) Fail(s, parentPath.empty() ? "(root)" : parentPath, "an object must be a JSON object");
   if (auto it = j.find("name"); it != j.end()) {
     if (!it->is_string()) Fail(s, ChildPath(parentPath, "?"), "field \"name\": expected a string");
@@ -97,6 +139,7 @@ Template::Node ParseNode(const nlohmann::json& j, const std::string& parentPath,
       node.rotation = q;
     } else if (key == "scale") {
       if (value.is_number()) {
+        check(detail::CheckFloatRange(value));
         node.scale = glm::vec3(value.get<float>());
       } else {
         check(FieldCodec<glm::vec3>::Check(value));
@@ -106,7 +149,7 @@ Template::Node ParseNode(const nlohmann::json& j, const std::string& parentPath,
       }
     } else if (key == "prefab") {
       check(FieldCodec<std::string>::Check(value));
-      auto prefab = Resources::Load<Template>(value.get<std::string>());
+      auto prefab = LoadPrefab(value.get<std::string>(), s, path);
       if (!prefab) Fail(s, path, "field \"prefab\": no template resource \"" + value.get<std::string>() + "\"");
       node.prefab = prefab;
       if (!node.hasName) node.name = prefab->root().name;
@@ -245,11 +288,73 @@ std::shared_ptr<Template> Template::Parse(const nlohmann::json& data, std::strin
   return t;
 }
 
+namespace {
+// Builds the document as the library's own reader does, and keeps track of where it is,
+// so that a number too large for any field (the reader refuses 1e400) is reported at
+// its place like every other error.
+class LocatingReader : public nlohmann::detail::json_sax_dom_parser<nlohmann::json> {
+  using Dom = nlohmann::detail::json_sax_dom_parser<nlohmann::json>;
+  struct Frame {
+    bool array;
+    std::size_t index = 0;
+    std::string key;
+  };
+
+ public:
+  explicit LocatingReader(nlohmann::json& root) : Dom(root) {}
+  bool null() { return Scalar(), Dom::null(); }
+  bool boolean(bool v) { return Scalar(), Dom::boolean(v); }
+  bool number_integer(number_integer_t v) { return Scalar(), Dom::number_integer(v); }
+  bool number_unsigned(number_unsigned_t v) { return Scalar(), Dom::number_unsigned(v); }
+  bool number_float(number_float_t v, const string_t& s) { return Scalar(), Dom::number_float(v, s); }
+  bool string(string_t& v) { return Scalar(), Dom::string(v); }
+  bool start_object(std::size_t n) { return frames_.push_back({false}), Dom::start_object(n); }
+  bool start_array(std::size_t n) { return frames_.push_back({true}), Dom::start_array(n); }
+  bool key(string_t& k) { return frames_.back().key = k, Dom::key(k); }
+  bool end_object() { return Close(), Dom::end_object(); }
+  bool end_array() { return Close(), Dom::end_array(); }
+  template <class Exception>
+  bool parse_error(std::size_t at, const std::string& token, const Exception& e) {
+    if (e.id == 406) tooLarge_ = token;
+    return Dom::parse_error(at, token, e);
+  }
+
+  const std::string& tooLarge() const { return tooLarge_; }
+  // "/children/0/components/1" and "Speed" for the value being read.
+  std::string where() const {
+    std::string path;
+    for (std::size_t i = 0; i + 1 < frames_.size(); ++i)
+      path += "/" + (frames_[i].array ? std::to_string(frames_[i].index) : frames_[i].key);
+    return path.empty() ? "(root)" : path;
+  }
+  std::string field() const {
+    for (auto it = frames_.rbegin(); it != frames_.rend(); ++it)
+      if (!it->array) return it->key;
+    return "";
+  }
+
+ private:
+  void Scalar() {
+    if (!frames_.empty() && frames_.back().array) ++frames_.back().index;
+  }
+  void Close() {
+    frames_.pop_back();
+    Scalar();
+  }
+  std::vector<Frame> frames_;
+  std::string tooLarge_;
+};
+}  // namespace
+
 std::shared_ptr<Template> Template::ParseText(std::string_view text, std::string file) {
   nlohmann::json data;
+  LocatingReader reader(data);
   try {
-    data = nlohmann::json::parse(text);
-  } catch (const nlohmann::json::parse_error& e) {
+    nlohmann::json::sax_parse(text, &reader);
+  } catch (const nlohmann::json::exception& e) {
+    if (!reader.tooLarge().empty())
+      throw DataError(file + ": " + reader.where() + ": field \"" + reader.field() + "\": the number " + reader.tooLarge() +
+                      " is too large for this field");
     throw DataError(file + ": (file): does not parse: " + e.what());
   }
   return Parse(data, std::move(file));
@@ -259,6 +364,10 @@ std::shared_ptr<Template> Template::LoadFile(const std::filesystem::path& file) 
   std::string error;
   auto text = ReadFileBounded(file, kMaxTemplateBytes, &error);
   if (!text) throw DataError(file.string() + ": (file): " + error);
+  t_loading.push_back(file.string());
+  struct Pop {
+    ~Pop() { t_loading.pop_back(); }
+  } pop;
   return ParseText(*text, file.string());
 }
 

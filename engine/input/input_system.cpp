@@ -11,17 +11,30 @@ void InputSystem::SetScreenSize(int width, int height) {
   screen_ = {std::max(width, 1), std::max(height, 1)};
 }
 
+void InputSystem::Inject(const Injected& e) {
+  switch (e.kind) {
+    case Injected::Down: PointerDown(e.position); break;
+    case Injected::Move: PointerMove(e.position); break;
+    case Injected::Up: PointerUp(e.position); break;
+    case Injected::Button: MouseButton(e.button, e.down); break;
+    case Injected::KeyEvent: Key(e.key, e.down); break;
+  }
+}
+
 void InputSystem::PointerDown(glm::vec2 position) {
+  if (observer_) observer_({Injected::Down, position});
   pending_.push_back({Pending::Down, position});
   pointer_ = position;
 }
 
 void InputSystem::PointerMove(glm::vec2 position) {
+  if (observer_) observer_({Injected::Move, position});
   pending_.push_back({Pending::Move, position});
   pointer_ = position;
 }
 
 void InputSystem::PointerUp(glm::vec2 position) {
+  if (observer_) observer_({Injected::Up, position});
   pending_.push_back({Pending::Up, position});
   pointer_ = position;
 }
@@ -32,6 +45,7 @@ void InputSystem::MouseButton(int button, bool down) {
     else PointerUp(pointer_);
     return;
   }
+  if (observer_) observer_({Injected::Button, pointer_, button, KeyCode::None, down});
   Pending p{Pending::Button, pointer_};
   p.button = button;
   p.down = down;
@@ -39,6 +53,7 @@ void InputSystem::MouseButton(int button, bool down) {
 }
 
 void InputSystem::Key(KeyCode key, bool down) {
+  if (observer_) observer_({Injected::KeyEvent, pointer_, 0, key, down});
   Pending p{Pending::KeyEvent, pointer_};
   p.key = key;
   p.down = down;
@@ -52,6 +67,7 @@ void InputSystem::ReleaseAll() {
 }
 
 void InputSystem::OnInput(World& world) {
+  ++latches_;
   down_.fill(false);
   up_.fill(false);
   keyDown_.fill(false);

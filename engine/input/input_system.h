@@ -27,6 +27,15 @@ class InputSystem : public WorldSystem {
     glm::vec2 position;
   };
   using PointerListener = std::function<void(World&, const PointerEvent&)>;
+  // One injected event, as it arrived (a recording of a run keeps these).
+  struct Injected {
+    enum Kind { Down, Move, Up, Button, KeyEvent } kind;
+    glm::vec2 position{};
+    int button = 0;
+    KeyCode key = KeyCode::None;
+    bool down = false;
+  };
+  using InjectionObserver = std::function<void(const Injected&)>;
 
   void SetScreenSize(int width, int height);
   glm::ivec2 screenSize() const { return screen_; }
@@ -42,6 +51,14 @@ class InputSystem : public WorldSystem {
   // Forgets held keys and buttons (focus lost: the release will never arrive).
   void ReleaseAll();
   void SetTouchSupported(bool supported) { touch_ = supported; }
+
+  // Hears every event as it is injected, before it is latched.
+  void SetInjectionObserver(InjectionObserver observer) { observer_ = std::move(observer); }
+  // Injects a recorded event as it was first injected.
+  void Inject(const Injected& e);
+  // Input phases run so far: an event injected now is latched by input phase number
+  // latchCount() (counting from 0), whether it came before a frame or during one.
+  long long latchCount() const { return latches_; }
 
   // One listener for the primary pointer's events, replayed in the input phase.
   void SetPointerListener(PointerListener listener) { listener_ = std::move(listener); }
@@ -86,6 +103,8 @@ class InputSystem : public WorldSystem {
   bool touch_ = false;
   bool keyboardDrag_ = false;  // button 0 held only because a steering key is
   PointerListener listener_;
+  InjectionObserver observer_;
+  long long latches_ = 0;
 };
 
 }  // namespace engine

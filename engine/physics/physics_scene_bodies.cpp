@@ -64,10 +64,13 @@ void PhysicsScene::RemoveBody(std::uint32_t slot) {
   const Transform* t = b.transform;
   b.rigidbody = nullptr;
   b.transform = nullptr;
-  // Its colliders fall to an ancestor's body, or to none.
+  // Its colliders fall to an ancestor's body, or to none. Their pairs begin again when
+  // they touch again, even when the body comes back before the next step.
   for (std::uint32_t i = 0; i < colliders_.size(); ++i) {
     ColliderSlot& c = colliders_[i];
-    if (c.collider && (c.body == static_cast<std::int32_t>(slot) || c.transform->IsChildOf(*t))) ResolveAttachment(i);
+    if (!c.collider) continue;
+    if (c.body == static_cast<std::int32_t>(slot)) pairs_.Forget(i);
+    if (c.body == static_cast<std::int32_t>(slot) || c.transform->IsChildOf(*t)) ResolveAttachment(i);
   }
   b.body.reset();
   b.compound.reset();

@@ -1,12 +1,15 @@
 #include "engine/platform/files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <system_error>
+
+#include "engine/platform/file_ops.h"
 
 namespace engine {
 namespace {
@@ -14,11 +17,11 @@ void SetError(std::string* error, std::string message) {
   if (error) *error = std::move(message);
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
+bool WriteAll(FileOps& ops, int fd, std::string_view bytes) {
   const char* p = bytes.data();
   std::size_t left = bytes.size();
   while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
+    ssize_t n = ops.Write(fd, p, left);
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -29,77 +32,110 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-void FlushFolder(const std::filesystem::path& folder) {
-  int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+void FlushFolder(FileOps& ops, const std::filesystem::path& folder) {
+  int fd = ops.Open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
+  ops.Fsync(fd);
+  ops.Close(fd);
+}
+
+// Makes a temporary file next to `path` that did not exist before: O_EXCL refuses any
+// name already taken, by a file or a link, so nothing existing is ever opened.
+int CreateTemporary(FileOps& ops, const std::filesystem::path& path, std::filesystem::path& temp) {
+  static std::atomic<unsigned> counter{0};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temp = path;
+    temp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
+    int fd = ops.Open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
 }
 }  // namespace
 
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes, std::string* error) {
+  FileOps& ops = FileOps::Current();
   std::error_code ec;
   const std::filesystem::path folder = path.parent_path();
   if (!folder.empty()) std::filesystem::create_directories(folder, ec);
-  std::filesystem::path temp = path;
-  temp += ".tmp";
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  std::filesystem::path temp;
+  int fd = CreateTemporary(ops, path, temp);
   if (fd < 0) {
-    SetError(error, "cannot create " + temp.string() + ": " + std::strerror(errno));
+    SetError(error, "cannot create a temporary file beside " + path.string() + ": " + std::strerror(errno));
     return false;
   }
-  bool ok = WriteAll(fd, bytes);
+  bool ok = WriteAll(ops, fd, bytes);
   int savedErrno = errno;
-  if (ok && ::fsync(fd) != 0) {
+  if (ok && ops.Fsync(fd) != 0) {
     ok = false;
     savedErrno = errno;
   }
-  ::close(fd);
+  if (ops.Close(fd) != 0 && ok) {
+    ok = false;
+    savedErrno = errno;
+  }
   if (!ok) {
-    ::unlink(temp.c_str());
+    ops.Unlink(temp.c_str());
     SetError(error, "cannot write " + temp.string() + ": " + std::strerror(savedErrno));
     return false;
   }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
+  if (ops.Rename(temp.c_str(), path.c_str()) != 0) {
     savedErrno = errno;
-    ::unlink(temp.c_str());
+    ops.Unlink(temp.c_str());
     SetError(error, "cannot replace " + path.string() + ": " + std::strerror(savedErrno));
     return false;
   }
-  FlushFolder(folder);
+  FlushFolder(ops, folder);
   return true;
 }
 
 std::optional<std::string> ReadFileBounded(const std::filesystem::path& path, std::size_t maxBytes,
-                                           std::string* error) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) {
-    SetError(error, path.string() + " does not exist");
+                                           std::string* error, ReadProblem* problem) {
+  auto fail = [&](ReadProblem why, std::string message) -> std::optional<std::string> {
+    if (problem) *problem = why;
+    SetError(error, std::move(message));
     return std::nullopt;
+  };
+  if (problem) *problem = ReadProblem::None;
+  FileOps& ops = FileOps::Current();
+  int fd = ops.Open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return fail(ReadProblem::Missing, path.string() + " does not exist");
+    return fail(ReadProblem::CannotOpen, "cannot open " + path.string() + ": " + std::strerror(errno));
   }
-  auto size = std::filesystem::file_size(path, ec);
-  if (ec) {
-    SetError(error, "cannot read the size of " + path.string());
-    return std::nullopt;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ops.Close(fd);
+    return fail(ReadProblem::NotAFile, path.string() + " is not a file");
   }
+  const auto size = static_cast<std::uintmax_t>(st.st_size);
   if (size > maxBytes) {
-    SetError(error, path.string() + " is " + std::to_string(size) + " bytes, more than the " +
-                        std::to_string(maxBytes) + " allowed");
-    return std::nullopt;
+    ops.Close(fd);
+    return fail(ReadProblem::TooLarge, path.string() + " is " + std::to_string(size) + " bytes, more than the " +
+                                           std::to_string(maxBytes) + " allowed");
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    SetError(error, "cannot open " + path.string());
-    return std::nullopt;
+  // One byte more than the size is asked for, so a file that grew since the size check
+  // is refused rather than cut.
+  std::string data(static_cast<std::size_t>(size) + 1, '\0');
+  std::size_t got = 0;
+  while (got < data.size()) {
+    ssize_t n = ops.Read(fd, data.data() + got, data.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int readErrno = errno;
+      ops.Close(fd);
+      return fail(ReadProblem::CannotOpen, "cannot read " + path.string() + ": " + std::strerror(readErrno));
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
   }
-  std::string data(static_cast<std::size_t>(size), '\0');
-  in.read(data.data(), static_cast<std::streamsize>(data.size()));
-  data.resize(static_cast<std::size_t>(in.gcount()));
-  // A file that grew between the size check and the read is still bounded.
-  if (in.peek() != std::char_traits<char>::eof()) {
-    SetError(error, path.string() + " grew past the allowed size while being read");
-    return std::nullopt;
+  if (got > size) {
+    ops.Close(fd);
+    return fail(ReadProblem::TooLarge, path.string() + " grew while being read");
   }
+  ops.Close(fd);
+  data.resize(got);
   return data;
 }
 
@@ -108,12 +144,17 @@ std::filesystem::path KeepDamagedFileAside(const std::filesystem::path& path) {
   for (int n = 1; n < 1000; ++n) {
     std::filesystem::path target = path;
     target += ".damaged-" + std::to_string(n);
-    if (std::filesystem::exists(target, ec)) continue;
+    if (std::filesystem::exists(std::filesystem::symlink_status(target, ec))) continue;
     std::filesystem::rename(path, target, ec);
     if (ec) return {};
     return target;
   }
   return {};
+}
+
+bool IsSymlink(const std::filesystem::path& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 namespace engine {
 namespace {
 bool g_enabled = true;
+bool g_verbose = false;
 Log::Sink g_sink;
 UnhandledErrors::Handler g_unhandled;
 int g_unhandledCount = 0;
@@ -20,7 +21,7 @@ const char* LevelName(LogLevel level) {
 }  // namespace
 
 void Log::Write(LogLevel level, std::string_view message) {
-  if (!g_enabled) return;
+  if (!IsEnabled()) return;
   if (g_sink) {
     g_sink(level, message);
     return;
@@ -37,7 +38,8 @@ void Log::System(LogLevel level, std::string_view message) {
 }
 
 void Log::SetEnabled(bool enabled) { g_enabled = enabled; }
-bool Log::IsEnabled() { return g_enabled; }
+bool Log::IsEnabled() { return g_enabled || g_verbose; }
+void Log::SetVerbose(bool verbose) { g_verbose = verbose; }
 void Log::SetSink(Sink sink) { g_sink = std::move(sink); }
 
 std::string DescribeException(const std::exception_ptr& error) {

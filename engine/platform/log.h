@@ -26,6 +26,8 @@ class Log {
 
   static void SetEnabled(bool enabled);
   static bool IsEnabled();
+  // Keeps the log on whatever SetEnabled says (a run asked to be verbose).
+  static void SetVerbose(bool verbose);
 
   // Replaces the sink (stderr by default); an empty sink restores the default.
   static void SetSink(Sink sink);

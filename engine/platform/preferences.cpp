@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/platform/application.h"
+#include "engine/platform/data_folder.h"
 #include "engine/platform/files.h"
 #include "engine/platform/log.h"
 
@@ -13,6 +14,7 @@ constexpr std::size_t kMaxPrefsBytes = 256 * 1024;
 
 struct Store {
   bool loaded = false;
+  bool mayWrite = true;
   std::map<std::string, int, std::less<>> values;
 };
 Store& TheStore() {
@@ -26,12 +28,13 @@ Store& Loaded() {
   Store& s = TheStore();
   if (s.loaded) return s;
   s.loaded = true;
+  s.mayWrite = true;
   s.values.clear();
   const auto path = PrefsPath();
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) return s;
   std::string error;
-  auto text = ReadFileBounded(path, kMaxPrefsBytes, &error);
+  ReadProblem why = ReadProblem::None;
+  auto text = ReadFileBounded(path, kMaxPrefsBytes, &error, &why);
+  if (!text && why == ReadProblem::Missing) return s;
   bool ok = false;
   if (text) {
     auto json = nlohmann::json::parse(*text, nullptr, false);
@@ -45,7 +48,14 @@ Store& Loaded() {
       error = path.string() + " is not a JSON object";
     }
   }
-  if (!ok) {
+  if (!ok && why == ReadProblem::CannotOpen) {
+    // Settings the player cannot reach now are still theirs: left as they are and not
+    // written over in this run.
+    s.mayWrite = false;
+    Log::System(LogLevel::Error, "Stored preferences cannot be opened (" + error + "); they are left as they are and not saved in this run");
+  } else if (!ok && !DataFolder::CanWrite()) {
+    Log::System(LogLevel::Error, "Stored preferences unreadable (" + error + "); starting empty");
+  } else if (!ok) {
     auto aside = KeepDamagedFileAside(path);
     Log::System(LogLevel::Error, "Stored preferences unreadable (" + error + "); kept as " + aside.string() + ", starting empty");
   }
@@ -53,6 +63,7 @@ Store& Loaded() {
 }
 
 void Persist(const Store& s) {
+  if (!s.mayWrite || !DataFolder::CanWrite()) return;
   nlohmann::json json = nlohmann::json::object();
   for (auto& [key, value] : s.values) json[key] = value;
   std::string error;

@@ -32,7 +32,12 @@ class IAnalyticsSdk {
   virtual void Initialize() = 0;
   virtual bool IsInitialized() const = 0;
   // Events before Initialize are not sent (the SDKs refuse them); they are logged.
-  virtual void AddProgressionEvent(ProgressionStatus status, std::string_view progression) = 0;
+  // `progression` is the stage ("stage0"); `level` names the level played, which tells
+  // apart stages of the same number in the tutorial and the main levels.
+  virtual void AddProgressionEvent(ProgressionStatus status, std::string_view progression, std::string_view level) = 0;
+  void AddProgressionEvent(ProgressionStatus status, std::string_view progression) {
+    AddProgressionEvent(status, progression, {});
+  }
   virtual void AddAdEvent(AdAction action, AdType type, std::string_view network, std::string_view placement) = 0;
   // Shows the platform's prompt and answers the listener, at once or later (the boot
   // loader asks on iPhone and starts the SDK on any answer).

@@ -2,11 +2,14 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "engine/platform/application.h"
+#include "engine/platform/data_folder.h"
 #include "engine/platform/files.h"
 #include "engine/platform/log.h"
+#include "engine/services/sql_statement.h"
 
 namespace engine {
 namespace {
@@ -15,15 +18,23 @@ std::int64_t NowMs() {
       .count();
 }
 
-// A prepared statement that finalises itself.
-struct Statement {
-  sqlite3_stmt* s = nullptr;
-  Statement(sqlite3* db, const char* sql) {
-    if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK) s = nullptr;
-  }
-  ~Statement() { sqlite3_finalize(s); }
-  explicit operator bool() const { return s != nullptr; }
-};
+bool ContentsBadCode(int code) { return code == SQLITE_NOTADB || code == SQLITE_CORRUPT; }
+
+// A damaged store is kept for inspection with its write-ahead log beside it (under
+// the kept name, where SQLite finds it), so committed events not yet copied into the
+// main file are kept too.
+void KeepStoreAside(const std::filesystem::path& file) {
+  std::error_code ec;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec))) return;
+  const auto aside = KeepDamagedFileAside(file);
+  if (aside.empty()) return;
+  const std::filesystem::path wal = file.string() + "-wal";
+  if (std::filesystem::exists(std::filesystem::symlink_status(wal, ec)))
+    std::filesystem::rename(wal, aside.string() + "-wal", ec);
+  std::filesystem::remove(std::filesystem::path(file.string() + "-shm"), ec);
+  Log::System(LogLevel::Error, "Analytics store " + file.string() + " was unreadable; kept as " + aside.string());
+}
+
 
 constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS sessions(id INTEGER PRIMARY KEY, started_ms INTEGER NOT NULL, ended_ms INTEGER);"
@@ -33,24 +44,26 @@ constexpr const char* kSchema =
 }  // namespace
 
 EventStore::EventStore(std::filesystem::path file, std::int64_t limitBytes) : file_(std::move(file)), limit_(limitBytes) {
+  if (Open()) return;
+  int code = db_ ? sqlite3_errcode(db_) : SQLITE_CANTOPEN;
+  std::string why = !db_ ? "cannot open" : code == SQLITE_OK ? "it is read-only" : sqlite3_errmsg(db_);
+  if (db_) sqlite3_close(db_);
+  db_ = nullptr;
+  // SQLITE_ERROR here is a statement of the schema failing: tables of another shape.
+  const bool damaged = contentsBad_ || ContentsBadCode(code) || code == SQLITE_ERROR;
+  if (!damaged) {
+    // Permissions, a full disk, a link or I/O errors say nothing about the events
+    // inside: every file stays as it is, and this run records nothing.
+    Log::System(LogLevel::Error, "Analytics store " + file_.string() + " cannot be used (" + why +
+                                     "); it is left as it is and no events are kept in this run");
+    return;
+  }
+  KeepStoreAside(file_);
+  contentsBad_ = false;
   if (!Open()) {
-    // Not a store we can use: keep it for inspection and start over.
-    if (db_) {
-      sqlite3_close(db_);
-      db_ = nullptr;
-    }
-    std::error_code ec;
-    if (std::filesystem::exists(file_, ec)) {
-      auto aside = KeepDamagedFileAside(file_);
-      std::filesystem::remove(std::filesystem::path(file_.string() + "-wal"), ec);
-      std::filesystem::remove(std::filesystem::path(file_.string() + "-shm"), ec);
-      Log::System(LogLevel::Error, "Analytics store " + file_.string() + " was unreadable; kept as " + aside.string());
-    }
-    if (!Open()) {
-      Log::Error("Analytics store " + file_.string() + " cannot be opened; events are not kept");
-      if (db_) sqlite3_close(db_);
-      db_ = nullptr;
-    }
+    Log::System(LogLevel::Error, "Analytics store " + file_.string() + " cannot be made; no events are kept in this run");
+    if (db_) sqlite3_close(db_);
+    db_ = nullptr;
   }
 }
 
@@ -59,10 +72,10 @@ EventStore::~EventStore() {
   if (db_) sqlite3_close(db_);
 }
 
-bool EventStore::Exec(const char* sql) {
+bool EventStore::Exec(const char* sql, bool report) {
   char* error = nullptr;
   if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-    Log::Error(std::string("Analytics store: ") + (error ? error : "error"));
+    if (report) Log::Error(std::string("Analytics store: ") + (error ? error : "error"));
     sqlite3_free(error);
     return false;
   }
@@ -72,20 +85,38 @@ bool EventStore::Exec(const char* sql) {
 bool EventStore::Open() {
   std::error_code ec;
   std::filesystem::create_directories(file_.parent_path(), ec);
-  if (sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) !=
-      SQLITE_OK)
+  if (sqlite3_open_v2(file_.c_str(), &db_,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
+                      nullptr) != SQLITE_OK)
     return false;
+  // A write-protected file opens read-only without a word; it must not pass for a
+  // store that records.
+  if (sqlite3_db_readonly(db_, "main") == 1) return false;
   sqlite3_busy_timeout(db_, 2000);
   // auto_vacuum only takes effect on a new file; it lets a trim give the space back.
-  if (!Exec("PRAGMA auto_vacuum=INCREMENTAL; PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;")) return false;
+  // Failures while opening are reported once, by the constructor.
+  // The log is cut back after each checkpoint so it does not stay as large as the
+  // longest stretch between two of them.
+  if (!Exec("PRAGMA auto_vacuum=INCREMENTAL; PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
+            " PRAGMA journal_size_limit=1048576;",
+            false))
+    return false;
   {
     Statement check(db_, "PRAGMA quick_check");
     if (!check || sqlite3_step(check.s) != SQLITE_ROW) return false;
     const unsigned char* verdict = sqlite3_column_text(check.s, 0);
-    if (!verdict || std::string(reinterpret_cast<const char*>(verdict)) != "ok") return false;
+    if (!verdict || std::string(reinterpret_cast<const char*>(verdict)) != "ok") {
+      contentsBad_ = true;
+      return false;
+    }
   }
-  if (!Exec(kSchema)) return false;
+  if (!Exec(kSchema, false)) return false;
+  if (!CloseRecoveredSessions() || !StartSession()) return false;
+  Trim();
+  return true;
+}
 
+bool EventStore::CloseRecoveredSessions() {
   // Sessions a crash left open get their end now, marked as recovered.
   {
     Statement open(db_, "SELECT s.id, COALESCE((SELECT MAX(seq) FROM events e WHERE e.session = s.id), 0),"
@@ -106,7 +137,10 @@ bool EventStore::Open() {
       if (sqlite3_step(close.s) != SQLITE_DONE) return false;
     }
   }
+  return true;
+}
 
+bool EventStore::StartSession() {
   Statement next(db_, "SELECT COALESCE(MAX(id), 0) + 1 FROM sessions");
   if (!next || sqlite3_step(next.s) != SQLITE_ROW) return false;
   session_ = sqlite3_column_int64(next.s, 0);
@@ -123,7 +157,7 @@ bool EventStore::Insert(std::string_view kind, const nlohmann::json& data) {
   Statement insert(db_, "INSERT INTO events(session, seq, ts_ms, kind, data) VALUES(?, ?, ?, ?, ?)");
   if (!insert) return false;
   Event e{session_, sequence_ + 1, NowMs(), std::string(kind), data};
-  const std::string text = data.dump();
+  const std::string text = data.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   sqlite3_bind_int64(insert.s, 1, e.session);
   sqlite3_bind_int64(insert.s, 2, e.sequence);
   sqlite3_bind_int64(insert.s, 3, e.timeMs);
@@ -139,7 +173,10 @@ bool EventStore::Insert(std::string_view kind, const nlohmann::json& data) {
 bool EventStore::Record(std::string_view kind, const nlohmann::json& data) {
   if (!db_ || ended_) return false;
   if (!Insert(kind, data)) {
-    Log::Error("Analytics store: could not record a " + std::string(kind) + " event: " + sqlite3_errmsg(db_));
+    if (!reportedFailure_)
+      Log::System(LogLevel::Error, "Analytics store: could not record a " + std::string(kind) + " event (" +
+                                       sqlite3_errmsg(db_) + "); later failures are not reported");
+    reportedFailure_ = true;
     return false;
   }
   if (++sinceTrimCheck_ >= 16) {
@@ -167,62 +204,47 @@ std::int64_t EventStore::SizeBytes() const {
   return sqlite3_column_int64(count.s, 0);
 }
 
+std::int64_t EventStore::UsedBytes() const {
+  if (!db_) return 0;
+  Statement used(db_, "SELECT (page_count - freelist_count) * page_size"
+                      " FROM pragma_page_count(), pragma_freelist_count(), pragma_page_size()");
+  if (!used || sqlite3_step(used.s) != SQLITE_ROW) return 0;
+  return sqlite3_column_int64(used.s, 0);
+}
+
 void EventStore::Trim() {
-  if (!db_) return;
-  for (int round = 0; round < 64 && SizeBytes() > limit_; ++round) {
-    // The oldest session other than the running one goes first.
-    Statement oldest(db_, "SELECT MIN(id) FROM sessions WHERE id <> ?");
+  if (!db_ || UsedBytes() <= limit_) return;
+  bool dropped = false;
+  // Whole sessions go, oldest first, until the rest fits; the running one always stays.
+  while (UsedBytes() > limit_) {
+    Statement oldest(db_, "SELECT MIN(id) FROM (SELECT id FROM sessions UNION SELECT session FROM events) WHERE id <> ?");
     sqlite3_bind_int64(oldest.s, 1, session_);
-    if (sqlite3_step(oldest.s) != SQLITE_ROW || sqlite3_column_type(oldest.s, 0) == SQLITE_NULL) {
-      // Only the running session is left: drop its oldest half.
-      Exec("DELETE FROM events WHERE id IN (SELECT id FROM events ORDER BY id LIMIT (SELECT COUNT(*) / 2 FROM events))");
-    } else {
-      const std::int64_t id = sqlite3_column_int64(oldest.s, 0);
-      Statement dropEvents(db_, "DELETE FROM events WHERE session = ?");
-      sqlite3_bind_int64(dropEvents.s, 1, id);
-      sqlite3_step(dropEvents.s);
-      Statement dropSession(db_, "DELETE FROM sessions WHERE id = ?");
-      sqlite3_bind_int64(dropSession.s, 1, id);
-      sqlite3_step(dropSession.s);
-    }
-    Exec("PRAGMA wal_checkpoint(TRUNCATE); PRAGMA incremental_vacuum;");
+    if (!oldest || sqlite3_step(oldest.s) != SQLITE_ROW || sqlite3_column_type(oldest.s, 0) == SQLITE_NULL) break;
+    const std::int64_t id = sqlite3_column_int64(oldest.s, 0);
+    if (!Exec("BEGIN")) break;
+    Statement dropEvents(db_, "DELETE FROM events WHERE session = ?");
+    sqlite3_bind_int64(dropEvents.s, 1, id);
+    Statement dropSession(db_, "DELETE FROM sessions WHERE id = ?");
+    sqlite3_bind_int64(dropSession.s, 1, id);
+    const bool ok = dropEvents && dropSession && sqlite3_step(dropEvents.s) == SQLITE_DONE &&
+                    sqlite3_step(dropSession.s) == SQLITE_DONE;
+    if (!Exec(ok ? "COMMIT" : "ROLLBACK") || !ok) break;
+    dropped = true;
   }
+  if (dropped) Shrink();
 }
 
-std::vector<EventStore::Event> EventStore::ReadFile(const std::filesystem::path& file) {
-  std::vector<Event> out;
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(file, ec)) return out;
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    EventStore reader;
-    reader.db_ = db;
-    out = reader.ReadAll();
-    reader.db_ = nullptr;
+void EventStore::Shrink() {
+  // Freed pages only leave the file through a vacuum; a store made before incremental
+  // vacuum was switched on is converted once by a full one. In WAL mode the shorter
+  // file reaches the disk at the checkpoint, which then empties the log.
+  bool incremental = false;
+  {
+    Statement mode(db_, "PRAGMA auto_vacuum");  // finished before a VACUUM may run
+    incremental = mode && sqlite3_step(mode.s) == SQLITE_ROW && sqlite3_column_int(mode.s, 0) == 2;
   }
-  sqlite3_close(db);
-  return out;
-}
-
-nlohmann::json EventStore::ToJson(const Event& e) {
-  return {{"session", e.session}, {"seq", e.sequence}, {"time_ms", e.timeMs}, {"kind", e.kind}, {"data", e.data}};
-}
-
-std::vector<EventStore::Event> EventStore::ReadAll() const {
-  std::vector<Event> out;
-  if (!db_) return out;
-  Statement all(db_, "SELECT session, seq, ts_ms, kind, data FROM events ORDER BY id");
-  while (all && sqlite3_step(all.s) == SQLITE_ROW) {
-    if (sqlite3_column_type(all.s, 3) != SQLITE_TEXT || sqlite3_column_type(all.s, 4) != SQLITE_TEXT) continue;
-    Event e;
-    e.session = sqlite3_column_int64(all.s, 0);
-    e.sequence = sqlite3_column_int64(all.s, 1);
-    e.timeMs = sqlite3_column_int64(all.s, 2);
-    e.kind = reinterpret_cast<const char*>(sqlite3_column_text(all.s, 3));
-    e.data = nlohmann::json::parse(reinterpret_cast<const char*>(sqlite3_column_text(all.s, 4)), nullptr, false);
-    out.push_back(std::move(e));
-  }
-  return out;
+  Exec(incremental ? "PRAGMA incremental_vacuum" : "PRAGMA auto_vacuum=INCREMENTAL; VACUUM");
+  Exec("PRAGMA wal_checkpoint(TRUNCATE)");
 }
 
 namespace {
@@ -235,7 +257,14 @@ std::unique_ptr<EventStore>& SharedSlot() {
 EventStore& EventStore::Shared() {
   auto& slot = SharedSlot();
   const auto file = Application::PersistentDataPath() / "analytics.db";
-  if (!slot || slot->file_ != file) slot = std::make_unique<EventStore>(file);
+  if (slot && slot->file_ == file) return *slot;
+  if (DataFolder::CanWrite()) {
+    slot = std::make_unique<EventStore>(file);
+  } else {
+    // This run keeps its hands off the data folder: a store that records nothing.
+    slot.reset(new EventStore());
+    slot->file_ = file;
+  }
   return *slot;
 }
 

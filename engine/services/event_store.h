@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,12 +29,19 @@ class EventStore {
     std::int64_t timeMs = 0;  // milliseconds since 1970, UTC
     std::string kind;
     nlohmann::json data;
+    // The stored text when it is not JSON the reader takes (invalid, or nested deeper
+    // than kMaxDataDepth); `data` is null then.
+    std::optional<std::string> rawData;
   };
+
+  static constexpr int kMaxDataDepth = 64;
 
   static constexpr std::int64_t kDefaultLimitBytes = 5 * 1024 * 1024;
 
-  // Opens (or creates) the database file and starts a session. A file that is not a
-  // readable store is kept aside and a fresh one is made.
+  // Opens (or creates) the database file and starts a session. A file that opens but
+  // whose contents are not a store is kept aside (with its -wal) and a fresh one is
+  // made. A file that cannot be reached (permissions, a full disk, I/O errors, a link)
+  // is left exactly as it is and the store records nothing; that is said once.
   explicit EventStore(std::filesystem::path file, std::int64_t limitBytes = kDefaultLimitBytes);
   ~EventStore();  // ends the session
   EventStore(const EventStore&) = delete;
@@ -47,14 +56,24 @@ class EventStore {
   bool Record(std::string_view kind, const nlohmann::json& data);
   void EndSession();
 
-  // The events of a store file, read without starting a session (empty when there is no
-  // readable store).
+  // The events of a store file, read without starting a session and without following
+  // a link (empty when there is no readable store).
   static std::vector<Event> ReadFile(const std::filesystem::path& file);
+  // The same, or nothing with `error` saying why (missing, unreadable, not a store).
+  static std::optional<std::vector<Event>> TryReadFile(const std::filesystem::path& file, std::string& error);
+  // Whether the file is a store SQLite finds whole; `error` says what is wrong.
+  [[nodiscard]] static bool CheckIntegrity(const std::filesystem::path& file, std::string* error = nullptr);
   static nlohmann::json ToJson(const Event& e);
+  // One line of JSON for the event, whatever its kind or data hold (never throws).
+  static std::string ToJsonLine(const Event& e);
+  // Prints every event of the file as JSON lines; false with `error` when the file is
+  // missing or is not a readable store.
+  [[nodiscard]] static bool Dump(const std::filesystem::path& file, std::ostream& out, std::string& error);
 
-  // Every stored event in order, and the stored size.
+  // Every stored event in order, the size of the file, and the part of it in use.
   std::vector<Event> ReadAll() const;
   std::int64_t SizeBytes() const;
+  std::int64_t UsedBytes() const;
 
   // Called with each event as it is recorded (the headless program prints them).
   void SetObserver(std::function<void(const Event&)> observer) { observer_ = std::move(observer); }
@@ -65,9 +84,13 @@ class EventStore {
 
  private:
   [[nodiscard]] bool Open();
-  bool Exec(const char* sql);
+  bool Exec(const char* sql, bool report = true);
   bool Insert(std::string_view kind, const nlohmann::json& data);
+  bool CloseRecoveredSessions();
+  bool StartSession();
   void Trim();
+  void Shrink();
+  std::optional<std::vector<Event>> ReadAllChecked(std::string* error) const;
 
   std::filesystem::path file_;
   std::int64_t limit_;
@@ -76,6 +99,8 @@ class EventStore {
   std::int64_t sequence_ = 0;
   bool ended_ = false;
   int sinceTrimCheck_ = 0;
+  bool contentsBad_ = false;      // set by Open when the file opened and is not a store
+  bool reportedFailure_ = false;  // a failed record is said once
   std::function<void(const Event&)> observer_;
 
   EventStore() : limit_(0), ended_(true) {}  // a reader over an open handle

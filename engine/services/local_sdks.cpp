@@ -44,12 +44,15 @@ void LocalAnalyticsSdk::Initialize() {
   EventStore::Shared().Record("analytics_initialize", nlohmann::json::object());
 }
 
-void LocalAnalyticsSdk::AddProgressionEvent(ProgressionStatus status, std::string_view progression) {
+void LocalAnalyticsSdk::AddProgressionEvent(ProgressionStatus status, std::string_view progression,
+                                            std::string_view level) {
   if (!initialized_) {
     Log::Warning("Analytics: progression event " + std::string(progression) + " before Initialize was not sent");
     return;
   }
-  EventStore::Shared().Record("progression", {{"status", ToString(status)}, {"progression", std::string(progression)}});
+  EventStore::Shared().Record("progression", {{"status", ToString(status)},
+                                              {"progression", std::string(progression)},
+                                              {"level", std::string(level)}});
 }
 
 void LocalAnalyticsSdk::AddAdEvent(AdAction action, AdType type, std::string_view network, std::string_view placement) {

@@ -8,7 +8,7 @@ class LocalAnalyticsSdk final : public IAnalyticsSdk {
  public:
   void Initialize() override;
   bool IsInitialized() const override { return initialized_; }
-  void AddProgressionEvent(ProgressionStatus status, std::string_view progression) override;
+  void AddProgressionEvent(ProgressionStatus status, std::string_view progression, std::string_view level) override;
   void AddAdEvent(AdAction action, AdType type, std::string_view network, std::string_view placement) override;
   // A desktop has no prompt: the answer is "not determined".
   void RequestTrackingAuthorization(ITrackingAuthorizationListener& listener) override;

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -67,6 +68,13 @@ class UISystem final : public WorldSystem {
   void DispatchPending();
   void OnInput(World&) override { DispatchPending(); }
 
+  // Called on every button click before the button's own listeners (the game's click
+  // sound); one observer, empty for none.
+  void SetClickObserver(std::function<void()> observer) { clickObserver_ = std::move(observer); }
+  void NotifyClick() {
+    if (clickObserver_) clickObserver_();
+  }
+
   // Where an object under an active canvas lies on the screen (without the visual shrink
   // of a pressed button); nothing when it is under no canvas.
   std::optional<ScreenRect> ScreenRectOf(const SceneObject& object) const;
@@ -84,6 +92,7 @@ class UISystem final : public WorldSystem {
   void RemoveSafeArea(SafeArea& s);
 
  private:
+  std::function<void()> clickObserver_;
   enum class Kind { Down, Move, Up };
   struct Event {
     Kind kind;

@@ -29,8 +29,8 @@ void B_BL_BootLoader::Fields(engine::FieldList<B_BL_BootLoader>& f) {
 
 void B_BL_BootLoader::Awake() {
   // Every step it waits for is already complete, so the sequence runs to its end here;
-  // a failure ends the sequence and is reported as an unhandled error.
-  (void)InitiateBootLoading();
+  // a failure ends the sequence and is kept for the program to ask (TakeBootFailure).
+  boot_ = InitiateBootLoading();
   StartSocialSdk();
   StartAnalyticsSdk();
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <exception>
 #include <vector>
 
 #include "engine/core/task.h"
@@ -35,6 +36,10 @@ class B_BL_BootLoader : public engine::Component, public engine::ITrackingAuthor
 
   // Runs the boot sequence; returns as soon as it waits on an unfinished task.
   engine::Task<> InitiateBootLoading();
+  // Why the boot sequence started on creation failed, if it did (broken game data is an
+  // engine::DataError). Asking marks it seen; a failure nobody asks for is reported as an
+  // unhandled error when the loader goes.
+  std::exception_ptr TakeBootFailure() const { return boot_.TakeError(); }
   void InitCallback();
 
   void OnTrackingNotDetermined() override;
@@ -48,6 +53,8 @@ class B_BL_BootLoader : public engine::Component, public engine::ITrackingAuthor
   engine::Task<> GameStartUp();
   void StartSocialSdk();
   void StartAnalyticsSdk();
+
+  engine::Task<> boot_;
 };
 
 }  // namespace Base

@@ -11,6 +11,7 @@
 #include "engine/core/world.h"
 #include "engine/platform/log.h"
 #include "engine/services/local_sdks.h"
+#include "game/audio/sound_manager.h"
 #include "game/core/central_event_system.h"
 #include "game/levels/level_manager.h"
 #include "game/save/save_system.h"
@@ -30,6 +31,11 @@ int CurrentLevelIndex() {
   auto* levels = B_LC_LevelManager::instance.get();
   if (!levels) throw std::logic_error("The level flow needs the level manager, which was not strapped");
   return levels->CurrentLevelIndex;
+}
+// The stage number repeats between the tutorial and the main levels; the name does not.
+std::string CurrentLevelName() {
+  auto* levels = B_LC_LevelManager::instance.get();
+  return levels ? B_LC_LevelManager::NameOf(levels->currentLevel) : std::string();
 }
 B_LC_LevelManager& Levels() {
   auto* levels = B_LC_LevelManager::instance.get();
@@ -115,16 +121,18 @@ engine::Task<> B_GM_GameManager::ActivateEndgame(bool Success, float Delay) {
   if (!self) co_return;
   GUIManager::ActivateOnePanel(Enum_MenuTypes::Menu_GameOver, 0.0f);
   if (auto* over = GUIManager::GameOver.get()) over->EnableOverUI(Success);
+  SoundManager::Play(Sfx::GameOver);
   SaveProgress(*Save, "at the end of the level");
 }
 
 void B_GM_GameManager::OnStageStart(int stageNumber) {
-  engine::Services::Analytics().AddProgressionEvent(engine::ProgressionStatus::Start, "stage" + std::to_string(stageNumber));
+  engine::Services::Analytics().AddProgressionEvent(engine::ProgressionStatus::Start, "stage" + std::to_string(stageNumber),
+                                                    CurrentLevelName());
 }
 
 void B_GM_GameManager::OnStageComplete(int stageNumber) {
   engine::Services::Analytics().AddProgressionEvent(engine::ProgressionStatus::Complete,
-                                                    "stage" + std::to_string(stageNumber));
+                                                    "stage" + std::to_string(stageNumber), CurrentLevelName());
 }
 
 void B_GM_GameManager::OnInterstitialShown() {

@@ -4,6 +4,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
 #include "engine/tween/tweens.h"
+#include "game/audio/sound_manager.h"
 #include "game/core/central_event_system.h"
 #include "game/fx/camera_functions.h"
 #include "game/util/single_instance.h"
@@ -48,6 +49,7 @@ void VisualEffectsController::SetCamera1Height(float height) {
 }
 
 void VisualEffectsController::ChangeScenery() {
+  SoundManager::Play(Sfx::HoneySky);
   if (Skybox) Skybox->SetMaterial(HoneySkybox);
   (void)ChangeCamera();
 }

@@ -31,6 +31,13 @@ std::string B_LC_LevelManager::NameOf(const LevelTemplate& level) {
   return level ? std::filesystem::path(level->file()).stem().string() : std::string();
 }
 
+int B_LC_LevelManager::StoredLevelIndex(int stored, int count) { return stored >= 0 && stored < count ? stored : 0; }
+
+std::optional<int> B_LC_LevelManager::NextLevelIndex(int current, int count) {
+  if (current + 1 >= 0 && current + 1 < count) return current + 1;
+  return std::nullopt;
+}
+
 bool B_LC_LevelManager::NameLess(const std::string& a, const std::string& b) {
   auto lower = [](unsigned char c) { return static_cast<char>(std::tolower(c)); };
   std::size_t n = std::min(a.size(), b.size());
@@ -85,12 +92,37 @@ void B_LC_LevelManager::LoadInLevel(int levelNumber) {
   const auto& list = tutorial == 1 ? MainLevels : TutorialLevels;
   if (list.empty())
     throw std::runtime_error(std::string("There are no levels under ") + (tutorial == 1 ? kMainLevels : kTutorialLevels));
-  // Past the end of the list, or negative (only damaged storage holds that): the first level.
-  if (levelNumber < 0 || levelNumber >= static_cast<int>(list.size())) levelNumber = 0;
-  InitateNewLevel(list[static_cast<std::size_t>(levelNumber)]);
+  InitateNewLevel(list[static_cast<std::size_t>(StoredLevelIndex(levelNumber, static_cast<int>(list.size())))], false);
 }
 
-void B_LC_LevelManager::InitateNewLevel(LevelTemplate levelToInit) {
+engine::SceneObject& B_LC_LevelManager::Build(LevelTemplate& level, bool fallBack) {
+  try {
+    return world().Instantiate(*level, levelHolder_.get());
+  } catch (const engine::DataError& e) {
+    if (!fallBack) throw;
+    // Said even with the log off: a level that cannot be built is a fault of the data.
+    engine::Log::System(engine::LogLevel::Error, std::string("broken game data: ") + e.what());
+    broken_.insert(level.get());
+  }
+  // The player stays in the game: the next level of the same list that builds.
+  const auto& list = tutorialPlayed() == 0 ? TutorialLevels : MainLevels;
+  const int at = IndexOf(list, level);
+  for (std::size_t i = 1; i <= list.size(); ++i) {
+    const LevelTemplate& other = list[(static_cast<std::size_t>(std::max(at, 0)) + i) % list.size()];
+    if (broken_.count(other.get())) continue;
+    try {
+      engine::SceneObject& built = world().Instantiate(*other, levelHolder_.get());
+      level = other;
+      return built;
+    } catch (const engine::DataError& e) {
+      engine::Log::System(engine::LogLevel::Error, std::string("broken game data: ") + e.what());
+      broken_.insert(other.get());
+    }
+  }
+  throw engine::DataError("no level of the list can be built");
+}
+
+void B_LC_LevelManager::InitateNewLevel(LevelTemplate levelToInit, bool fallBack) {
   if (!levelToInit) throw std::runtime_error("No level to put in place");
   B_CES_CentralEventSystem::Raise(B_CES_CentralEventSystem::OnBeforeLevelLoaded);
   if (CurrentLevel) {
@@ -98,7 +130,7 @@ void B_LC_LevelManager::InitateNewLevel(LevelTemplate levelToInit) {
     CurrentLevel = nullptr;
     currentLevel = nullptr;
   }
-  engine::SceneObject& level = world().Instantiate(*levelToInit, levelHolder_.get());
+  engine::SceneObject& level = Build(levelToInit, fallBack);
   CurrentLevel = &level;
   currentLevel = levelToInit;
   ObjectSpawnParent = &level.transform();
@@ -121,24 +153,24 @@ void B_LC_LevelManager::InitateNewLevel(LevelTemplate levelToInit) {
 void B_LC_LevelManager::LoadInNextLevel() {
   const int finished = SaveSystem::GetDataInt(Enum_Saves::MainSave, Enum_MainSave::GameFinished);
   if (finished == 1)
-    InitateNewLevel(RandomSelectedLevel());
+    InitateNewLevel(RandomSelectedLevel(), true);
   else if (finished == 0)
-    InitateNewLevel(LevelToLoad());
+    InitateNewLevel(LevelToLoad(), true);
 }
 
-void B_LC_LevelManager::ReloadCurrentLevel() { InitateNewLevel(currentLevel); }
+void B_LC_LevelManager::ReloadCurrentLevel() { InitateNewLevel(currentLevel, true); }
 
 B_LC_LevelManager::LevelTemplate B_LC_LevelManager::LevelToLoad() {
   const int tutorial = tutorialPlayed();
   if (tutorial == 1) {
-    if (CurrentLevelIndex + 1 < static_cast<int>(MainLevels.size()))
-      return MainLevels[static_cast<std::size_t>(CurrentLevelIndex + 1)];
+    if (auto next = NextLevelIndex(CurrentLevelIndex, static_cast<int>(MainLevels.size())))
+      return MainLevels[static_cast<std::size_t>(*next)];
     SaveSystem::SetData(Enum_Saves::MainSave, Enum_MainSave::GameFinished, 1);
     return RandomSelectedLevel();
   }
   if (tutorial == 0) {
-    if (CurrentLevelIndex + 1 < static_cast<int>(TutorialLevels.size()))
-      return TutorialLevels[static_cast<std::size_t>(CurrentLevelIndex + 1)];
+    if (auto next = NextLevelIndex(CurrentLevelIndex, static_cast<int>(TutorialLevels.size())))
+      return TutorialLevels[static_cast<std::size_t>(*next)];
     CurrentLevelIndex = 0;
     SaveSystem::SetData(Enum_Saves::MainSave, Enum_MainSave::TutorialPlayed, 1);
     if (MainLevels.empty()) throw std::runtime_error(std::string("There are no levels under ") + kMainLevels);
@@ -153,7 +185,7 @@ B_LC_LevelManager::LevelTemplate B_LC_LevelManager::RandomSelectedLevel() {
   if (n <= 1) return MainLevels.front();
   for (;;) {
     const auto& pick = MainLevels[static_cast<std::size_t>(engine::Random::Range(0, n))];
-    if (pick != currentLevel) return pick;
+    if (pick != currentLevel && (!broken_.count(pick.get()) || broken_.size() >= MainLevels.size() - 1)) return pick;
   }
 }
 

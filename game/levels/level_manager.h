@@ -1,6 +1,8 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <optional>
+#include <set>
 #include <vector>
 
 #include "engine/core/ref.h"
@@ -46,6 +48,12 @@ class B_LC_LevelManager : public B_M_ManagerBase {
   // Logs every main level's name, a separator, then every tutorial level's name.
   void CheckLevels() const;
 
+  // The index rule of the level lists, for a list of `count` levels: a stored level
+  // outside the list (only damaged storage or a shorter list holds one) plays the first;
+  // the level after index `current` is the next one while the list has one.
+  static int StoredLevelIndex(int stored, int count);
+  static std::optional<int> NextLevelIndex(int current, int count);
+
   // The resource name of a level template (its sort key): the file name without extension.
   static std::string NameOf(const LevelTemplate& level);
   // The text order the level lists are sorted in: case-insensitive first, then
@@ -53,7 +61,10 @@ class B_LC_LevelManager : public B_M_ManagerBase {
   static bool NameLess(const std::string& a, const std::string& b);
 
  private:
-  void InitateNewLevel(LevelTemplate levelToInit);  // by value: callers pass currentLevel, which it clears
+  // By value: callers pass currentLevel, which it clears. At boot a level that cannot be
+  // built ends the boot; later (`fallBack`) it is reported and the next one is played.
+  void InitateNewLevel(LevelTemplate levelToInit, bool fallBack);
+  engine::SceneObject& Build(LevelTemplate& level, bool fallBack);
   LevelTemplate LevelToLoad();
   LevelTemplate RandomSelectedLevel();
   void SaveOnNextLevel();
@@ -61,6 +72,7 @@ class B_LC_LevelManager : public B_M_ManagerBase {
   static std::vector<LevelTemplate> LoadList(const char* folder);
 
   engine::Ref<engine::Transform> levelHolder_;
+  std::set<const engine::Template*> broken_;  // levels found not to build in this run
 };
 
 }  // namespace Base

@@ -18,6 +18,7 @@ namespace {
 // How far ahead a person reads the track, and how near a knock-back still matters.
 constexpr float kLookAhead = 28.0f;
 constexpr float kDangerAhead = 16.0f;
+constexpr float kMaxRange = 50.0f;  // half a road of 102 units, far beyond any level
 // Gains of the drag: axis units per frame for each unit of sideways error, and for each
 // unit per second the bee already moves sideways (which damps the approach).
 constexpr float kGain = 0.06f;
@@ -80,7 +81,9 @@ void Autopilot::Look(engine::World& world, PlayerMain& player) {
   if (auto* follower = player.gameObject().GetComponent<engine::SplineFollower>())
     if (follower->spline)
       if (auto* ribbon = follower->spline->gameObject().GetComponent<TrackRibbon>())
-        range_ = std::max(0.5f, ribbon->width * 0.5f - 1.0f);
+        // A road wider than any screen (or not a number) is read as one that wide: the
+        // lanes are tried a quarter unit apart, which must stay a countable number.
+        range_ = std::isfinite(ribbon->width) ? std::clamp(ribbon->width * 0.5f - 1.0f, 0.5f, kMaxRange) : kMaxRange;
   flying_ = finished_ = movingBack_ = false;
   sinceProjection_ = 0;
   sinceChoice_ = 0;

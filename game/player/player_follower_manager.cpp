@@ -6,6 +6,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/platform/log.h"
 #include "engine/tween/tweens.h"
+#include "game/audio/sound_manager.h"
 #include "game/player/player_main.h"
 #include "game/player/random_points.h"
 #include "game/track/i_follower.h"
@@ -103,7 +104,10 @@ engine::Task<> PlayerFollowerManager::LoseAllFollowers() {
   }
 }
 
-void PlayerFollowerManager::EndGameDance() { StartRoutine(DanceRoutine()); }
+void PlayerFollowerManager::EndGameDance() {
+  SoundManager::Play(Sfx::Dance);
+  StartRoutine(DanceRoutine());
+}
 
 engine::Routine PlayerFollowerManager::DanceRoutine() {
   const glm::vec3 centre = Parent ? Parent->transform().position() : transform().position();

@@ -7,6 +7,7 @@
 #include "engine/input/input.h"
 #include "engine/platform/log.h"
 #include "engine/tween/tweens.h"
+#include "game/audio/sound_manager.h"
 #include "game/flow/game_manager.h"
 #include "game/fx/visual_effects_controller.h"
 #include "game/player/player_follower_manager.h"
@@ -57,7 +58,10 @@ void PlayerMovementControl::Go() {
   CanMove = true;
 }
 
-void PlayerMovementControl::UnUpdate() { MoveWithMouse(); }
+void PlayerMovementControl::UnUpdate() {
+  MoveWithMouse();
+  if (engine::SplineFollower* f = _splineFollower.get()) SoundManager::WingSpeed(f->followSpeed, _startForwardSpeed);
+}
 
 void PlayerMovementControl::MoveWithMouse() {
   engine::SplineFollower* follower = _splineFollower.get();

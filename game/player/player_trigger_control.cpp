@@ -2,6 +2,8 @@
 
 #include "engine/core/scene_object.h"
 #include "engine/physics/collider.h"
+#include "game/audio/haptic_feedback.h"
+#include "game/audio/sound_manager.h"
 #include "game/player/player_follower_manager.h"
 #include "game/player/player_movement_control.h"
 #include "game/track/interactable_base.h"
@@ -45,25 +47,40 @@ void PlayerTriggerControl::DecideAction(InteractableBase& itbase) {
 }
 
 void PlayerTriggerControl::SpeedBoost(float value) {
+  SoundManager::Play(Sfx::Boost);
+  HapticFeedback::Play(HapticFeedback::Touch::Pickup);
   if (_movementControl) _movementControl->SpeedOffset(value, 5.0f);
 }
 
-void PlayerTriggerControl::ExtraPoint(float) {}
+void PlayerTriggerControl::ExtraPoint(float) {
+  SoundManager::Play(Sfx::ExtraPoint);
+  HapticFeedback::Play(HapticFeedback::Touch::Pickup);
+}
 
-void PlayerTriggerControl::GodMode(float) {}
+void PlayerTriggerControl::GodMode(float) {
+  SoundManager::Play(Sfx::GodMode);
+  HapticFeedback::Play(HapticFeedback::Touch::Pickup);
+}
 
 void PlayerTriggerControl::Slowdown(float value) {
+  SoundManager::Play(Sfx::SlowDown);
   if (_movementControl) _movementControl->SpeedOffset(-value, 5.0f);
 }
 
 void PlayerTriggerControl::KnockBack(float value) {
+  SoundManager::Play(Sfx::KnockBack);
+  HapticFeedback::Play(HapticFeedback::Touch::KnockBack);
+  if (_followerManager && !_followerManager->Followers.empty()) SoundManager::Play(Sfx::Scatter);
   if (PlayerMovementControl* movement = _movementControl.get())
     (void)movement->StartRoutine(movement->KnockBackRoutine(value));
   if (_followerManager) (void)_followerManager->LoseAllFollowers();
 }
 
 void PlayerTriggerControl::Follower(engine::Transform& transform) {
-  if (_followerManager) (void)_followerManager->AddNewFollower(transform);
+  if (!_followerManager) return;
+  (void)_followerManager->AddNewFollower(transform);
+  SoundManager::FollowerJoined(static_cast<int>(_followerManager->Followers.size()));
+  HapticFeedback::Play(HapticFeedback::Touch::Pickup);
 }
 
 BEELINE_COMPONENT(PlayerTriggerControl, "PlayerTriggerControl");

@@ -1,7 +1,9 @@
 #include "game/save/save_file.h"
 
+#include <algorithm>
 #include <set>
 
+#include "engine/platform/log.h"
 #include "engine/serial/json_text.h"
 #include "engine/serial/single_string_stream.h"
 #include "game/save/save_object.h"
@@ -20,19 +22,40 @@ std::optional<std::string> SaveFile::Apply(std::string_view bytes, SaveObject& s
   if (!data) return error;
   if (auto problem = engine::JsonCodec<SaveObject>::Check(*data, /*strict=*/false)) return problem;
 
-  // The name read back decides the next file path, so it is judged before it lands.
-  std::string name = save.SaveName;
-  if (auto it = data->find("SaveName"); it != data->end()) engine::JsonCodec<std::string>::Read(*it, name);
-  std::vector<DataHolder> cluster;
-  const std::vector<DataHolder>* clusterAfter = &save.SaveCluster;
-  if (auto it = data->find("SaveCluster"); it != data->end()) {
-    engine::JsonCodec<std::vector<DataHolder>>::Read(*it, cluster);
-    clusterAfter = &cluster;
-  }
-  if (auto problem = ProblemWith(name, *clusterAfter)) return problem;
+  // A name that could be a path is a sign of a tampered file, not of an older one.
+  std::string nameInFile = save.SaveName;
+  if (auto it = data->find("SaveName"); it != data->end()) engine::JsonCodec<std::string>::Read(*it, nameInFile);
+  std::vector<DataHolder> fileCluster;
+  const bool hasCluster = data->contains("SaveCluster");
+  if (hasCluster) engine::JsonCodec<std::vector<DataHolder>>::Read(data->at("SaveCluster"), fileCluster);
+  if (auto problem = ProblemWith(nameInFile, fileCluster)) return problem;
 
+  std::vector<DataHolder> merged = hasCluster ? MergeClusters(save.SaveCluster, fileCluster) : save.SaveCluster;
+  const std::string name = save.SaveName;
   engine::JsonCodec<SaveObject>::Read(*data, save);
+  // The file's own name decides which save it is: a copy renamed, or written under an
+  // older name, keeps its progress in this save rather than moving it elsewhere.
+  if (nameInFile != name)
+    engine::Log::System(engine::LogLevel::Warning, "The save file of " + name + " calls itself \"" + nameInFile +
+                                                       "\"; it is read as " + name);
+  save.SaveName = name;
+  save.SaveCluster = std::move(merged);
   return std::nullopt;
+}
+
+std::vector<DataHolder> SaveFile::MergeClusters(const std::vector<DataHolder>& authored,
+                                                const std::vector<DataHolder>& stored) {
+  std::vector<DataHolder> merged;
+  merged.reserve(authored.size() + stored.size());
+  std::set<std::string_view> authoredNames;
+  for (const auto& entry : authored) {
+    authoredNames.insert(entry.Name);
+    auto found = std::find_if(stored.begin(), stored.end(), [&](const DataHolder& s) { return s.Name == entry.Name; });
+    merged.push_back(found != stored.end() ? *found : entry);
+  }
+  for (const auto& entry : stored)
+    if (!authoredNames.count(entry.Name)) merged.push_back(entry);
+  return merged;
 }
 
 bool SaveFile::IsPlainFileStem(std::string_view name) {

@@ -21,11 +21,17 @@ class SaveFile {
 
   static std::string Encode(const SaveObject& save);
   // Overwrites `save` from a file's bytes (members present replace their fields, absent
-  // ones leave them, unknown ones are ignored). Returns why the bytes are not a usable
-  // save and leaves `save` untouched then: not this stream shape, not a JSON object, a
-  // member of the wrong type, a save name that is not a plain file name, or two entries
-  // of the same name.
+  // ones leave them, unknown ones are ignored), with two exceptions that keep an older
+  // or foreign file's progress: the entries are merged (MergeClusters), and the save
+  // keeps its own name (a different one in the file is logged). Returns why the bytes
+  // are not a usable save and leaves `save` untouched then: not this stream shape, not
+  // a JSON object, a member of the wrong type, a save name that is not a plain file
+  // name, or two entries of the same name.
   [[nodiscard]] static std::optional<std::string> Apply(std::string_view bytes, SaveObject& save);
+  // The authored entries in their order, each with the stored value when the file has
+  // an entry of its name, then the entries only the file has, in the file's order.
+  static std::vector<DataHolder> MergeClusters(const std::vector<DataHolder>& authored,
+                                               const std::vector<DataHolder>& stored);
 
   // Whether `name` can be used as a file name stem inside the save folder and nothing
   // else: not empty, not "." or "..", no path separator and no NUL.

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "engine/platform/application.h"
+#include "engine/platform/data_folder.h"
 #include "engine/platform/files.h"
 #include "engine/platform/log.h"
 #include "game/save/save_file.h"
@@ -45,10 +46,22 @@ std::string SaveObject::SaveFolderPath() const { return engine::Application::Per
 
 std::string SaveObject::FilePath() const { return SaveFolderPath() + SaveName + ".save"; }
 
-void SaveObject::EnsureSaveFolder() const {
+bool SaveObject::UsableSaveFolder() {
+  const std::filesystem::path folder = engine::Application::PersistentDataPath() / "Saves";
   std::error_code ec;
-  const std::filesystem::path folder = engine::Application::PersistentDataPath().string() + "/Saves";
-  if (!std::filesystem::exists(folder, ec)) std::filesystem::create_directories(SaveFolderPath(), ec);
+  if (engine::IsSymlink(folder)) {
+    StopWriting("the save folder " + folder.string() + " is a link; saves are neither read through it nor written");
+    return false;
+  }
+  if (!std::filesystem::exists(folder, ec) && engine::DataFolder::CanWrite())
+    std::filesystem::create_directories(folder, ec);
+  return true;
+}
+
+void SaveObject::StopWriting(const std::string& why) {
+  if (!mayWrite_) return;
+  mayWrite_ = false;
+  engine::Log::System(engine::LogLevel::Error, "The save " + SaveName + " is not saved in this run: " + why);
 }
 
 void SaveObject::LoadThisData() {
@@ -63,25 +76,31 @@ engine::Task<> SaveObject::LoadObjectData() {
   if (!SaveFile::IsPlainFileStem(SaveName))
     return engine::Task<>::FromException(std::make_exception_ptr(
         std::runtime_error("The save name \"" + SaveName + "\" is not a plain file name; no file is read")));
-  EnsureSaveFolder();
+  if (!UsableSaveFolder()) return engine::Task<>::Completed();
   const std::filesystem::path path = FilePath();
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) {
-    std::string error;
-    // The first run starts from the authored values; if even they cannot be written the
-    // game goes on with them in memory and tries again at the next save.
-    if (!engine::WriteFileAtomically(path, SaveFile::Encode(*this), &error)) {
-      engine::Log::System(engine::LogLevel::Error,
-                          "The save file " + path.string() + " could not be created: " + error);
-      return engine::Task<>::Completed();
-    }
-  }
-
+  const bool mayChangeFiles = engine::DataFolder::CanWrite();
   std::string problem;
-  if (auto bytes = engine::ReadFileBounded(path, SaveFile::kMaxFileBytes, &problem)) {
+  engine::ReadProblem why = engine::ReadProblem::None;
+  if (auto bytes = engine::ReadFileBounded(path, SaveFile::kMaxFileBytes, &problem, &why)) {
     auto applied = SaveFile::Apply(*bytes, *this);
     if (!applied) return engine::Task<>::Completed();
     problem = *applied;
+  } else if (why == engine::ReadProblem::Missing) {
+    // The first run starts from the authored values; if even they cannot be written the
+    // game goes on with them in memory and tries again at the next save.
+    std::string error;
+    if (mayChangeFiles && !engine::WriteFileAtomically(path, SaveFile::Encode(*this), &error))
+      engine::Log::System(engine::LogLevel::Error, "The save file " + path.string() + " could not be created: " + error);
+    return engine::Task<>::Completed();
+  } else if (why == engine::ReadProblem::CannotOpen) {
+    // Progress the player cannot reach now is still progress: the file stays as it is.
+    StopWriting(problem + "; the file is left as it is and the authored values are used");
+    return engine::Task<>::Completed();
+  }
+  if (!mayChangeFiles) {
+    engine::Log::System(engine::LogLevel::Error, "The save file " + path.string() + " cannot be read (" + problem +
+                                                     "); the save " + SaveName + " keeps the values it had");
+    return engine::Task<>::Completed();
   }
   // A damaged file must not stop the game nor be read again: it is kept for inspection
   // and the next save writes a good one from the values held now.
@@ -95,6 +114,8 @@ engine::Task<> SaveObject::LoadObjectData() {
 }
 
 bool SaveObject::SaveThisData() {
+  // Each reason not to write was reported once, when it was found.
+  if (!mayWrite_ || !engine::DataFolder::CanWrite()) return false;
   for (auto& entry : SaveCluster)
     if (auto it = saveDic.find(entry.Name); it != saveDic.end()) entry.Value = it->second;
   CreateEnums();
@@ -114,6 +135,7 @@ bool SaveObject::SaveThisDataOutsidePlay() {
   }
   saveDic = std::move(rebuilt);
   CreateEnums();
+  if (!mayWrite_ || !engine::DataFolder::CanWrite()) return false;
   return Succeeded(SaveObjectData());
 }
 
@@ -121,7 +143,12 @@ engine::Task<> SaveObject::SaveObjectData() {
   if (!SaveFile::IsPlainFileStem(SaveName))
     return engine::Task<>::FromException(std::make_exception_ptr(
         std::runtime_error("The save name \"" + SaveName + "\" is not a plain file name; no file is written")));
-  EnsureSaveFolder();
+  if (!mayWrite_ || !engine::DataFolder::CanWrite())
+    return engine::Task<>::FromException(
+        std::make_exception_ptr(std::runtime_error("The save " + SaveName + " is not written in this run")));
+  if (!UsableSaveFolder())
+    return engine::Task<>::FromException(std::make_exception_ptr(
+        std::runtime_error("The save " + SaveName + " is not written: its folder is a link")));
   std::string error;
   if (!engine::WriteFileAtomically(FilePath(), SaveFile::Encode(*this), &error))
     return engine::Task<>::FromException(

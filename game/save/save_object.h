@@ -20,8 +20,10 @@ namespace Base {
 //
 // Invariants: the index holds exactly the names of the cluster (SetData never adds
 // one), names are unique, and the file on disk is always a whole one: the old or the
-// new, never half of either. A file that cannot be read is kept aside and the save
-// goes on from the values it had, so a damaged file never stops the game.
+// new, never half of either. A file whose contents are bad is kept aside and the save
+// goes on from the values it had, so a damaged file never stops the game; a file that
+// cannot be opened (permissions) is left alone and not saved over for the rest of the
+// run, and neither is a save folder that is a link.
 class SaveObject : public engine::SerializedAsset<SaveObject> {
  public:
   std::string SaveName;
@@ -53,7 +55,9 @@ class SaveObject : public engine::SerializedAsset<SaveObject> {
   engine::Task<> LoadObjectData();
 
   // Copies the index into the cluster and writes the file. Returns false, and logs why,
-  // when the file could not be written; the old file is then untouched.
+  // when the file could not be written; the old file is then untouched. A save that
+  // was stopped (see above), or a data folder this run may not write, gives false at
+  // once, without a message each time.
   [[nodiscard]] bool SaveThisData();
   // The save of the authoring tool, where nothing has run: entry names are repaired
   // (an unrepairable one becomes "EmptyData_<position>") and the index is rebuilt from
@@ -75,9 +79,13 @@ class SaveObject : public engine::SerializedAsset<SaveObject> {
  private:
   std::optional<std::string> GetDataByName(std::string_view name) const;
   void SetDataByName(std::string_view name, std::string value);
-  void EnsureSaveFolder() const;
+  // False (and writing stopped) when the save folder is a link; makes it when missing.
+  bool UsableSaveFolder();
+  // Stops this save's writes for the rest of the run and says why, once.
+  void StopWriting(const std::string& why);
 
   std::map<std::string, std::string, std::less<>> saveDic;
+  bool mayWrite_ = true;
 };
 
 }  // namespace Base

@@ -12,7 +12,7 @@ SaveSystemEditor::SaveSystemEditor() {
     saveObjects_.push_back({path, engine::CloneAsset(*asset)});
   for (auto it = saveObjects_.begin(); it != saveObjects_.end();) {
     it->save->LoadThisData();
-    // The name is taken after loading: it is the one the file holds.
+    // A file never renames its save (see SaveFile::Apply): the authored name decides.
     if (savesDic.emplace(it->save->SaveName, it->save.get()).second) {
       ++it;
       continue;

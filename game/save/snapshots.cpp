@@ -1,6 +1,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/platform/data_folder.h"
 #include "engine/platform/files.h"
 #include "engine/platform/log.h"
 #include "engine/serial/data_asset.h"
@@ -20,6 +21,7 @@ void ExtentionFunctions::SaveScriptableObject(const ScriptableObjectSaveInfo& ob
     engine::Log::Warning("No asset to snapshot to " + obj.FilePath());
     return;
   }
+  if (!engine::DataFolder::CanWrite()) return;  // said once, when the run started
   std::error_code ec;
   const std::filesystem::path folder = obj.FolderPath();
   if (!std::filesystem::exists(folder, ec)) std::filesystem::create_directories(folder, ec);
@@ -45,7 +47,8 @@ void ExtentionFunctions::LoadScriptableObject(const ScriptableObjectSaveInfo& ob
       problem = *applied;
     }
   }
-  const std::filesystem::path kept = engine::KeepDamagedFileAside(path);
+  const std::filesystem::path kept =
+      engine::DataFolder::CanWrite() ? engine::KeepDamagedFileAside(path) : std::filesystem::path();
   engine::Log::System(engine::LogLevel::Error,
                       "The snapshot " + path.string() + " cannot be read (" + problem + "); " +
                           (kept.empty() ? std::string("it could not be moved aside") : "it was kept as " + kept.string()) +

@@ -6,6 +6,7 @@
 #include "engine/render/particle_system.h"
 #include "engine/render/text_mesh.h"
 #include "engine/tween/tweens.h"
+#include "game/audio/sound_manager.h"
 #include "game/core/game_layers.h"
 
 void HoneyWalls::Start() {
@@ -25,6 +26,7 @@ void HoneyWalls::AddMeshRenderers(engine::Transform& t) {
 
 void HoneyWalls::OnTriggerEnter(engine::Collider& other) {
   if (other.gameObject().layer() != Base::GameLayers::Player) return;
+  SoundManager::Play(Sfx::WallBurst);
   if (auto* ps = _particleSystem.get()) ps->Play();
   FadeObject();
   if (engine::Transform* part = transform().GetChild(2)) part->gameObject().SetActive(false);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -179,4 +180,30 @@ TEST_F(LevelFlow, AnEndWithADelayBelowOneSecond_ShowsTheGameOverMenuWithoutWaiti
   ASSERT_TRUE(game.ClickAt(Widget(GUIManager::GetButton(Enum_Menu_MainComponent::BTN_Start))));
   EXPECT_EQ(State(), GameStates::Playing);
   EXPECT_EQ(Progressions(), (std::vector<std::string>{"Start stage0", "Complete stage0", "Start stage0"}));
+}
+
+// The stage number starts again at the first main level; the level's name tells the
+// two apart, in the store and in the dump.
+TEST_F(LevelFlow, ProgressionEvents_NameTheirLevel_SoTheFirstTutorialAndTheFirstMainLevelDiffer) {
+  {
+    e2e::GameDriver game(data);
+    game.Boot();
+    PlayOneLevel(game);
+    PlayOneLevel(game);
+    ASSERT_EQ(CurrentLevel(), "Level01");
+    game.RunSeconds(0.5f);
+    ASSERT_TRUE(game.ClickAt(Widget(GUIManager::GetButton(Enum_Menu_MainComponent::BTN_Start))));
+  }
+  std::vector<std::string> seen;
+  for (auto& e : engine::EventStore::ReadFile(data / "analytics.db"))
+    if (e.kind == "progression")
+      seen.push_back(e.data["status"].get<std::string>() + " " + e.data["progression"].get<std::string>() + " " +
+                     e.data.value("level", std::string("?")));
+  EXPECT_EQ(seen, (std::vector<std::string>{"Start stage0 Tutorial01", "Complete stage0 Tutorial01",
+                                            "Start stage1 Tutorial02", "Complete stage1 Tutorial02",
+                                            "Start stage0 Level01"}));
+  std::ostringstream dump;
+  std::string error;
+  ASSERT_TRUE(engine::EventStore::Dump(data / "analytics.db", dump, error)) << error;
+  EXPECT_NE(dump.str().find(R"("level":"Level01","progression":"stage0")"), std::string::npos);
 }

@@ -1,4 +1,5 @@
 #include "tools/level_validator/level_validator.h"
+#include "tools/level_validator/absurd_numbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -132,6 +133,11 @@ LevelReport LevelValidator::Check(const engine::Template& level, std::string nam
   }
   if (int errors = engine::UnhandledErrors::Count() - errorsBefore; errors > 0)
     problem(nullptr, std::to_string(errors) + " error(s) while the level was created");
+  // The measures below would run away on such numbers; nothing else is judged then.
+  if (auto absurd = FindAbsurdNumbers(world); !absurd.empty()) {
+    for (auto& a : absurd) problem(a.object, a.message);
+    return report;
+  }
 
   auto* movement = world.FindObjectOfType<PlayerMovementControl>();
   if (!movement) {

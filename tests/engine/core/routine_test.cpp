@@ -92,3 +92,39 @@ TEST(Routine, DestroyedComponent_StopsItsRoutines) {
   EXPECT_FALSE(r.IsRunning());
   EXPECT_EQ(world.routines().runningCount(), 0u);
 }
+
+namespace {
+// Starts its routines from inside its own Update, once.
+struct UpdateStarter : Component {
+  std::vector<std::string> log;
+  bool started = false;
+  Routine OneFrame() {
+    log.push_back("next frame asked@" + std::to_string(Time::frameCount));
+    co_await NextFrame{};
+    log.push_back("next frame@" + std::to_string(Time::frameCount));
+  }
+  Routine NoTime() {
+    co_await WaitSeconds(0.0);
+    log.push_back("zero seconds@" + std::to_string(Time::frameCount));
+  }
+  void Update() override {
+    if (started) return;
+    started = true;
+    StartRoutine(OneFrame());
+    StartRoutine(NoTime());
+  }
+};
+}  // namespace
+
+TEST(Routine, StartedInsideUpdate_AWaitOfOneFrameResumesInTheNextFrame_NotInThisOnesRoutinePhase) {
+  // The routine phase comes after Update in the same frame: a wait asked in Update must
+  // not be served by it.
+  World world;
+  auto& s = world.CreateObject("s").AddComponent<UpdateStarter>();
+  world.Tick(0.1f);
+  const std::string first = std::to_string(Time::frameCount);
+  ASSERT_EQ(s.log, (std::vector<std::string>{"next frame asked@" + first})) << "nothing resumed in the starting frame";
+  world.Tick(0.1f);
+  const std::string second = std::to_string(Time::frameCount);
+  EXPECT_EQ(s.log, (std::vector<std::string>{"next frame asked@" + first, "next frame@" + second, "zero seconds@" + second}));
+}

@@ -129,6 +129,16 @@ TEST(Template, BadData_FailsWithOneLineNamingFileObjectAndField) {
       {R"({"name": "R", "components": [{"type": "TestMover", "Lives": 3000000000}]})",
        "test.json: R: TestMover: field \"Lives\": integer out of range"},
       {R"({"name": "R", "children": [{"id": "x"}, {"id": "x"}]})", "used twice"},
+      // Numbers a float cannot hold: 1e400 parses as infinity, 1e39 overflows a float.
+      {R"({"name": "R", "components": [{"type": "TestMover", "Speed": 1e400}]})",
+       "test.json: /components/0: field \"Speed\": the number 1e400 is too large for this field"},
+      {R"({"name": "R", "components": [{"type": "TestMover", "Speed": -1e39}]})", "is too large for this field"},
+      {R"({"name": "R", "components": [{"type": "TestMover", "Tint": [1, 1e400, 1, 1]}]})",
+       "test.json: /components/0/Tint: field \"Tint\": the number 1e400"},
+      {R"({"name": "R", "children": [{}, {"position": [0, 0, -1e400]}]})",
+       "test.json: /children/1/position: field \"position\": the number -1e400"},
+      {R"({"name": "R", "position": [0, 0, 1e39]})", "test.json: R: field \"position\": the number"},
+      {R"({"name": "R", "scale": 1e300})", "test.json: R: field \"scale\": the number"},
   };
   for (auto& c : cases) {
     std::string error = ErrorOf(c.json);
@@ -201,6 +211,71 @@ TEST(Template, Overrides_SetFieldsOfAPrefabsComponents_WithReferencesOfTheOuterF
   } catch (const DataError& e) {
     EXPECT_NE(std::string(e.what()).find("the prefab has no such object"), std::string::npos) << e.what();
   }
+  Resources::SetRoot({});
+  std::filesystem::remove_all(dir);
+}
+
+namespace {
+std::string LoadError(const std::string& resource) {
+  try {
+    Resources::Load<Template>(resource);
+  } catch (const DataError& e) {
+    return e.what();
+  }
+  return "";
+}
+
+std::string Nested(int depth) {
+  std::string text;
+  for (int i = 0; i < depth; ++i) text += R"({"children": [)";
+  text += "{}";
+  for (int i = 0; i < depth; ++i) text += "]}";
+  return text;
+}
+}  // namespace
+
+TEST(Template, PrefabThatIncludesItself_IsRefusedNamingTheCycle) {
+  auto dir = std::filesystem::temp_directory_path() / "beeline_template_cycle_test";
+  std::filesystem::create_directories(dir / "Prefabs");
+  std::ofstream(dir / "Prefabs" / "Self.json") << R"({"name": "Self", "children": [{"prefab": "Prefabs/Self"}]})";
+  std::ofstream(dir / "Prefabs" / "A.json") << R"({"name": "A", "children": [{"prefab": "Prefabs/B"}]})";
+  std::ofstream(dir / "Prefabs" / "B.json") << R"({"name": "B", "children": [{"name": "Deep", "prefab": "Prefabs/A"}]})";
+  std::ofstream(dir / "Prefabs" / "Twice.json") << R"({"children": [{"prefab": "Prefabs/Leaf"}, {"prefab": "Prefabs/Leaf"}]})";
+  std::ofstream(dir / "Prefabs" / "Leaf.json") << R"({"name": "Leaf"})";
+  Resources::SetRoot(dir);
+
+  const std::string self = LoadError("Prefabs/Self");
+  EXPECT_NE(self.find("Self/Object: field \"prefab\": the prefab \"Prefabs/Self\" includes itself"), std::string::npos) << self;
+  const std::string loop = LoadError("Prefabs/A");
+  EXPECT_NE(loop.find("includes itself"), std::string::npos) << loop;
+  EXPECT_NE(loop.find("Prefabs/A -> Prefabs/B -> Prefabs/A"), std::string::npos) << loop;
+  EXPECT_EQ(loop.find('\n'), std::string::npos);
+  // From a file that is not a resource itself, the cycle shows one step in.
+  EXPECT_NE(ErrorOf(R"({"children": [{"prefab": "Prefabs/B"}]})").find("includes itself"), std::string::npos);
+  // The same prefab twice side by side is no cycle.
+  EXPECT_EQ(LoadError("Prefabs/Twice"), "");
+  // A refused cycle leaves the loader usable.
+  EXPECT_EQ(LoadError("Prefabs/Leaf"), "");
+
+  Resources::SetRoot({});
+  std::filesystem::remove_all(dir);
+}
+
+TEST(Template, NestingDepth_IsBounded_WithAMessageInsteadOfACrash) {
+  EXPECT_EQ(ErrorOf(Nested(100)), "");
+  const std::string deep = ErrorOf(Nested(100000));
+  EXPECT_NE(deep.find("test.json: "), std::string::npos) << deep.substr(0, 200);
+  EXPECT_NE(deep.find("nest deeper than"), std::string::npos) << deep.substr(0, 200);
+  // The bound holds across prefabs too: a chain of prefabs each a few levels deep.
+  auto dir = std::filesystem::temp_directory_path() / "beeline_template_depth_test";
+  std::filesystem::create_directories(dir / "Prefabs");
+  for (int i = 0; i < 40; ++i)
+    std::ofstream(dir / "Prefabs" / ("P" + std::to_string(i) + ".json"))
+        << R"({"children": [{"children": [{"children": [{"prefab": "Prefabs/P)" + std::to_string(i + 1) + R"("}]}]}]})";
+  std::ofstream(dir / "Prefabs" / "P40.json") << "{}";
+  Resources::SetRoot(dir);
+  EXPECT_NE(LoadError("Prefabs/P0").find("nest deeper than"), std::string::npos);
+  EXPECT_EQ(LoadError("Prefabs/P20"), "");
   Resources::SetRoot({});
   std::filesystem::remove_all(dir);
 }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/routine.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "engine/platform/application.h"
@@ -176,4 +177,31 @@ TEST_F(WorldTest, AComponentGetsExactlyTheFrameHooksItOverrides) {
   auto& c = world.CreateObject("a").AddComponent<LateOnly>();
   for (int i = 0; i < 5; ++i) world.Tick(0.02f);
   EXPECT_EQ(c.late, 5);
+}
+
+namespace {
+class Phases : public Probe {
+ public:
+  Routine EveryFrame() {
+    for (;;) {
+      co_await NextFrame{};
+      g_calls.push_back(tag + ".routine");
+    }
+  }
+  void Start() override {
+    Probe::Start();
+    StartRoutine(EveryFrame());
+  }
+};
+}  // namespace
+
+TEST_F(WorldTest, OneFrame_RunsFixedStepsThenEveryUpdateThenRoutinesThenEveryLateUpdate) {
+  World world;
+  world.CreateObject("a").AddComponent<Phases>().tag = "a";
+  world.CreateObject("b").AddComponent<Phases>().tag = "b";
+  world.Tick(0.02f);  // starts, one fixed step
+  g_calls.clear();
+  world.Tick(0.02f);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"a.FixedUpdate", "b.FixedUpdate", "a.Update@2", "b.Update@2", "a.routine",
+                                               "b.routine", "a.LateUpdate", "b.LateUpdate"}));
 }

@@ -103,6 +103,33 @@ TEST(PhysicsSystem, ColliderOutOfTheScene_IsSilentUntilItComesBack) {
   }
 }
 
+TEST(PhysicsSystem, ColliderSwitchedOffAndOnInOneFrame_InsideAGate_EntersAgain) {
+  enum class Off { GateCollider, InactiveGate, MoverCollider, MoverBody };
+  for (Off off : {Off::GateCollider, Off::InactiveGate, Off::MoverCollider, Off::MoverBody}) {
+    SCOPED_TRACE(static_cast<int>(off));
+    World world;
+    auto& gate = MakeBox(world, "Gate", {0, 0, 0}, {2, 2, 1}, true);
+    auto& gateLog = gate.AddComponent<TriggerLog>();
+    auto& player = MakeMover(world, "Player", {0, 0, -5});
+    auto& playerLog = player.AddComponent<TriggerLog>();
+    auto setOn = [&](bool on) {
+      switch (off) {
+        case Off::GateCollider: gate.GetComponent<BoxCollider>()->SetEnabled(on); break;
+        case Off::InactiveGate: gate.SetActive(on); break;
+        case Off::MoverCollider: player.GetComponent<SphereCollider>()->SetEnabled(on); break;
+        case Off::MoverBody: player.GetComponent<Rigidbody>()->SetEnabled(on); break;
+      }
+    };
+    Sweep(world, player, -5, 0);  // now inside the gate
+    ASSERT_EQ(gateLog.others.size(), 1u);
+    setOn(false);
+    setOn(true);  // within the same frame: it left the scene and came back
+    Ticks(world, 3);
+    EXPECT_EQ(gateLog.others.size(), 2u);
+    EXPECT_EQ(playerLog.others.size(), 2u);
+  }
+}
+
 TEST(PhysicsSystem, DisabledComponent_MissesTheContactWhileTheOthersGetIt) {
   World world;
   auto& gate = MakeBox(world, "Gate", {0, 0, 0}, {2, 2, 1}, true);

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -112,4 +113,19 @@ TEST(Log, SwitchedOff_EmitsNothing) {
   Log::SetEnabled(true);
   Log::SetSink(nullptr);
   EXPECT_EQ(seen, 1);
+}
+
+TEST(Log, Verbose_KeepsTheLogOnWhenTheGameSwitchesItOff_SystemMessagesAlwaysPass) {
+  std::vector<std::string> seen;
+  Log::SetSink([&](LogLevel, std::string_view text) { seen.emplace_back(text); });
+  Log::SetVerbose(true);
+  Log::SetEnabled(false);  // what the boot does
+  Log::Info("kept");
+  EXPECT_TRUE(Log::IsEnabled());
+  Log::SetVerbose(false);
+  Log::Info("dropped");
+  Log::System(LogLevel::Error, "broken game data: said anyway");
+  Log::SetEnabled(true);
+  Log::SetSink(nullptr);
+  EXPECT_EQ(seen, (std::vector<std::string>{"kept", "broken game data: said anyway"}));
 }

@@ -92,3 +92,22 @@ TEST(SingleStringStream, Read_RefusesEveryOtherShapeWithAReason) {
     EXPECT_FALSE(error.empty()) << c.what;
   }
 }
+
+TEST(SingleStringStream, Read_OfAStreamCutAnywhere_NeverReadsPastItsEnd) {
+  // The cut stream is a view into the whole one, so a read past the view's end finds
+  // exactly the bytes that would make it a valid stream: only the bound checks refuse it.
+  const std::string whole = SingleStringStream::Write("a save of some length");
+  for (std::size_t n = 0; n < whole.size(); ++n) {
+    std::string error;
+    EXPECT_FALSE(SingleStringStream::Read(std::string_view(whole).substr(0, n), &error)) << "cut at " << n;
+    const bool inHeader = n >= 1 && n < 17;
+    const bool inText = n >= 23 && n < whole.size() - 1;
+    if (inHeader) {
+      EXPECT_EQ(error, "the serialization header is cut short") << "cut at " << n;
+    }
+    if (inText) {
+      EXPECT_EQ(error, "the string's length prefix runs past the end of the stream") << "cut at " << n;
+    }
+  }
+  EXPECT_TRUE(SingleStringStream::Read(whole));
+}

@@ -218,3 +218,18 @@ TEST(SplineFollowerAuthored, ATemplate_PlacesTheFollowerAtItsStartPercent_OnAMov
   EXPECT_THROW(Template::ParseText(R"({"components": [{"type": "SplineFollower", "direction": "Sideways"}]})", "bad.json"),
                DataError);
 }
+
+TEST_F(FollowerFixture, AScaledTrack_IsLongerInTheWorld_AndTheFollowerKeepsItsWorldPace) {
+  // Scaled by its own transform and by a parent's: 100 authored units become 300.
+  auto& parent = world.CreateObject("Holder");
+  parent.transform().SetLocalScale(glm::vec3(1.5f));
+  track->transform().SetParent(&parent.transform(), false);
+  track->transform().SetLocalScale(glm::vec3(2.0f));
+  EXPECT_NEAR(track->CalculateLength(), 300.0, 0.5);
+  EXPECT_NEAR(track->spline().length(), 100.0, 0.2) << "the curve itself is as authored";
+  follower->Restart(0.0);
+  follower->followSpeed = 10.0f;
+  Run(3.0f);
+  EXPECT_NEAR(follower->percent(), 30.0 / 300.0, 0.002) << "30 world units of 300";
+  EXPECT_NEAR(Pos().z, 30.0f, 0.1f);
+}

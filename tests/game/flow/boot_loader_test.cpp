@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include "engine/core/field_codec.h"
 #include "engine/core/world.h"
 #include "engine/platform/application.h"
 #include "engine/platform/log.h"
@@ -21,9 +22,11 @@ struct ProbeManager : B_M_ManagerBase {
   static inline std::vector<std::string> log;
   std::string tag;
   bool hold = false;
+  bool broken = false;  // its data does not load
   std::shared_ptr<engine::detail::TaskState<void>> pending;
   engine::Task<> ManagerStrapping() override {
     log.push_back(tag + " strap");
+    if (broken) return engine::Task<>::FromException(std::make_exception_ptr(engine::DataError("Levels/X.json: X: field \"f\": bad")));
     if (!hold) return engine::Task<>::Completed();
     pending = std::make_shared<engine::detail::TaskState<void>>();
     return engine::Task<>(pending);
@@ -42,7 +45,7 @@ struct CountingAnalytics : engine::IAnalyticsSdk {
   static inline engine::ITrackingAuthorizationListener* asking = nullptr;
   void Initialize() override { ++initialized; }
   bool IsInitialized() const override { return initialized > 0; }
-  void AddProgressionEvent(engine::ProgressionStatus, std::string_view) override {}
+  void AddProgressionEvent(engine::ProgressionStatus, std::string_view, std::string_view) override {}
   void AddAdEvent(engine::AdAction, engine::AdType, std::string_view, std::string_view) override {}
   void RequestTrackingAuthorization(engine::ITrackingAuthorizationListener& listener) override {
     ++requests;
@@ -172,4 +175,38 @@ TEST_F(BootTest, AFreshBootLoaderTargets60Frames) {
   auto& o = world.CreateObject("b");
   o.SetActive(false);
   EXPECT_EQ(o.AddComponent<B_BL_BootLoader>().TargetFrameLimit, 60);
+}
+
+TEST_F(BootTest, BrokenDataInTheBoot_IsKeptForTheProgramToAsk_NotLostAsAnUnhandledError) {
+  int unhandled = 0;
+  engine::UnhandledErrors::SetHandler([&unhandled](std::string_view) { ++unhandled; });
+  auto& a = Manager("a");
+  auto& b = Manager("b");
+  a.broken = true;
+  auto& boot = BootLoader({&a, &b});
+  boot.gameObject().SetActive(true);
+  EXPECT_EQ(ProbeManager::log, (std::vector<std::string>{"a strap"})) << "the sequence ends at the broken step";
+  std::exception_ptr failure = boot.TakeBootFailure();
+  ASSERT_TRUE(failure);
+  try {
+    std::rethrow_exception(failure);
+  } catch (const engine::DataError& e) {
+    EXPECT_STREQ(e.what(), "Levels/X.json: X: field \"f\": bad");
+  }
+  world.Destroy(boot.gameObject());
+  world.Tick(1.0f / 60.0f);
+  EXPECT_EQ(unhandled, 0) << "asked for, it is not reported again";
+}
+
+TEST_F(BootTest, ABootFailureNobodyAsksFor_IsStillReportedWhenTheLoaderGoes) {
+  std::vector<std::string> unhandled;
+  engine::UnhandledErrors::SetHandler([&unhandled](std::string_view what) { unhandled.emplace_back(what); });
+  auto& a = Manager("a");
+  a.broken = true;
+  auto& boot = BootLoader({&a});
+  boot.gameObject().SetActive(true);
+  world.Destroy(boot.gameObject());
+  world.Tick(1.0f / 60.0f);
+  ASSERT_EQ(unhandled.size(), 1u);
+  EXPECT_NE(unhandled[0].find("Levels/X.json"), std::string::npos);
 }

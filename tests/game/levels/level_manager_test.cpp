@@ -3,11 +3,13 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 
 #include <unistd.h>
 
 #include "engine/core/random.h"
+#include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "engine/platform/application.h"
 #include "engine/platform/log.h"
@@ -242,4 +244,73 @@ TEST_F(LevelFixture, WithoutALevelHolder_StrappingFails) {
   (void)B_CES_CentralEventSystem::CentralEventSystemStrapping();
   BuildRegistry();
   EXPECT_THROW((void)levels->ManagerStrapping(), std::runtime_error);
+}
+
+namespace {
+// Refers to a level's preparator: pointed at an object without one, the level cannot be built.
+struct NeedsPreparator : engine::Component {
+  engine::Ref<B_LC_LevelPreparator> preparator;
+  static void Fields(engine::FieldList<NeedsPreparator>& f) { f.Add("preparator", &NeedsPreparator::preparator); }
+};
+}  // namespace
+BEELINE_COMPONENT(NeedsPreparator, "TestNeedsPreparator");
+
+TEST_F(LevelFixture, ALevelThatCannotBeBuilt_IsReportedEvenWithTheLogOff_AndTheNextLevelIsPlayed) {
+  Level("MainLevels", "M1");
+  Level("MainLevels", "M3");
+  // Parses, but cannot be built: the reference names an object without a preparator.
+  std::ofstream(root / "assets" / "Levels" / "MainLevels" / "M2.json")
+      << R"({"name": "M2", "children": [{"name": "Plain", "id": "plain"},
+            {"name": "Pickup", "components": [{"type": "TestNeedsPreparator", "preparator": "#plain"}]}]})";
+  std::vector<std::string> said;
+  engine::Log::SetSink([&said](engine::LogLevel, std::string_view text) { said.emplace_back(text); });
+  Boot({{Enum_MainSave::TutorialPlayed, 1}});
+  engine::Log::SetEnabled(false);  // as after the boot
+
+  // At boot the broken level ends the boot: the program stops with its message.
+  EXPECT_THROW(levels->LoadInLevel(1), engine::DataError);
+  levels->LoadInLevel(0);
+  EXPECT_EQ(Current(), "M1");
+  said.clear();
+  levels->LoadInNextLevel();
+  NextFrame();
+  EXPECT_EQ(Current(), "M3") << "the game goes on with the next level that builds";
+  EXPECT_EQ(levels->CurrentLevelIndex, 2);
+  EXPECT_EQ(Stored(Enum_MainSave::PlayerLevel), 2);
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_EQ(said[0].rfind("broken game data: ", 0), 0u) << said[0];
+  EXPECT_NE(said[0].find("M2.json: LevelHolder/M2/Pickup: field \"TestNeedsPreparator.preparator\""), std::string::npos) << said[0];
+  EXPECT_EQ(world->FindObjectsOfType<B_LC_LevelPreparator>().size(), 1u);
+  engine::Log::SetEnabled(true);
+}
+
+TEST(LevelIndexRule, AStoredLevelOutsideTheListPlaysTheFirst_TheNextIsOneOnWhileThereIsOne) {
+  struct Stored {
+    int stored, count, expected;
+  };
+  for (const Stored& c : {Stored{0, 3, 0}, Stored{1, 3, 1}, Stored{2, 3, 2}, Stored{3, 3, 0}, Stored{7, 3, 0},
+                          Stored{-1, 3, 0}, Stored{0, 1, 0}, Stored{1, 1, 0}})
+    EXPECT_EQ(B_LC_LevelManager::StoredLevelIndex(c.stored, c.count), c.expected) << c.stored << " of " << c.count;
+  struct Next {
+    int current, count;
+    std::optional<int> expected;
+  };
+  for (const Next& c : {Next{0, 3, 1}, Next{1, 3, 2}, Next{2, 3, std::nullopt}, Next{0, 1, std::nullopt},
+                        Next{-1, 3, 0}, Next{5, 3, std::nullopt}})
+    EXPECT_EQ(B_LC_LevelManager::NextLevelIndex(c.current, c.count), c.expected) << c.current << " of " << c.count;
+}
+
+TEST(LevelNameOrder, ANameSortsBeforeTheLongerNamesItPrefixes_AsText) {
+  struct Case {
+    const char* a;
+    const char* b;
+  };
+  // Each pair in order: a before b, never b before a.
+  for (const Case& c : {Case{"Level1", "Level10"}, Case{"Level", "Level1"}, Case{"Level1", "Level2"},
+                        Case{"Level10", "Level2"}, Case{"level1", "Level10"}, Case{"Level1", "level10"},
+                        Case{"", "A"}, Case{"abc", "ABD"}, Case{"level", "Level"}}) {
+    EXPECT_TRUE(B_LC_LevelManager::NameLess(c.a, c.b)) << c.a << " < " << c.b;
+    EXPECT_FALSE(B_LC_LevelManager::NameLess(c.b, c.a)) << c.b << " < " << c.a;
+  }
+  EXPECT_FALSE(B_LC_LevelManager::NameLess("Level1", "Level1"));
 }

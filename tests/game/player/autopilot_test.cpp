@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "engine/physics/box_collider.h"
 #include "engine/physics/sphere_collider.h"
 #include "game/player/autopilot.h"
@@ -8,6 +11,7 @@
 #include "game/track/i_follower.h"
 #include "game/track/i_knocback.h"
 #include "game/track/interactable_base.h"
+#include "game/track/track_ribbon.h"
 #include "player_test_support.h"
 
 namespace {
@@ -65,4 +69,19 @@ TEST_F(AutopilotTest, ItCountsWhatItSawHappen_UntilTheBeeDances) {
   EXPECT_EQ(pilot.reports()[0].knockBacks, 1);
   EXPECT_EQ(pilot.reports()[0].followersGathered, 1);
   EXPECT_GT(pilot.reports()[0].seconds, 5.0);
+}
+
+TEST_F(AutopilotTest, OnARoadOfAbsurdWidth_ItStillSteersFrameByFrame) {
+  // 1e30 units: a quarter-unit step no longer moves a float lane, so the lanes must be
+  // bounded. Before the bound the first lane choice never returned.
+  for (float width : {1e30f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}) {
+    track->gameObject().AddComponent<TrackRibbon>().width = width;
+    Object<IFollower>(InteractableType::Follower, {2.0f, 0, 40});
+    Fly(6.0f);
+    const Autopilot& pilot = *world->FindSystem<Autopilot>();
+    EXPECT_TRUE(pilot.flying()) << width;
+    EXPECT_LE(std::abs(pilot.targetLateral()), 50.0f) << width;
+    world.reset();
+    SetUp();
+  }
 }

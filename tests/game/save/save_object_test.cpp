@@ -6,6 +6,7 @@
 
 #include "game/save/save_enums.h"
 #include "game/save/save_file.h"
+#include "engine/platform/faulty_file_ops.h"
 #include "save_test_support.h"
 
 using namespace save_test;
@@ -69,15 +70,21 @@ TEST_F(SaveObjectTest, FileLackingAMember_KeepsTheAssetsValueForIt) {
   EXPECT_EQ(save->GetData("PlayerLevel"), "8");
 }
 
-TEST_F(SaveObjectTest, FileWithOtherEntries_ReplacesTheClusterAndTheIndexHoldsTheFilesNames) {
+// An older file lacks the entries added since, a newer one has entries this build
+// does not know: the authored entries keep their place, each with the stored value
+// when the file has one, and the file's own entries are kept after them.
+TEST_F(SaveObjectTest, FileWithOtherEntries_IsMergedWithTheAuthoredOnes) {
   WriteBytes(SaveFilePath(), WithMembers(R"("SaveCluster":[{"Name":"Coins","Value":"12"},{"Name":"PlayerLevel","Value":"2"}])"));
   auto save = MainSave();
   save->LoadThisData();
-  ASSERT_EQ(save->SaveCluster.size(), 2u);
+  EXPECT_EQ(save->SaveCluster, (std::vector<Base::DataHolder>{{"TutorialPlayed", "0"},
+                                                              {"GameFinished", "0"},
+                                                              {"PlayerLevel", "2"},
+                                                              {"PreviewLevel", "0"},
+                                                              {"Coins", "12"}}));
   EXPECT_EQ(save->SaveName, "MainSave");
   EXPECT_EQ(save->GetData("Coins"), "12");
-  EXPECT_EQ(save->GetData("PlayerLevel"), "2");
-  EXPECT_EQ(save->GetData("TutorialPlayed"), std::nullopt);
+  EXPECT_EQ(save->GetData("TutorialPlayed"), "0");
 }
 
 TEST_F(SaveObjectTest, FileMembersInAnyOrder_AreMatchedByName) {
@@ -147,13 +154,16 @@ TEST_F(SaveObjectTest, WriteThatFails_KeepsTheOldFileAndReportsIt) {
   auto save = MainSave();
   save->LoadThisData();
   const std::string before = ReadBytes(SaveFilePath());
-  fs::create_directories(SaveFilePath().string() + ".tmp");  // the temporary file cannot be created
+  test_support::FaultyFileOps fullDisk;  // the temporary file cannot be written
+  fullDisk.failWith = [](const test_support::FaultyFileOps::Call& c) { return c.op == "write" ? ENOSPC : 0; };
   save->SetData(Enum_MainSave::PlayerLevel, 9);
-  EXPECT_FALSE(save->SaveThisData());
+  {
+    test_support::UsingFileOps use(fullDisk);
+    EXPECT_FALSE(save->SaveThisData());
+  }
   EXPECT_EQ(ReadBytes(SaveFilePath()), before);
   EXPECT_TRUE(Logged(LogLevel::Error, "could not be written"));
 
-  fs::remove(SaveFilePath().string() + ".tmp");
   EXPECT_TRUE(save->SaveThisData());
   EXPECT_EQ(nlohmann::json::parse(SaveFileJson())["SaveCluster"][2]["Value"], "9");
 }

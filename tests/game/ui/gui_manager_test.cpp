@@ -252,3 +252,22 @@ TEST(GUIManager, FailedMenuSetup_IsLoggedAndSkipped_TheOtherMenusWork) {
   EXPECT_FALSE(ui.gameOver->ImageDictionary.has_value());
   EXPECT_EQ(GUIManager::GetImage(Enum_Menu_GameOverComponent::Background), nullptr);
 }
+
+TEST(GUIManager, AMenuStillSlidingIn_StaysParked_WhenAnotherMenuIsShownMidSlide) {
+  // The switch comes half-way through the slide: the slide must not go on afterwards.
+  for (bool byDeactivating : {false, true}) {
+    World world;
+    FiveMenus ui(world);
+    ui.frame->ManagerStrapping().Result();
+    GUIManager::ActivateOnePanel(Enum_MenuTypes::Menu_Main, 0.4f);
+    world.Tick(0.1f);
+    ASSERT_NE(At(*ui.main), GUIManager::kMainPark) << "sliding";
+    ASSERT_NE(At(*ui.main), kOrigin) << "not there yet";
+    if (byDeactivating)
+      GUIManager::DeactivateAllPanels();
+    else
+      GUIManager::ActivateOnePanel(Enum_MenuTypes::Menu_GameOver, 0.0f);
+    for (int i = 0; i < 6; ++i) world.Tick(0.1f);  // well past the slide's end
+    EXPECT_EQ(At(*ui.main), GUIManager::kMainPark) << (byDeactivating ? "deactivated" : "another shown");
+  }
+}

@@ -162,3 +162,31 @@ TEST_F(ValidatorFixture, BrokenOrMissingLevels_AreReportedNotThrown) {
   LevelReport empty = LevelValidator().Check(*level, "Empty");
   EXPECT_TRUE(Mentions(empty, "has no player"));
 }
+
+TEST_F(ValidatorFixture, AbsurdNumbers_AreRefusedWithAMessage_BeforeAnythingIsMeasured) {
+  auto with = [](std::string from, const std::string& part, const std::string& replacement) {
+    from.replace(from.find(part), part.size(), replacement);
+    return from;
+  };
+  const std::string base = Level({"Follower@60:-3"});
+  const std::string track = R"("type": "SplineComputer", )";
+  struct Case {
+    std::string level;
+    const char* expected;
+  };
+  const std::vector<Case> cases = {
+      {with(base, track, R"("type": "TrackRibbon", "width": 1e30}, {)" + track), "TrackRibbon width 1e+30"},
+      {with(base, track, R"("type": "TrackRibbon", "width": 0}, {)" + track), "TrackRibbon width 0"},
+      {with(base, R"({"name": "Track", )", R"({"name": "Track", "scale": [1, 1e20, 1], )"), "is beyond 1000"},
+      {with(base, "[[0,0,0], [0,0,150], [0,0,300]]", "[[0,0,0], [0,0,0]]"), "fewer than two distinct points"},
+      {with(base, R"("offset": [-3)", R"("offset": [1e9)"), "TrackPlacement offset is beyond"},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    LevelReport r = Check(cases[i].level);
+    EXPECT_TRUE(Mentions(r, cases[i].expected)) << i << ":\n" << Problems(r);
+  }
+  // A percent beyond reason: the placement itself would clamp it, the validator names it.
+  LevelReport far = Check(Level({"Follower@3e31:0"}));
+  EXPECT_FALSE(far.ok());
+  EXPECT_TRUE(Mentions(far, "beyond its ends") || Mentions(far, "percent")) << Problems(far);
+}

@@ -1,0 +1,68 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/input/input_system.h"
+
+namespace engine {
+
+class World;
+
+// A run's input, frame by frame: the seed, the data files the run started from, every
+// event injected into the InputSystem with the input phase that latched it (see
+// InputSystem::latchCount), the frame times that were not the simulated 1/60 s, and the
+// number of frames the run lasted. Played
+// back into a fresh data folder with the same seed, a run repeats itself exactly.
+//
+// The file is text, one record a line; numbers are kept exactly (floats in hexadecimal).
+class InputRecording {
+ public:
+  struct Event {
+    long long frame = 0;
+    InputSystem::Injected input;
+  };
+  std::uint32_t seed = 1;
+  int width = 540, height = 960;  // the screen the input was given in
+  std::vector<std::pair<std::string, std::string>> files;  // path inside the data folder, bytes
+  std::vector<Event> events;
+  std::vector<std::pair<long long, float>> frameTimes;  // frame, dt, where dt was not 1/60 s
+  long long frames = 0;
+  std::vector<std::string> hashes;  // what the recorded run printed at each level end
+
+  [[nodiscard]] bool Save(const std::filesystem::path& file, std::string& error) const;
+  static std::optional<InputRecording> Load(const std::filesystem::path& file, std::string& error);
+};
+
+// Records what is injected into a World's InputSystem; the loop calls Frame with each
+// frame's time before its Tick.
+class InputRecorder {
+ public:
+  void Attach(World& world);
+  void Frame(long long frame, float dt);
+  InputRecording& recording() { return recording_; }
+
+ private:
+  InputRecording recording_;
+};
+
+// Plays a recording back: the loop calls InjectFrame before each Tick, which injects the
+// events that the coming input phase latched in the recorded run.
+class InputPlayer {
+ public:
+  explicit InputPlayer(const InputRecording& recording) : recording_(recording) {}
+  void InjectFrame(World& world);
+  // The recorded time of `frame` (frames come in order), else `simulated`.
+  float FrameTime(long long frame, float simulated);
+  bool finished(long long frame) const { return frame >= recording_.frames; }
+
+ private:
+  const InputRecording& recording_;
+  std::size_t next_ = 0;
+  std::size_t nextTime_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,80 @@
+#include "game/audio/sound_bank.h"
+
+#include <cstddef>
+#include <stdexcept>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/audio/json_fields.h"
+#include "engine/audio/synth.h"
+#include "engine/core/field_codec.h"
+#include "engine/platform/files.h"
+#include "engine/platform/resources.h"
+
+static_assert(kSfxCount == static_cast<int>(Sfx::Buzz) + 1);
+
+namespace {
+using engine::audio::JsonField;
+const JsonField kRootFields[] = {{"sampleRate", 0, JsonField::Kind::Int, 8000.0f, 96000.0f}};
+const char* const kRootOthers[] = {"sounds", "music", "mix"};
+const JsonField kMixFields[] = {
+    {"music", offsetof(SoundBank::Mix, music), JsonField::Kind::Float, 0.0f, 1.0f},
+    {"musicDucked", offsetof(SoundBank::Mix, musicDucked), JsonField::Kind::Float, 0.0f, 1.0f},
+    {"buzz", offsetof(SoundBank::Mix, buzz), JsonField::Kind::Float, 0.0f, 1.0f},
+};
+}  // namespace
+
+SoundBank SoundBank::Load(const std::string& resourcePath) {
+  auto file = engine::Resources::Find(resourcePath, ".json");
+  std::string error;
+  auto text = file ? engine::ReadFileBounded(*file, 1 << 20, &error) : std::nullopt;
+  if (!text) throw engine::DataError(resourcePath + ".json: the game's sounds cannot be read " + error);
+  return Parse(*text, file->string());
+}
+
+SoundBank SoundBank::Parse(const std::string& jsonText, const std::string& fileName) {
+  auto fail = [&](const std::string& where, const std::string& what) -> void {
+    throw engine::DataError(fileName + ": " + where + ": " + what);
+  };
+  const nlohmann::json root = nlohmann::json::parse(jsonText, nullptr, false);
+  if (root.is_discarded() || !root.is_object()) fail("(root)", "not a JSON object");
+  SoundBank bank;
+  if (std::string e = engine::audio::ReadJsonFields(root, kRootFields, &bank.sampleRate_, kRootOthers); !e.empty())
+    fail("(root)", e);
+  auto sounds = root.find("sounds");
+  if (sounds == root.end() || !sounds->is_object()) fail("field \"sounds\"", "an object of sounds by name");
+  for (auto it = sounds->begin(); it != sounds->end(); ++it)
+    if (!engine::EnumFromName<Sfx>(it.key())) fail("sounds." + it.key(), "no such sound in the game");
+  for (int i = 0; i < kSfxCount; ++i) {
+    const std::string name(engine::EnumName(static_cast<Sfx>(i)));
+    auto sound = sounds->find(name);
+    if (sound == sounds->end()) fail("sounds." + name, "missing");
+    try {
+      bank.params_[static_cast<std::size_t>(i)] = engine::audio::ParseSynthParams(*sound);
+    } catch (const std::invalid_argument& e) {
+      fail("sounds." + name, e.what());
+    }
+  }
+  if (auto mix = root.find("mix"); mix != root.end())
+    if (std::string e = engine::audio::ReadJsonFields(*mix, kMixFields, &bank.mix_); !e.empty()) fail("mix", e);
+  auto music = root.find("music");
+  if (music == root.end()) fail("music", "missing");
+  try {
+    bank.music_ = engine::audio::ParseMusicPattern(*music);
+  } catch (const std::invalid_argument& e) {
+    fail("music", e.what());
+  }
+  return bank;
+}
+
+void SoundBank::RenderInto(engine::audio::AudioDevice& device) {
+  rendered_ = true;
+  if (device.silent()) return;
+  const engine::audio::Synth synth(sampleRate_);
+  for (std::size_t i = 0; i < params_.size(); ++i) {
+    const std::vector<float> samples = synth.Render(params_[i]);
+    sounds_[i] = device.AddSound(samples, sampleRate_);
+  }
+  const std::vector<float> loop = engine::audio::RenderMusic(music_, synth);
+  musicSound_ = device.AddSound(loop, sampleRate_);
+}

@@ -1,0 +1,47 @@
+#pragma once
+#include <array>
+#include <string>
+
+#include "engine/audio/audio_device.h"
+#include "engine/audio/music_pattern.h"
+#include "engine/audio/synth_params.h"
+#include "game/audio/sfx.h"
+
+// The game's sounds and its music loop, as authored in a JSON file under assets/
+// ({"sampleRate": 44100, "sounds": {"Follower": {...}, ...}, "music": {...}}), rendered
+// into a device's buffers.
+class SoundBank {
+ public:
+  static constexpr const char* kPath = "Audio/Sounds";
+
+  // Reads the file; throws engine::DataError naming the file and the field when the data
+  // is broken or a sound is missing.
+  static SoundBank Load(const std::string& resourcePath = kPath);
+  static SoundBank Parse(const std::string& jsonText, const std::string& fileName);
+
+  // Renders everything into the device (nothing for a silent one, which plays nothing).
+  void RenderInto(engine::audio::AudioDevice& device);
+
+  int sampleRate() const { return sampleRate_; }
+  const engine::audio::SynthParams& params(Sfx s) const { return params_[Index(s)]; }
+  const engine::audio::MusicPattern& music() const { return music_; }
+  // The voices' levels: the music, the music while an effect sounds, the buzz at cruising
+  // speed ({"mix": {"music": 0.35, "musicDucked": 0.16, "buzz": 0.3}}).
+  struct Mix {
+    float music = 0.35f, musicDucked = 0.16f, buzz = 0.3f;
+  };
+  const Mix& mix() const { return mix_; }
+  engine::audio::SoundId sound(Sfx s) const { return sounds_[Index(s)]; }
+  engine::audio::SoundId musicSound() const { return musicSound_; }
+  bool rendered() const { return rendered_; }
+
+ private:
+  static std::size_t Index(Sfx s) { return static_cast<std::size_t>(s); }
+  int sampleRate_ = 44100;
+  std::array<engine::audio::SynthParams, kSfxCount> params_{};
+  std::array<engine::audio::SoundId, kSfxCount> sounds_{};
+  engine::audio::MusicPattern music_;
+  Mix mix_;
+  engine::audio::SoundId musicSound_;
+  bool rendered_ = false;
+};

@@ -1,0 +1,121 @@
+#include "game/audio/sound_manager.h"
+
+#include <algorithm>
+
+#include "engine/audio/music_pattern.h"
+#include "engine/core/time.h"
+#include "engine/core/world.h"
+#include "engine/ui/ui_system.h"
+#include "game/audio/audio_settings.h"
+#include "game/audio/sound_bank.h"
+#include "game/util/single_instance.h"
+
+BEELINE_COMPONENT(SoundManager, "SoundManager");
+
+namespace {
+constexpr int kHighestChimeStep = 7;  // two octaves less a little: higher would squeak
+
+// The rendered bank of the device it was rendered into: a new World on the same device
+// (the next level of a test run, a restarted scene) does not render it again.
+std::shared_ptr<SoundBank> BankFor(engine::audio::AudioDevice& device) {
+  static std::shared_ptr<SoundBank> bank;
+  static std::uint64_t serial = 0;
+  if (!bank || serial != device.serial()) {
+    auto fresh = std::make_shared<SoundBank>(SoundBank::Load());
+    fresh->RenderInto(device);
+    bank = std::move(fresh);
+    serial = device.serial();
+  }
+  return bank;
+}
+
+float Approach(float value, float target, float rate, float dt) {
+  return value + (target - value) * std::min(1.0f, rate * dt);
+}
+}  // namespace
+
+void SoundManager::Play(Sfx sound, float pitch, float gain) {
+  if (SoundManager* m = instance.get()) m->PlayOne(sound, pitch, gain);
+}
+
+void SoundManager::FollowerJoined(int swarmSize) {
+  const int step = std::clamp(swarmSize - 1, 0, kHighestChimeStep);
+  Play(Sfx::Follower, engine::audio::PentatonicRatio(step));
+}
+
+void SoundManager::WingSpeed(float speed, float cruiseSpeed) {
+  SoundManager* m = instance.get();
+  if (!m) return;
+  const float ratio = std::max(speed, 0.0f) / std::max(cruiseSpeed, 0.01f);
+  m->buzzPitchTarget_ = std::clamp(0.75f + 0.25f * ratio, 0.6f, 1.6f);
+  m->buzzTarget_ = m->BuzzGain * std::clamp(0.4f + 0.6f * ratio, 0.0f, 1.4f);
+  m->wingFrame_ = m->world().frame();
+}
+
+void SoundManager::PlayOne(Sfx sound, float pitch, float gain) {
+  if (sound == Sfx::Buzz) return;
+  ++played_[static_cast<std::size_t>(sound)];
+  if (!bank_) return;
+  engine::audio::PlayOptions o;
+  o.pitch = pitch;
+  o.gain = gain;
+  (void)device().Play(bank_->sound(sound), o);
+}
+
+void SoundManager::Awake() {
+  if (!Base::ClaimInstance(instance, *this)) return;  // a second manager goes
+  owner_ = true;
+  engine::audio::AudioDevice& d = device();
+  d.SetMuted(!AudioSettings::SoundOn());
+  bank_ = BankFor(d);
+  if (MusicGain < 0.0f) MusicGain = bank_->mix().music;
+  if (MusicDucked < 0.0f) MusicDucked = bank_->mix().musicDucked;
+  if (BuzzGain < 0.0f) BuzzGain = bank_->mix().buzz;
+  world().System<engine::ui::UISystem>().SetClickObserver([] { Play(Sfx::Button); });
+  StartLoops();
+}
+
+void SoundManager::StartLoops() {
+  engine::audio::PlayOptions loop;
+  loop.loop = true;
+  loop.stealable = false;
+  musicLevel_ = MusicGain;
+  loop.gain = musicLevel_;
+  music_ = device().Play(bank_->musicSound(), loop);
+  loop.gain = 0.0f;
+  buzz_ = device().Play(bank_->sound(Sfx::Buzz), loop);
+}
+
+void SoundManager::StopLoops() {
+  device().Stop(music_);
+  device().Stop(buzz_);
+  music_ = buzz_ = {};
+}
+
+void SoundManager::LateUpdate() {
+  if (!owner_) return;
+  engine::audio::AudioDevice& d = device();
+  const float dt = engine::Time::deltaTime;
+  if (world().frame() - wingFrame_ > 1) buzzTarget_ = 0.0f;  // the bee stopped flying
+  buzzLevel_ = Approach(buzzLevel_, buzzTarget_, 8.0f, dt);
+  buzzPitch_ = Approach(buzzPitch_, buzzPitchTarget_, 8.0f, dt);
+  d.SetGain(buzz_, buzzLevel_);
+  d.SetPitch(buzz_, buzzPitch_);
+  // The music dips quickly under an effect and comes back slowly after it.
+  const bool effectSounding = d.busyStealableVoices() > 0;
+  const float target = effectSounding ? std::min(MusicDucked, MusicGain) : MusicGain;
+  musicLevel_ = Approach(musicLevel_, target, effectSounding ? 20.0f : 3.0f, dt);
+  d.SetGain(music_, musicLevel_);
+  d.Update();
+}
+
+void SoundManager::OnDestroy() {
+  if (!owner_) return;
+  StopLoops();
+  if (auto* ui = world().FindSystem<engine::ui::UISystem>()) ui->SetClickObserver(nullptr);
+  Base::ReleaseInstance(instance, *this);
+}
+
+void SoundManager::OnApplicationPause(bool paused) {
+  if (owner_) device().SetPaused(paused);
+}

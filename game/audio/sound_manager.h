@@ -1,0 +1,65 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "engine/audio/audio_device.h"
+#include "engine/core/component.h"
+#include "engine/core/ref.h"
+#include "engine/core/registry.h"
+#include "game/audio/sfx.h"
+
+class SoundBank;
+
+// The game's sound: plays its sounds on the shared audio device (which the program sets
+// before the scene loads), keeps the music loop
+// going quietly under them (and lower still while an effect sounds), and the wings' buzz
+// following the bee's speed. Gameplay calls the static functions at its event points;
+// without a manager in the scene they do nothing, so no gameplay depends on sound.
+// The levels of the music and the buzz are the "mix" of the sounds file.
+//
+// Authored: {"type": "SoundManager"}
+class SoundManager : public engine::Component {
+ public:
+  static inline engine::Ref<SoundManager> instance;
+
+  // The voices' levels, from the sounds file at Awake (tests set them before).
+  float MusicGain = -1.0f;    // the music's voice gain
+  float MusicDucked = -1.0f;  // the music's voice gain while an effect sounds
+  float BuzzGain = -1.0f;     // the buzz's voice gain at cruising speed
+
+  // Starts in the frame of the call. `pitch` is a playback rate (1 as authored).
+  static void Play(Sfx sound, float pitch = 1.0f, float gain = 1.0f);
+  // The chime of a bee joining: one pentatonic step higher for each bee of the swarm.
+  static void FollowerJoined(int swarmSize);
+  // Once a frame while the bee flies; the buzz fades out when the calls stop.
+  static void WingSpeed(float speed, float cruiseSpeed);
+
+  void Awake() override;
+  void LateUpdate() override;
+  void OnDestroy() override;
+  void OnApplicationPause(bool paused) override;
+
+  engine::audio::AudioDevice& device() const { return engine::audio::AudioDevice::Shared(); }
+  // What the buzz is set to now (for tests and the overlay of a debug build).
+  float buzzPitch() const { return buzzPitch_; }
+  float buzzGain() const { return buzzLevel_; }
+  float musicLevel() const { return musicLevel_; }
+  // How often a sound was asked for since the manager woke (heard or not: muted, or on a
+  // silent device, it still counts).
+  int timesPlayed(Sfx sound) const { return played_[static_cast<std::size_t>(sound)]; }
+
+ private:
+  void PlayOne(Sfx sound, float pitch, float gain);
+  void StartLoops();
+  void StopLoops();
+
+  std::shared_ptr<SoundBank> bank_;
+  engine::audio::VoiceId music_, buzz_;
+  float musicLevel_ = 0.0f;
+  float buzzLevel_ = 0.0f, buzzTarget_ = 0.0f;
+  float buzzPitch_ = 1.0f, buzzPitchTarget_ = 1.0f;
+  std::array<int, kSfxCount> played_{};
+  std::int64_t wingFrame_ = -10;
+  bool owner_ = false;
+};

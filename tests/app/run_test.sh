@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# The beeline program as a user runs it: a recorded run replays to the same level hashes,
+# broken game data ends the boot with one line and exit 3, and --verbose keeps the log.
+#   run_test.sh BEELINE SOURCE_DIR
+set -uo pipefail
+GAME="$1"
+SRC="$2"
+WORK="$(mktemp -d /tmp/beeline-run-test-XXXXXX)"
+trap 'rm -rf "$WORK"' EXIT
+export SDL_VIDEODRIVER=offscreen
+failures=0
+fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
+
+# A replayable run: record two autoplayed levels, replay twice, the same hashes each time.
+"$GAME" --headless --autopilot --levels 2 --seed 11 --data-dir "$WORK/rec" --record "$WORK/run.rec" >"$WORK/rec.out" 2>&1 \
+  || fail "the recorded run exited with $?"
+grep '^level-end hash:' "$WORK/rec.out" >"$WORK/rec.hashes"
+[ "$(wc -l <"$WORK/rec.hashes")" -eq 2 ] || fail "the recorded run printed $(wc -l <"$WORK/rec.hashes") level hashes, not 2"
+for i in 1 2; do
+  "$GAME" --replay "$WORK/run.rec" >"$WORK/rep$i.out" 2>&1 || fail "replay $i exited with $?"
+  grep '^level-end hash:' "$WORK/rep$i.out" >"$WORK/rep$i.hashes"
+  cmp -s "$WORK/rec.hashes" "$WORK/rep$i.hashes" || { fail "replay $i printed other hashes"; diff "$WORK/rec.hashes" "$WORK/rep$i.hashes"; }
+done
+# The recording starts from the saves its run started from: a second recorded run on the
+# same folder (now past the tutorial) replays to its own hashes, not the first run's.
+"$GAME" --headless --autopilot --levels 1 --seed 12 --data-dir "$WORK/rec" --record "$WORK/run2.rec" >"$WORK/rec2.out" 2>&1 \
+  || fail "the second recorded run exited with $?"
+"$GAME" --replay "$WORK/run2.rec" >"$WORK/rep3.out" 2>&1 || fail "the replay of the second run exited with $?"
+cmp -s <(grep '^level-end hash:' "$WORK/rec2.out") <(grep '^level-end hash:' "$WORK/rep3.out") || fail "the second run replayed differently"
+# A recording whose input was changed no longer replays to its hashes: exit 6.
+awk '/^event / && !done && $3 == "down" { $4 = "0x1p+2"; $5 = "0x1p+2"; done = 1 } { print }' "$WORK/run.rec" >"$WORK/bent.rec"
+"$GAME" --replay "$WORK/bent.rec" >"$WORK/bent.out" 2>&1
+status=$?
+[ "$status" -eq 6 ] || fail "a bent recording replayed with exit $status, not 6"
+# A cut-short recording is refused with a message.
+head -n 5 "$WORK/run.rec" >"$WORK/cut.rec"
+"$GAME" --replay "$WORK/cut.rec" >"$WORK/cut.out" 2>&1 && fail "a cut recording was accepted"
+grep -q "ends before its" "$WORK/cut.out" || fail "a cut recording gave no message"
+
+# Broken game data at boot: one line naming file, object path and field, exit 3.
+mkdir -p "$WORK/assets"
+cp -r "$SRC/assets/." "$WORK/assets/"
+level="$(ls "$WORK/assets/Levels/MainLevels/"*.json | head -1)"
+# The first placement's percent made a word.
+sed -i -E '0,/"percent": *[-0-9.eE+]+/s//"percent": "half way"/' "$level"
+grep -q '"percent": "half way"' "$level" || fail "the fixture could not be made"
+BEELINE_ASSETS="$WORK/assets" "$GAME" --headless --frames 5 --data-dir "$WORK/broken" >"$WORK/broken.out" 2>"$WORK/broken.err"
+status=$?
+[ "$status" -eq 3 ] || fail "broken data at boot exited with $status, not 3"
+[ "$(wc -l <"$WORK/broken.err")" -eq 1 ] || { fail "broken data at boot printed $(wc -l <"$WORK/broken.err") lines on stderr, not 1"; cat "$WORK/broken.err"; }
+grep -q "^beeline: broken game data: .*$(basename "$level"): .*: TrackPlacement: field \"percent\": expected a number" "$WORK/broken.err" \
+  || { fail "the message does not name file, object and field"; cat "$WORK/broken.err"; }
+"$GAME" --help | grep -q "3 broken game data" || fail "the help does not give exit 3"
+
+# --verbose keeps the log on after the boot; without it the level's own lines are not said.
+"$GAME" --headless --autopilot --levels 1 --data-dir "$WORK/v" --verbose >/dev/null 2>"$WORK/v.err" || fail "--verbose run exited with $?"
+grep -q "Level Loaded" "$WORK/v.err" || fail "--verbose did not keep the log on after the boot"
+"$GAME" --headless --autopilot --levels 1 --data-dir "$WORK/q" >/dev/null 2>"$WORK/q.err" || fail "quiet run exited with $?"
+grep -q "Level Loaded" "$WORK/q.err" && fail "without --verbose the log was on after the boot"
+
+[ "$failures" -eq 0 ] && echo "all run tests passed"
+exit "$failures"
