@@ -20,6 +20,9 @@ std::vector<std::string> MainLevels() {
 // the later levels play harder than the earlier ones, and the order follows the measure
 // closely (small dips for relief are allowed, walls are not).
 TEST(LevelDifficulty, ShippedMainLevels_AreFinished_AndTheirMeasuredDifficultyRisesOverall) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "flies every main level four times, too slow under the sanitizers: the optimised build runs it";
+#endif
   engine::Log::SetSink([](engine::LogLevel, std::string_view) {});
   const std::vector<std::string> levels = MainLevels();
   ASSERT_GE(levels.size(), 6u);
