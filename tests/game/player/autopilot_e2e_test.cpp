@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "engine/app/pointer_to_ui.h"
 #include "engine/core/world.h"
 #include "engine/input/input_system.h"
 #include "engine/platform/application.h"
@@ -43,15 +44,7 @@ struct AutopilotGame : ::testing::Test {
     world = std::make_unique<engine::World>();
     world->System<engine::InputSystem>().SetScreenSize(kWidth, kHeight);
     world->System<engine::ui::UISystem>().SetScreenSize(kWidth, kHeight);
-    world->System<engine::InputSystem>().SetPointerListener([](engine::World& w, const engine::InputSystem::PointerEvent& e) {
-      auto& ui = w.System<engine::ui::UISystem>();
-      switch (e.phase) {
-        case engine::InputSystem::PointerPhase::Down: ui.PointerDown(e.position.x, e.position.y); break;
-        case engine::InputSystem::PointerPhase::Move: ui.PointerMove(e.position.x, e.position.y); break;
-        case engine::InputSystem::PointerPhase::Up: ui.PointerUp(e.position.x, e.position.y); break;
-      }
-      ui.DispatchPending();
-    });
+    engine::ConnectPointerToUi(*world);
     world->System<Autopilot>();
     world->LoadScene("Scenes/Main");
   }
