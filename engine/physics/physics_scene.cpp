@@ -33,6 +33,38 @@ class PhysicsScene::PairFilter final : public btOverlapFilterCallback {
   const PhysicsScene& scene_;
 };
 
+// Counts each collider's broadphase pairs as Bullet makes and drops them.
+class PhysicsScene::PairCounter final : public btOverlappingPairCallback {
+ public:
+  explicit PairCounter(PhysicsScene& scene) : scene_(scene) {}
+  btBroadphasePair* addOverlappingPair(btBroadphaseProxy* a, btBroadphaseProxy* b) override {
+    Count(*a, 1);
+    Count(*b, 1);
+    return nullptr;
+  }
+  void* removeOverlappingPair(btBroadphaseProxy* a, btBroadphaseProxy* b, btDispatcher*) override {
+    Count(*a, -1);
+    Count(*b, -1);
+    return nullptr;
+  }
+  void removeOverlappingPairsContainingProxy(btBroadphaseProxy*, btDispatcher*) override {}
+
+ private:
+  void Count(const btBroadphaseProxy& p, int by) {
+    const auto* o = static_cast<const btCollisionObject*>(p.m_clientObject);
+    if (o->getUserIndex() == kColliderObject) scene_.colliders_[static_cast<std::size_t>(o->getUserIndex2())].pairs += by;
+  }
+  PhysicsScene& scene_;
+};
+
+namespace {
+// The store makes no pairs: nothing in it is near anything that could report.
+class NoPairs final : public btOverlapFilterCallback {
+ public:
+  bool needBroadphaseCollision(btBroadphaseProxy*, btBroadphaseProxy*) const override { return false; }
+};
+}  // namespace
+
 class PhysicsScene::RayCallback final : public btCollisionWorld::ClosestRayResultCallback {
  public:
   RayCallback(const btVector3& from, const btVector3& to, const PhysicsScene& scene, LayerMask mask, bool hitTriggers)
@@ -59,8 +91,16 @@ PhysicsScene::PhysicsScene()
       broadphase_(std::make_unique<btDbvtBroadphase>()),
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
       filter_(std::make_unique<PairFilter>(*this)),
-      world_(std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get())) {
+      world_(std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get())),
+      pairCounter_(std::make_unique<PairCounter>(*this)),
+      storeBroadphase_(std::make_unique<btDbvtBroadphase>()),
+      storeFilter_(std::make_unique<NoPairs>()),
+      store_(std::make_unique<btCollisionWorld>(dispatcher_.get(), storeBroadphase_.get(), config_.get())) {
   world_->getPairCache()->setOverlapFilterCallback(filter_.get());
+  world_->getPairCache()->setInternalGhostPairCallback(pairCounter_.get());
+  // Inserting or moving a stored box looks for no partners.
+  storeBroadphase_->m_deferedcollide = true;
+  store_->getPairCache()->setOverlapFilterCallback(storeFilter_.get());
   // Colliders are re-boxed when they move; only bodies need Bullet's own pass.
   world_->setForceUpdateAllAabbs(false);
   world_->setGravity(ToBt(gravity_));
@@ -73,9 +113,15 @@ PhysicsScene::~PhysicsScene() {
   // The Bullet world reads its objects while it goes, so it goes first.
   for (auto& b : bodies_)
     if (b.body && b.body->isInWorld()) world_->removeRigidBody(b.body.get());
-  for (auto& c : colliders_)
-    if (c.object && c.object->getBroadphaseHandle()) world_->removeCollisionObject(c.object.get());
+  for (auto& c : colliders_) {
+    if (!c.object || !c.object->getBroadphaseHandle()) continue;
+    if (c.home == Home::kStore)
+      store_->removeCollisionObject(c.object.get());
+    else
+      world_->removeCollisionObject(c.object.get());
+  }
   world_.reset();
+  store_.reset();
 }
 
 bool PhysicsScene::WantsPair(const btCollisionObject& a, const btCollisionObject& b) const {
@@ -141,11 +187,15 @@ std::uint32_t PhysicsScene::AddCollider(Collider& collider) {
   else
     ++unwatchedColliders_;
   c.parent = c.transform->parent();
-  c.body = FindAttachedBody(*c.transform);
+  SetBody(c, FindAttachedBody(*c.transform));
   c.inCompound = c.body != kNoBody && !c.trigger && bodies_[static_cast<std::size_t>(c.body)].transform == c.transform;
   PlaceCollider(c);
-  world_->addCollisionObject(c.object.get(), btBroadphaseProxy::StaticFilter, btBroadphaseProxy::AllFilter);
-  ++addedSinceStep_;
+  // Into Bullet at the next sync, where it stands by then.
+  c.home = Home::kPending;
+  c.uid = ++lastUid_;
+  c.grown = false;
+  c.pairs = 0;
+  pending_.emplace_back(slot, c.generation);
   if (c.inCompound) RebuildBodyShape(static_cast<std::uint32_t>(c.body));
   structureChanged_ = true;
   return slot;
@@ -154,7 +204,8 @@ std::uint32_t PhysicsScene::AddCollider(Collider& collider) {
 void PhysicsScene::RemoveCollider(std::uint32_t slot) {
   ColliderSlot& c = colliders_[slot];
   if (!c.collider) return;
-  world_->removeCollisionObject(c.object.get());
+  if (c.home == Home::kScene) world_->removeCollisionObject(c.object.get());
+  if (c.home == Home::kStore) store_->removeCollisionObject(c.object.get());
   pairs_.Forget(slot);
   const std::int32_t body = c.inCompound ? c.body : kNoBody;
   if (c.watched)
@@ -165,7 +216,8 @@ void PhysicsScene::RemoveCollider(std::uint32_t slot) {
   c.collider = nullptr;
   c.transform = nullptr;
   c.parent = nullptr;
-  c.body = kNoBody;
+  SetBody(c, kNoBody);
+  ForgetWindow(slot);
   c.inCompound = false;
   // The body's shape points at this collider's shape: rebuild it before the shape goes.
   if (body != kNoBody) RebuildBodyShape(static_cast<std::uint32_t>(body));
@@ -189,7 +241,7 @@ void PhysicsScene::ColliderTriggerChanged(std::uint32_t slot) {
   c.object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | (trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
   c.inCompound = c.body != kNoBody && !trigger && bodies_[static_cast<std::size_t>(c.body)].transform == c.transform;
   pairs_.Forget(slot);
-  Reinsert(*c.object);
+  ReinsertCollider(c);
   if (wasInCompound != c.inCompound) RebuildBodyShape(static_cast<std::uint32_t>(c.body));
   structureChanged_ = true;
 }
@@ -206,18 +258,21 @@ Rigidbody* PhysicsScene::AttachedBody(std::uint32_t colliderSlot) const {
 }
 
 // Bullet keeps the pairs it made under the filter's earlier answer; going out and back
-// in asks again.
-void PhysicsScene::Reinsert(btCollisionObject& object) {
-  if (!object.getBroadphaseHandle()) return;
-  const int group = object.getBroadphaseHandle()->m_collisionFilterGroup;
-  const int mask = object.getBroadphaseHandle()->m_collisionFilterMask;
-  if (auto* body = btRigidBody::upcast(&object)) {
-    world_->removeRigidBody(body);
-    world_->addRigidBody(body, group, mask);
-  } else {
-    world_->removeCollisionObject(&object);
-    world_->addCollisionObject(&object, group, mask);
-  }
+// in asks again (under a new id, as a new Bullet object would get).
+void PhysicsScene::ReinsertCollider(ColliderSlot& c) {
+  c.uid = ++lastUid_;
+  c.grown = false;
+  if (c.home == Home::kPending) return;
+  const Home was = c.home;
+  if (was == Home::kScene)
+    world_->removeCollisionObject(c.object.get());
+  else
+    store_->removeCollisionObject(c.object.get());
+  c.home = Home::kPending;
+  if (was == Home::kScene || c.body != kNoBody)
+    ToScene(c);
+  else
+    ToStore(c);
 }
 
 void PhysicsScene::ResolveAttachment(std::uint32_t slot) {
@@ -227,9 +282,9 @@ void PhysicsScene::ResolveAttachment(std::uint32_t slot) {
   const bool inCompound = body != kNoBody && !c.trigger && bodies_[static_cast<std::size_t>(body)].transform == c.transform;
   if (body == c.body && inCompound == c.inCompound) return;
   const std::int32_t old = c.inCompound ? c.body : kNoBody;
-  c.body = body;
+  SetBody(c, body);
   c.inCompound = inCompound;
-  Reinsert(*c.object);
+  ReinsertCollider(c);
   if (old != kNoBody) RebuildBodyShape(static_cast<std::uint32_t>(old));
   if (inCompound) RebuildBodyShape(static_cast<std::uint32_t>(body));
   structureChanged_ = true;
@@ -248,7 +303,7 @@ void PhysicsScene::PlaceCollider(ColliderSlot& c) {
       c.shape = MakeShape(c.scaled);
       c.object->setCollisionShape(c.shape.get());
       // Bullet's pair algorithms are chosen by shape type.
-      Reinsert(*c.object);
+      ReinsertCollider(c);
     }
     if (c.inCompound) RebuildBodyShape(static_cast<std::uint32_t>(c.body));
   }
@@ -258,19 +313,37 @@ void PhysicsScene::PlaceCollider(ColliderSlot& c) {
 }
 
 void PhysicsScene::SyncCollider(ColliderSlot& c) {
-  if (!c.collider) return;
+  if (!c.collider || c.home == Home::kPending) return;
   if (!c.shapeDirty && ChainStamp(*c.transform) <= c.syncedStamp) {
     if (c.watched) c.transform->MarkSynced();
     return;
   }
   PlaceCollider(c);
-  world_->updateSingleAabb(c.object.get());
+  c.grown = true;
   moved_ = true;
+  if (c.home == Home::kStore) {
+    btVector3 lo, hi;
+    c.object->getCollisionShape()->getAabb(c.object->getWorldTransform(), lo, hi);
+    if (!Claimed(lo, hi)) {
+      store_->updateSingleAabb(c.object.get());
+      return;
+    }
+    // Moved into reach of a body: it enters where it now stands, finding its pairs as
+    // the move would have.
+    store_->removeCollisionObject(c.object.get());
+    c.home = Home::kPending;
+    ToScene(c);
+    return;
+  }
+  // Whatever a moving body's collider could touch is brought in before it moves.
+  if (c.body != kNoBody) ClaimAround(c);
+  world_->updateSingleAabb(c.object.get());
 }
 
 void PhysicsScene::SyncColliders() {
   const std::uint64_t latest = Transform::LatestChangeStamp();
-  if (latest == collidersStamp_ && !shapesDirty_) return;
+  if (latest == collidersStamp_ && !shapesDirty_ && pending_.empty()) return;
+  InsertPending();
   if (shapesDirty_ || unwatchedColliders_ > 0) {
     for (auto& c : colliders_) SyncCollider(c);
   } else {
@@ -287,14 +360,16 @@ void PhysicsScene::SyncColliders() {
 }
 
 void PhysicsScene::Step(float dt) {
+  SyncColliders();
   if (addedSinceStep_ >= kRebalanceBatch) {
     broadphase_->optimize();
     rebalanceInSteps_ = 3;
   }
   addedSinceStep_ = 0;
-  SyncColliders();
   SyncBodies();
   ApplyPushes(dt);
+  for (auto& b : bodies_)
+    if (b.rigidbody) ClaimAround(b, dt);
   lastStepSimulated_ = structureChanged_ || moved_ || AnyBodyAwake();
   if (!lastStepSimulated_) {
     pairs_.RepeatStep();
@@ -320,6 +395,7 @@ void PhysicsScene::Step(float dt) {
       }
   }
   pairs_.EndStep([this](std::uint32_t slot) { return colliders_[slot].generation; });
+  SendFarToStore();
 }
 
 // ---- queries ----
@@ -335,6 +411,17 @@ std::optional<RaycastHit> PhysicsScene::Raycast(const Ray& ray, float maxDistanc
     // keeps the hit distance as precise as a short ray's.
     btVector3 lo, hi;
     broadphase_->getBroadphaseAabb(lo, hi);
+    if (storeBroadphase_->m_sets[0].m_leaves + storeBroadphase_->m_sets[1].m_leaves > 0) {
+      btVector3 storeLo, storeHi;
+      storeBroadphase_->getBroadphaseAabb(storeLo, storeHi);
+      if (broadphase_->m_sets[0].m_leaves + broadphase_->m_sets[1].m_leaves > 0) {
+        lo.setMin(storeLo);
+        hi.setMax(storeHi);
+      } else {
+        lo = storeLo;
+        hi = storeHi;
+      }
+    }
     const glm::vec3 o = ray.origin;
     const glm::vec3 reach = glm::max(glm::abs(o - ToGlm(lo)), glm::abs(o - ToGlm(hi)));
     length = glm::length(reach) + 1.0f;
@@ -343,6 +430,8 @@ std::optional<RaycastHit> PhysicsScene::Raycast(const Ray& ray, float maxDistanc
   const btVector3 to = ToBt(ray.origin + ray.direction * length);
   RayCallback callback(from, to, *this, mask, hitTriggers);
   world_->rayTest(from, to, callback);
+  // The store after: only a nearer hit replaces the one found.
+  store_->rayTest(from, to, callback);
   if (!callback.hasHit()) return std::nullopt;
   const ColliderSlot& c = colliders_[static_cast<std::size_t>(callback.m_collisionObject->getUserIndex2())];
   RaycastHit hit;

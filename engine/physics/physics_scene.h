@@ -37,6 +37,18 @@ inline btTransform Pose(const Transform& t) { return btTransform(ToBt(t.rotation
 enum ObjectKind : int { kColliderObject = 1, kBodyObject = 2 };
 inline constexpr std::int32_t kNoBody = -1;
 
+// Where a collider's Bullet object is: waiting for its first sync (so that a level's objects
+// go in where they stand, not where they were made), in the simulation, or in the store of
+// standing colliders no body is near, which only ray casts look into.
+enum class Home : std::uint8_t { kPending, kScene, kStore };
+
+// A box of space a moving collider or body holds: every collider that it could touch
+// before it moves out of the box is in the simulation.
+struct Claim {
+  btVector3 lo{0, 0, 0}, hi{0, 0, 0};
+  bool held = false;
+};
+
 struct ColliderSlot {
   Collider* collider = nullptr;  // null while the slot is free
   Transform* transform = nullptr;
@@ -48,6 +60,14 @@ struct ColliderSlot {
   std::uint64_t syncedStamp = 0;
   std::int32_t body = kNoBody;  // the attached body's slot
   std::uint32_t generation = 0;
+  // The id Bullet's broadphase gives it, kept across moves between the simulation and the
+  // store: the id orders each pair's two objects, as if every collider had stayed in.
+  int uid = 0;
+  int pairs = 0;  // broadphase pairs it is in (it goes to the store only with none)
+  Claim claim;    // held while it has a body
+  Home home = Home::kPending;
+  bool grown = false;  // its box was last set by a move (Bullet widens those by a margin)
+  bool listedMover = false, listedStanding = false;
   bool trigger = false;
   bool inCompound = false;  // a solid collider on its body's own object: part of the body's shape
   bool shapeDirty = false;
@@ -65,6 +85,7 @@ struct BodySlot {
   float startHeight = 0.0f;
   float maxAngularVelocity = 7.0f;
   std::uint32_t generation = 0;
+  Claim claim;  // held while it is dynamic, solid and in the simulation
   bool kinematic = false;
   bool useGravity = true;
   bool hasSolid = false;
@@ -131,7 +152,9 @@ class PhysicsScene final : public Transform::Watcher {
  private:
   class Dispatcher;
   class PairFilter;
+  class PairCounter;
   class RayCallback;
+  class StoreQuery;
 
   std::int32_t FindAttachedBody(const Transform& t) const;
   void PlaceCollider(ColliderSlot& c);
@@ -139,7 +162,19 @@ class PhysicsScene final : public Transform::Watcher {
   void ResolveAttachment(std::uint32_t slot);
   void ReattachBelow(const Transform& root);
   void RebuildBodyShape(std::uint32_t slot);
-  void Reinsert(btCollisionObject& object);
+  void ReinsertCollider(ColliderSlot& c);
+  // The window of standing colliders (physics_scene_window.cpp).
+  void InsertPending();
+  void ToScene(ColliderSlot& c);
+  void ToStore(ColliderSlot& c);
+  void SetBody(ColliderSlot& c, std::int32_t body);
+  void Relist(std::uint32_t slot);
+  void ClaimAround(ColliderSlot& c);
+  void ClaimAround(BodySlot& b, float dt);
+  void Hold(Claim& claim, btVector3 lo, btVector3 hi, const btCollisionObject& object);
+  [[nodiscard]] bool Claimed(const btVector3& lo, const btVector3& hi) const;
+  void SendFarToStore();
+  void ForgetWindow(std::uint32_t slot);
   void AddBodyToWorld(BodySlot& b);
   void ApplyBodySettings(BodySlot& b);
   void Freeze(BodySlot& b);
@@ -155,6 +190,11 @@ class PhysicsScene final : public Transform::Watcher {
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
   std::unique_ptr<PairFilter> filter_;
   std::unique_ptr<btDiscreteDynamicsWorld> world_;
+  std::unique_ptr<PairCounter> pairCounter_;
+  // The store: standing colliders far from every body, in a broadphase that never pairs.
+  std::unique_ptr<btDbvtBroadphase> storeBroadphase_;
+  std::unique_ptr<btOverlapFilterCallback> storeFilter_;
+  std::unique_ptr<btCollisionWorld> store_;
   btEmptyShape emptyShape_;
 
   std::vector<ColliderSlot> colliders_;
@@ -174,7 +214,13 @@ class PhysicsScene final : public Transform::Watcher {
   // one by one over two simulated steps into its tree of standing ones), and every move
   // then walks them: after a large batch both trees are rebuilt balanced, once the boxes
   // have settled where they stay.
-  std::size_t addedSinceStep_ = 0;
+  std::size_t addedSinceStep_ = 0, storedSinceOptimize_ = 0;
+  int lastUid_ = 0;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> pending_;  // slot, generation
+  std::vector<std::uint32_t> movers_;    // colliders with a body
+  std::vector<std::uint32_t> standing_;  // colliders in the simulation without a body
+  std::vector<std::uint32_t> found_;     // scratch for store queries
+  std::size_t standingScan_ = 0;
   int rebalanceInSteps_ = 0;
   static constexpr std::size_t kRebalanceBatch = 64;
   bool shapesDirty_ = false;

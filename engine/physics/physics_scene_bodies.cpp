@@ -139,6 +139,10 @@ void PhysicsScene::BodySettingsChanged(std::uint32_t slot) {
 }
 
 void PhysicsScene::AddBodyToWorld(BodySlot& b) {
+  // What a solid body could strike is brought into the simulation before it enters.
+  b.claim.held = false;
+  ClaimAround(b, 0.0f);
+  broadphase_->m_gid = ++lastUid_ - 1;
   world_->addRigidBody(b.body.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
   // Adding resets the gravity of every dynamic body to the world's.
   b.body->setGravity(b.useGravity && !b.kinematic ? ToBt(gravity_) : btVector3(0, 0, 0));
