@@ -225,4 +225,21 @@ static void BM_Scaling_TrackObjects(benchmark::State& state) {
 }
 BENCHMARK(BM_Scaling_TrackObjects)->Arg(72)->Arg(720)->Arg(7200)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// Loading such a level: from the boot's managers to its first two frames (the colliders
+// enter the physics scene at the first).
+static void BM_Scaling_TrackObjectsLoad(benchmark::State& state) {
+  const int objects = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    auto level = LongerLevel(objects / 72);
+    const auto t0 = Clock::now();
+    HeadlessGame g(std::move(level));
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
+    state.PauseTiming();
+    g.world.reset();  // not part of the load
+    state.ResumeTiming();
+  }
+  state.counters["objects"] = objects;
+}
+BENCHMARK(BM_Scaling_TrackObjectsLoad)->Arg(72)->Arg(720)->Arg(7200)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 BENCHMARK_MAIN();

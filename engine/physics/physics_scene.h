@@ -214,7 +214,7 @@ class PhysicsScene final : public Transform::Watcher {
   // one by one over two simulated steps into its tree of standing ones), and every move
   // then walks them: after a large batch both trees are rebuilt balanced, once the boxes
   // have settled where they stay.
-  std::size_t addedSinceStep_ = 0, storedSinceOptimize_ = 0;
+  std::size_t addedSinceStep_ = 0, storedSinceOptimize_ = 0, storeBalancedAt_ = 0;
   int lastUid_ = 0;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> pending_;  // slot, generation
   std::vector<std::uint32_t> movers_;    // colliders with a body

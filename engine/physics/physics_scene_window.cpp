@@ -65,17 +65,17 @@ void PhysicsScene::InsertPending() {
       ToScene(c);
     else
       ToStore(c);
+    // Bullet's widening of a moved box matters only in the simulation (ToScene applies it).
     if (moved) {
       c.grown = true;
-      if (c.home == Home::kScene)
-        world_->updateSingleAabb(c.object.get());
-      else
-        store_->updateSingleAabb(c.object.get());
+      if (c.home == Home::kScene) world_->updateSingleAabb(c.object.get());
     }
   }
   pending_.clear();
-  if (storedSinceOptimize_ >= kRebalanceBatch) storeBroadphase_->optimize();
-  storedSinceOptimize_ = 0;
+  if (storedSinceOptimize_ >= kRebalanceBatch) {
+    storeBroadphase_->optimize();
+    storedSinceOptimize_ = 0;
+  }
 }
 
 void PhysicsScene::ToScene(ColliderSlot& c) {
@@ -92,7 +92,13 @@ void PhysicsScene::ToScene(ColliderSlot& c) {
 void PhysicsScene::ToStore(ColliderSlot& c) {
   store_->addCollisionObject(c.object.get(), btBroadphaseProxy::StaticFilter, btBroadphaseProxy::AllFilter);
   c.home = Home::kStore;
-  ++storedSinceOptimize_;
+  // A track's objects come in one after another along it, which grows Bullet's tree
+  // deep and every insertion dearer: it is rebuilt balanced each time it has doubled.
+  if (++storedSinceOptimize_ >= std::max<std::size_t>(kRebalanceBatch, storeBalancedAt_)) {
+    storeBroadphase_->optimize();
+    storeBalancedAt_ = static_cast<std::size_t>(storeBroadphase_->m_sets[0].m_leaves + storeBroadphase_->m_sets[1].m_leaves);
+    storedSinceOptimize_ = 0;
+  }
   Relist(static_cast<std::uint32_t>(c.object->getUserIndex2()));
 }
 
