@@ -110,6 +110,69 @@ void BM_RunnerLevel_NothingMoving(benchmark::State& state) {
 }
 BENCHMARK(BM_RunnerLevel_NothingMoving)->Unit(benchmark::kMicrosecond);
 
+// The physics of a longer level: `gates` triggers 6.5 units apart (72 fill the 400 units
+// the bee flies; more lie beyond it), made at the origin and then placed as a level's
+// objects are, and a swarm of 30 trigger balls without bodies trailing the bee. The bee
+// flies the first 400 units again and again, so only the far gates differ.
+struct LongTrack {
+  engine::World world;
+  engine::SceneObject* player = nullptr;
+  std::vector<engine::Transform*> swarm;
+  int frame = 0;
+
+  explicit LongTrack(int gates) {
+    auto& track = world.CreateObject("Level");
+    for (int i = 0; i < gates; ++i) {
+      auto& gate = world.CreateObject("Gate", &track.transform());
+      auto& box = gate.AddComponent<engine::BoxCollider>();
+      box.SetSize({2, 2, 1});
+      box.SetIsTrigger(true);
+      gate.transform().SetPosition(TrackPoint(10.0f + static_cast<float>(i) * 5.5f));
+    }
+    player = &world.CreateObject("Player");
+    auto& ball = player->AddComponent<engine::SphereCollider>();
+    ball.SetRadius(0.4f);
+    ball.SetIsTrigger(true);
+    player->AddComponent<engine::Rigidbody>().SetIsKinematic(true);
+    for (int i = 0; i < 30; ++i) {
+      auto& f = world.CreateObject("Follower");
+      auto& c = f.AddComponent<engine::SphereCollider>();
+      c.SetRadius(0.3f);
+      c.SetIsTrigger(true);
+      swarm.push_back(&f.transform());
+    }
+    Frame();
+  }
+
+  void Frame() {
+    const float s = std::fmod(static_cast<float>(frame) * 10.0f * kFrame, 400.0f);
+    player->transform().SetPosition(TrackPoint(s));
+    for (std::size_t i = 0; i < swarm.size(); ++i)
+      swarm[i]->SetPosition(TrackPoint(std::max(s - 1.0f - 0.3f * static_cast<float>(i), 0.0f)) + glm::vec3(0.5f, 0, 0));
+    world.Tick(kFrame);
+    ++frame;
+  }
+};
+
+void BM_LongTrack_Frame(benchmark::State& state) {
+  LongTrack level(static_cast<int>(state.range(0)));
+  for (int i = 0; i < kFrames; ++i) level.Frame();
+  for (auto _ : state) level.Frame();
+  state.counters["gates"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(BM_LongTrack_Frame)->Arg(72)->Arg(720)->Arg(7200)->Unit(benchmark::kMicrosecond);
+
+// Making such a level and its first step.
+void BM_LongTrack_Load(benchmark::State& state) {
+  for (auto _ : state) {
+    auto level = std::make_unique<LongTrack>(static_cast<int>(state.range(0)));
+    state.PauseTiming();
+    level.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_LongTrack_Load)->Arg(72)->Arg(720)->Arg(7200)->Unit(benchmark::kMillisecond);
+
 // Thirty lost followers: bare dynamic bodies thrown by explosions, falling until they
 // are frozen far below the track.
 void BM_ThirtyFallingBodies(benchmark::State& state) {

@@ -320,16 +320,12 @@ void PhysicsScene::SyncCollider(ColliderSlot& c) {
   }
   PlaceCollider(c);
   c.grown = true;
+  c.movedInStep = steps_;
   moved_ = true;
   if (c.home == Home::kStore) {
-    btVector3 lo, hi;
-    c.object->getCollisionShape()->getAabb(c.object->getWorldTransform(), lo, hi);
-    if (!Claimed(lo, hi)) {
-      store_->updateSingleAabb(c.object.get());
-      return;
-    }
-    // Moved into reach of a body: it enters where it now stands, finding its pairs as
-    // the move would have.
+    // A stored collider that moves joins the simulation while it keeps moving (Bullet's
+    // tree of standing boxes is no place for it), and enters where it now stands, finding
+    // its pairs as the move would have.
     store_->removeCollisionObject(c.object.get());
     c.home = Home::kPending;
     ToScene(c);
@@ -360,6 +356,7 @@ void PhysicsScene::SyncColliders() {
 }
 
 void PhysicsScene::Step(float dt) {
+  ++steps_;
   SyncColliders();
   if (addedSinceStep_ >= kRebalanceBatch) {
     broadphase_->optimize();

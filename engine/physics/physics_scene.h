@@ -64,6 +64,7 @@ struct ColliderSlot {
   // store: the id orders each pair's two objects, as if every collider had stayed in.
   int uid = 0;
   int pairs = 0;  // broadphase pairs it is in (it goes to the store only with none)
+  std::uint64_t movedInStep = 0;  // the step that last placed it after a move
   Claim claim;    // held while it has a body
   Home home = Home::kPending;
   bool grown = false;  // its box was last set by a move (Bullet widens those by a margin)
@@ -221,6 +222,7 @@ class PhysicsScene final : public Transform::Watcher {
   std::vector<std::uint32_t> standing_;  // colliders in the simulation without a body
   std::vector<std::uint32_t> found_;     // scratch for store queries
   std::size_t standingScan_ = 0;
+  std::uint64_t steps_ = 0;
   int rebalanceInSteps_ = 0;
   static constexpr std::size_t kRebalanceBatch = 64;
   bool shapesDirty_ = false;

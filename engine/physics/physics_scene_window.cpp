@@ -22,6 +22,8 @@ constexpr btScalar kClaimMargin = 4.0f;
 constexpr btScalar kBulletReach = 0.1f;
 // Standing colliders looked at per step for going back to the store.
 constexpr std::size_t kStandingScan = 16;
+// Steps a collider stands still before it may go back to the store.
+constexpr std::uint64_t kRestSteps = 30;
 
 bool Inside(const btVector3& lo, const btVector3& hi, const Claim& c) {
   return c.held && lo.x() >= c.lo.x() && lo.y() >= c.lo.y() && lo.z() >= c.lo.z() && hi.x() <= c.hi.x() &&
@@ -189,7 +191,7 @@ bool PhysicsScene::Claimed(const btVector3& lo, const btVector3& hi) const {
   return false;
 }
 
-// A few standing colliders a step: those out of every claim, and in no pair, leave.
+// A few standing colliders a step: those at rest, out of every claim and in no pair, leave.
 void PhysicsScene::SendFarToStore() {
   for (std::size_t n = 0; n < kStandingScan && !standing_.empty(); ++n) {
     if (standingScan_ >= standing_.size()) standingScan_ = 0;
@@ -197,7 +199,7 @@ void PhysicsScene::SendFarToStore() {
     ColliderSlot& c = colliders_[slot];
     const btBroadphaseProxy* proxy = c.object->getBroadphaseHandle();
     const btVector3 reach(kBulletReach, kBulletReach, kBulletReach);
-    if (c.pairs > 0 || Claimed(proxy->m_aabbMin - reach, proxy->m_aabbMax + reach)) {
+    if (c.pairs > 0 || steps_ - c.movedInStep < kRestSteps || Claimed(proxy->m_aabbMin - reach, proxy->m_aabbMax + reach)) {
       ++standingScan_;
       continue;
     }
