@@ -142,6 +142,7 @@ struct LongTrack {
       swarm.push_back(&f.transform());
     }
     Frame();
+    Frame();  // the first physics step: the colliders enter the scene
   }
 
   void Frame() {

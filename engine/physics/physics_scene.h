@@ -168,12 +168,14 @@ class PhysicsScene final : public Transform::Watcher {
   void InsertPending();
   void ToScene(ColliderSlot& c);
   void ToStore(ColliderSlot& c);
+  void BalanceStore();
   void SetBody(ColliderSlot& c, std::int32_t body);
   void Relist(std::uint32_t slot);
   void ClaimAround(ColliderSlot& c);
   void ClaimAround(BodySlot& b, float dt);
   void Hold(Claim& claim, btVector3 lo, btVector3 hi, const btCollisionObject& object);
   [[nodiscard]] bool Claimed(const btVector3& lo, const btVector3& hi) const;
+  [[nodiscard]] bool Claimed(const btCollisionObject& object) const;
   void SendFarToStore();
   void ForgetWindow(std::uint32_t slot);
   void AddBodyToWorld(BodySlot& b);
@@ -221,6 +223,7 @@ class PhysicsScene final : public Transform::Watcher {
   std::vector<std::uint32_t> movers_;    // colliders with a body
   std::vector<std::uint32_t> standing_;  // colliders in the simulation without a body
   std::vector<std::uint32_t> found_;     // scratch for store queries
+  std::vector<std::uint32_t> deferred_;  // scratch: new colliders bound for the store
   std::size_t standingScan_ = 0;
   std::uint64_t steps_ = 0;
   int rebalanceInSteps_ = 0;

@@ -51,33 +51,38 @@ class PhysicsScene::StoreQuery final : public btBroadphaseAabbCallback {
 };
 
 void PhysicsScene::InsertPending() {
-  // In the order they were added, as Bullet would have numbered them.
+  // Into the simulation in the order they were added, as Bullet would have numbered them.
+  deferred_.clear();
   for (std::size_t i = 0; i < pending_.size(); ++i) {
     const auto [slot, generation] = pending_[i];
     ColliderSlot& c = colliders_[slot];
     if (!c.collider || c.generation != generation || c.home != Home::kPending) continue;
     // A collider moved since it was added enters where it now is, with the margin
-    // Bullet gives a moved box.
-    const bool moved = c.shapeDirty || ChainStamp(*c.transform) > c.syncedStamp;
-    if (moved) PlaceCollider(c);
+    // Bullet gives a moved box (which matters only in the simulation).
+    if (c.shapeDirty || ChainStamp(*c.transform) > c.syncedStamp) {
+      PlaceCollider(c);
+      c.grown = true;
+    }
     if (c.home != Home::kPending) continue;  // placing it re-entered it already
-    btVector3 lo, hi;
-    c.object->getCollisionShape()->getAabb(c.object->getWorldTransform(), lo, hi);
-    if (c.body != kNoBody || Claimed(lo, hi))
+    if (c.body != kNoBody || Claimed(*c.object))
+      ToScene(c);
+    else
+      deferred_.push_back(slot);
+  }
+  pending_.clear();
+  // The rest into the store, scattered: a track's objects in track order would grow
+  // Bullet's tree into a chain, each insertion walking all of it. A claim made by a body's
+  // collider later in the batch may have reached some of them meanwhile.
+  const std::size_t n = deferred_.size();
+  const std::size_t stride = n % 7919 == 0 ? 7907 : 7919;  // primes: every index once
+  for (std::size_t i = 0; i < n; ++i) {
+    ColliderSlot& c = colliders_[deferred_[(i * stride) % n]];
+    if (Claimed(*c.object))
       ToScene(c);
     else
       ToStore(c);
-    // Bullet's widening of a moved box matters only in the simulation (ToScene applies it).
-    if (moved) {
-      c.grown = true;
-      if (c.home == Home::kScene) world_->updateSingleAabb(c.object.get());
-    }
   }
-  pending_.clear();
-  if (storedSinceOptimize_ >= kRebalanceBatch) {
-    storeBroadphase_->optimize();
-    storedSinceOptimize_ = 0;
-  }
+  if (storedSinceOptimize_ >= kRebalanceBatch) BalanceStore();
 }
 
 void PhysicsScene::ToScene(ColliderSlot& c) {
@@ -96,12 +101,16 @@ void PhysicsScene::ToStore(ColliderSlot& c) {
   c.home = Home::kStore;
   // A track's objects come in one after another along it, which grows Bullet's tree
   // deep and every insertion dearer: it is rebuilt balanced each time it has doubled.
-  if (++storedSinceOptimize_ >= std::max<std::size_t>(kRebalanceBatch, storeBalancedAt_)) {
-    storeBroadphase_->optimize();
-    storeBalancedAt_ = static_cast<std::size_t>(storeBroadphase_->m_sets[0].m_leaves + storeBroadphase_->m_sets[1].m_leaves);
-    storedSinceOptimize_ = 0;
-  }
+  if (++storedSinceOptimize_ >= std::max<std::size_t>(kRebalanceBatch, storeBalancedAt_)) BalanceStore();
   Relist(static_cast<std::uint32_t>(c.object->getUserIndex2()));
+}
+
+// Bullet's own rebuild finishes groups of up to 128 boxes by pairing the closest two of
+// the group again and again (cubic in the group); groups of 8 keep it a sort.
+void PhysicsScene::BalanceStore() {
+  for (btDbvt& set : storeBroadphase_->m_sets) set.optimizeTopDown(8);
+  storeBalancedAt_ = static_cast<std::size_t>(storeBroadphase_->m_sets[0].m_leaves + storeBroadphase_->m_sets[1].m_leaves);
+  storedSinceOptimize_ = 0;
 }
 
 void PhysicsScene::SetBody(ColliderSlot& c, std::int32_t body) {
@@ -181,6 +190,12 @@ void PhysicsScene::Hold(Claim& claim, btVector3 lo, btVector3 hi, const btCollis
     s.home = Home::kPending;
     ToScene(s);
   }
+}
+
+bool PhysicsScene::Claimed(const btCollisionObject& object) const {
+  btVector3 lo, hi;
+  object.getCollisionShape()->getAabb(object.getWorldTransform(), lo, hi);
+  return Claimed(lo, hi);
 }
 
 bool PhysicsScene::Claimed(const btVector3& lo, const btVector3& hi) const {
