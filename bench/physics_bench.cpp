@@ -110,7 +110,7 @@ void BM_RunnerLevel_NothingMoving(benchmark::State& state) {
 }
 BENCHMARK(BM_RunnerLevel_NothingMoving)->Unit(benchmark::kMicrosecond);
 
-// The physics of a longer level: `gates` triggers 6.5 units apart (72 fill the 400 units
+// The physics of a longer level: `gates` triggers 5.5 units apart (72 fill the 400 units
 // the bee flies; more lie beyond it), made at the origin and then placed as a level's
 // objects are, and a swarm of 30 trigger balls without bodies trailing the bee. The bee
 // flies the first 400 units again and again, so only the far gates differ.
