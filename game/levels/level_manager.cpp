@@ -6,6 +6,11 @@
 #include <stdexcept>
 #include <system_error>
 
+#ifdef __linux__
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 #include "engine/core/random.h"
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
@@ -112,6 +117,10 @@ void B_LC_LevelManager::CheckEveryLevel() {
 #ifndef __EMSCRIPTEN__
   try {
     checker_ = std::thread([this, levels = std::move(levels)] {
+#ifdef __linux__
+      // The menu's frames come first: the check may take longer on a busy machine.
+      (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
+#endif
       checkFailure_ = FirstBrokenLevel(levels);
       checkEnded_.store(true, std::memory_order_release);
     });
