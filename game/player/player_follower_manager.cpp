@@ -55,9 +55,17 @@ void PlayerFollowerManager::MoveFollowers(const glm::vec3& playerPosition) {
     // Right after a knock-back the history is shorter than the swarm needs; a follower
     // whose entry does not exist yet holds its place.
     const std::size_t entry = 8 * (i + 1);
-    const glm::vec3 at = entry < Positions.size() ? follower.Follow(Positions[entry], space) : space.World(*t);
+    const bool moves = entry < Positions.size();
+    const glm::vec3 at = moves ? follower.Step(Positions[entry], space) : space.World(*t);
     const glm::vec3 toPlayer = playerPosition - at;
-    if (glm::dot(toPlayer, toPlayer) >= 1e-12f) space.SetWorldRotation(*t, engine::Transform::LookRotationUp(toPlayer));
+    const bool turns = glm::dot(toPlayer, toPlayer) >= 1e-12f;
+    // Moved and turned in one change, so the follower's subtree is marked once.
+    if (moves && turns)
+      space.SetWorldPlacement(*t, at, engine::Transform::LookRotationUp(toPlayer));
+    else if (moves)
+      space.SetWorld(*t, at);
+    else if (turns)
+      space.SetWorldRotation(*t, engine::Transform::LookRotationUp(toPlayer));
   }
 }
 
