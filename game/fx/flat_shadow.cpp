@@ -18,6 +18,10 @@ void FlatShadow::LateUpdate() {
   if (!parent) return;
   const glm::quat turn = parent->rotation();
   const glm::vec3 size = parent->lossyScale();
+  if (turn == placedTurn_ && size == placedSize_ && drop == placedDrop_) return;
+  placedTurn_ = turn;
+  placedSize_ = size;
+  placedDrop_ = drop;
   const glm::quat back = glm::conjugate(turn);
   // The drop is in the parent's units, so a bee drawn at 0.6 of the size keeps it too.
   const glm::vec3 down = back * glm::vec3(0.0f, -drop * size.y, 0.0f);

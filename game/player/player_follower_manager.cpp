@@ -4,6 +4,7 @@
 
 #include "engine/core/random.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/world.h"
 #include "engine/platform/log.h"
 #include "engine/tween/tweens.h"
 #include "game/audio/sound_manager.h"
@@ -19,6 +20,11 @@ void PlayerFollowerManager::Setup(PlayerMain& playerMain) {
     engine::Log::Warning("PlayerFollowerManager: Limit must be at least 1; using 1");
     Limit = 1;
   }
+  // Room for every pickup of the level that can join, so a join does not allocate (the
+  // history grows with the swarm).
+  const std::size_t joinable = std::max<std::size_t>(world().FindObjectsOfType<IFollower>().size(), 32);
+  Followers.reserve(joinable);
+  Positions.reserve(15 * joinable + 16);
   ReserveHistory();
   playerMain.OnEndReachedAction.Add(ModuleAction::Bind<&PlayerFollowerManager::EndGameDance>(*this));
 }
