@@ -45,8 +45,9 @@ after(async () => {
 });
 
 // A phone page that records its console; `errors` gathers console errors and page errors.
-async function phonePage() {
-  const page = await browser.newPage();
+// In `context` (a browser context of its own) it starts with no stored progress or settings.
+async function phonePage(context = browser) {
+  const page = await context.newPage();
   await page.emulate({ viewport: PHONE, userAgent: 'Mozilla/5.0 (Linux; Android 14; Pixel) Mobile Chrome/120 Safari/537.36' });
   const log = [], errors = [];
   page.on('console', (m) => { log.push(m.text()); if (m.type() === 'error') errors.push(m.text()); });
@@ -73,6 +74,40 @@ const startButton = async (page) => {
   const t = await page.evaluate(() => Module.ccall('beeline_start_button', 'string', ['number'], [devicePixelRatio]));
   return t ? t.split(' ').map(Number) : null;
 };
+
+const settingsSwitch = async (page, setting) => {
+  const t = await page.evaluate((s) => Module.ccall('beeline_settings_switch', 'string', ['string', 'number'], [s, devicePixelRatio]),
+    setting);
+  return t ? t.split(' ').map(Number) : null;
+};
+
+// Runs in the page before its scripts: every navigator.vibrate call is kept in
+// beelineVibrations (nothing vibrates), every AudioContext made is kept in
+// beelineAudio.contexts, and beelineAudio.started counts the sound sources started.
+// With `vibrate` false the page has no Vibration API at all, as in Safari.
+function watchSoundAndTouch(vibrate) {
+  window.beelineVibrations = [];
+  if (vibrate) Navigator.prototype.vibrate = function (pattern) { window.beelineVibrations.push(pattern); return true; };
+  else delete Navigator.prototype.vibrate;
+  const audio = (window.beelineAudio = { contexts: [], started: 0 });
+  const Real = window.AudioContext;
+  window.AudioContext = class extends Real {
+    constructor(...args) { super(...args); audio.contexts.push(this); }
+  };
+  const start = AudioBufferSourceNode.prototype.start;
+  AudioBufferSourceNode.prototype.start = function (...args) { audio.started += 1; return start.apply(this, args); };
+}
+
+// Lets the autopilot play one level at skill 0 (it bumps into things) after a key press,
+// the first gesture the page sees; the level's line as {followers, knockBacks}.
+async function autoplayOneLevel(page) {
+  await page.goto(base + '?autopilot&levels=1&skill=0&trace', { waitUntil: 'load' });
+  await page.waitForLine(/^state: Start/);
+  await page.keyboard.press('KeyX');  // no key of the game's
+  const line = await page.waitForLine(/^level \w+: followers \d+, knock-backs \d+/, 200000);
+  const [, followers, knockBacks] = /followers (\d+), knock-backs (\d+)/.exec(line).map(Number);
+  return { followers, knockBacks };
+}
 
 // Colour statistics of the canvas as drawn.
 const canvasPixels = (page) => page.evaluate(() => {
@@ -167,4 +202,45 @@ test('without WebGL 2 the page says so', async () => {
   const text = await page.$eval('#message', (m) => (getComputedStyle(m).display !== 'none' ? m.textContent : ''));
   assert.match(text, /WebGL 2/);
   await page.close();
+});
+
+test('an autoplayed level is heard and felt: Web Audio runs after the first gesture, a pickup and a knock-back vibrate, the switch stops it', async () => {
+  const context = await browser.createBrowserContext();
+  const page = await phonePage(context);
+  await page.evaluateOnNewDocument(watchSoundAndTouch, true);
+  const played = await autoplayOneLevel(page);
+  assert.ok(played.followers > 0 && played.knockBacks > 0, `the level had pickups and knock-backs: ${JSON.stringify(played)}`);
+  const felt = await page.evaluate(() => window.beelineVibrations);
+  assert.ok(felt.includes(12), `a pickup vibrates softly (12 ms): ${felt}`);
+  assert.ok(felt.includes(40), `a knock-back vibrates firmly (40 ms): ${felt}`);
+  assert.deepEqual([...new Set(felt)].sort(), [12, 40], 'nothing else vibrates');
+  const heard = await page.evaluate(() => ({ contexts: beelineAudio.contexts.map((c) => c.state), started: beelineAudio.started }));
+  assert.deepEqual(heard.contexts, ['running'], 'one AudioContext, running after the gesture');
+  assert.ok(heard.started > played.followers, `the level's sounds were started (${heard.started} sources)`);
+
+  // The vibration switch off on the main menu, as a player taps it; the next level is felt no more.
+  await page.goto(base + '?trace', { waitUntil: 'load' });
+  await page.waitForLine(/^state: Start/);
+  await waitFor(() => settingsSwitch(page, 'Vibration'), 20000, 'the vibration switch on screen');
+  await new Promise((r) => setTimeout(r, 1500));  // the menu slides in
+  const [x, y] = await settingsSwitch(page, 'Vibration');
+  await page.touchscreen.tap(x, y);
+  await waitFor(async () => (await page.evaluate(() => FS.readFile('/data/prefs.json', { encoding: 'utf8' }))).includes('"Settings.Vibration": 0'),
+    10000, 'the switch stored');
+  await waitSaved(page);
+  const again = await autoplayOneLevel(page);
+  assert.ok(again.followers > 0, `the level had pickups: ${JSON.stringify(again)}`);
+  assert.deepEqual(await page.evaluate(() => window.beelineVibrations), [], 'switched off, nothing vibrates');
+  assert.deepEqual(page.errors, [], 'no console errors');
+  await context.close();
+});
+
+test('without a Vibration API a level plays to its end, felt by nobody', async () => {
+  const context = await browser.createBrowserContext();
+  const page = await phonePage(context);
+  await page.evaluateOnNewDocument(watchSoundAndTouch, false);
+  const played = await autoplayOneLevel(page);
+  assert.ok(played.followers > 0 && played.knockBacks > 0, `the level had pickups and knock-backs: ${JSON.stringify(played)}`);
+  assert.deepEqual(page.errors, [], 'no console or page errors');
+  await context.close();
 });
