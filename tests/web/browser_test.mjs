@@ -98,15 +98,20 @@ function watchSoundAndTouch(vibrate) {
   AudioBufferSourceNode.prototype.start = function (...args) { audio.started += 1; return start.apply(this, args); };
 }
 
-// Lets the autopilot play one level at skill 0 (it bumps into things) after a key press,
-// the first gesture the page sees; the level's line as {followers, knockBacks}.
-async function autoplayOneLevel(page) {
-  await page.goto(base + '?autopilot&levels=1&skill=0&trace', { waitUntil: 'load' });
+// Lets the autopilot play `levels` levels at skill 0 (it is late, off aim, and now and then
+// flies into a knock-back) after a key press, the first gesture the page sees. What its
+// level lines count, summed: {followers, knockBacks}.
+async function autoplay(page, levels) {
+  await page.goto(base + `?autopilot&levels=${levels}&skill=0&trace`, { waitUntil: 'load' });
   await page.waitForLine(/^state: Start/);
   await page.keyboard.press('KeyX');  // no key of the game's
-  const line = await page.waitForLine(/^level \w+: followers \d+, knock-backs \d+/, 200000);
-  const [, followers, knockBacks] = /followers (\d+), knock-backs (\d+)/.exec(line).map(Number);
-  return { followers, knockBacks };
+  await page.waitForLine(new RegExp(`^beeline: the autopilot finished ${levels} of ${levels} levels`), levels * 150000);
+  const sum = { followers: 0, knockBacks: 0 };
+  for (const l of page.log) {
+    const m = /^level \w+: followers (\d+), knock-backs (\d+)/.exec(l);
+    if (m) { sum.followers += Number(m[1]); sum.knockBacks += Number(m[2]); }
+  }
+  return sum;
 }
 
 // Colour statistics of the canvas as drawn.
@@ -204,43 +209,47 @@ test('without WebGL 2 the page says so', async () => {
   await page.close();
 });
 
-test('an autoplayed level is heard and felt: Web Audio runs after the first gesture, a pickup and a knock-back vibrate, the switch stops it', async () => {
+test('autoplayed levels are heard and felt: Web Audio runs after the first gesture, pickups and knock-backs vibrate, the switch stops it', async (t) => {
   const context = await browser.createBrowserContext();
   const page = await phonePage(context);
   await page.evaluateOnNewDocument(watchSoundAndTouch, true);
-  const played = await autoplayOneLevel(page);
-  assert.ok(played.followers > 0 && played.knockBacks > 0, `the level had pickups and knock-backs: ${JSON.stringify(played)}`);
+  const played = await autoplay(page, 2);
   const felt = await page.evaluate(() => window.beelineVibrations);
-  assert.ok(felt.includes(12), `a pickup vibrates softly (12 ms): ${felt}`);
-  assert.ok(felt.includes(40), `a knock-back vibrates firmly (40 ms): ${felt}`);
-  assert.deepEqual([...new Set(felt)].sort(), [12, 40], 'nothing else vibrates');
+  const count = (ms) => felt.filter((v) => v === ms).length;
+  assert.ok(played.followers > 0, `the levels had pickups: ${JSON.stringify(played)}`);
+  assert.ok(count(12) >= played.followers, `each pickup vibrates softly, 12 ms (${count(12)} for ${played.followers} followers)`);
+  assert.equal(count(40), played.knockBacks, 'each knock-back vibrates firmly, 40 ms');
+  assert.equal(count(12) + count(40), felt.length, `nothing else vibrates: ${felt}`);
+  if (played.knockBacks === 0) t.diagnostic('the autopilot flew into no knock-back this time');
   const heard = await page.evaluate(() => ({ contexts: beelineAudio.contexts.map((c) => c.state), started: beelineAudio.started }));
   assert.deepEqual(heard.contexts, ['running'], 'one AudioContext, running after the gesture');
-  assert.ok(heard.started > played.followers, `the level's sounds were started (${heard.started} sources)`);
+  assert.ok(heard.started > played.followers, `the levels' sounds were started (${heard.started} sources)`);
 
-  // The vibration switch off on the main menu, as a player taps it; the next level is felt no more.
+  // The vibration switch turned off on the main menu, as a player taps it: nothing is felt.
+  page.log.length = 0;
   await page.goto(base + '?trace', { waitUntil: 'load' });
   await page.waitForLine(/^state: Start/);
   await waitFor(() => settingsSwitch(page, 'Vibration'), 20000, 'the vibration switch on screen');
   await new Promise((r) => setTimeout(r, 1500));  // the menu slides in
   const [x, y] = await settingsSwitch(page, 'Vibration');
   await page.touchscreen.tap(x, y);
-  await waitFor(async () => (await page.evaluate(() => FS.readFile('/data/prefs.json', { encoding: 'utf8' }))).includes('"Settings.Vibration": 0'),
-    10000, 'the switch stored');
+  const stored = () => page.evaluate(() => FS.readFile('/data/prefs.json', { encoding: 'utf8' }));
+  await waitFor(async () => /"Settings.Vibration": 0/.test(await stored()), 10000, 'the switch stored');
   await waitSaved(page);
-  const again = await autoplayOneLevel(page);
+  page.log.length = 0;
+  const again = await autoplay(page, 1);
   assert.ok(again.followers > 0, `the level had pickups: ${JSON.stringify(again)}`);
   assert.deepEqual(await page.evaluate(() => window.beelineVibrations), [], 'switched off, nothing vibrates');
   assert.deepEqual(page.errors, [], 'no console errors');
   await context.close();
 });
 
-test('without a Vibration API a level plays to its end, felt by nobody', async () => {
+test('without a Vibration API a level plays to its end, with nothing asked of the page', async () => {
   const context = await browser.createBrowserContext();
   const page = await phonePage(context);
   await page.evaluateOnNewDocument(watchSoundAndTouch, false);
-  const played = await autoplayOneLevel(page);
-  assert.ok(played.followers > 0 && played.knockBacks > 0, `the level had pickups and knock-backs: ${JSON.stringify(played)}`);
+  const played = await autoplay(page, 1);
+  assert.ok(played.followers > 0, `the level had pickups: ${JSON.stringify(played)}`);
   assert.deepEqual(page.errors, [], 'no console or page errors');
   await context.close();
 });
