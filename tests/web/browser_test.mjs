@@ -105,7 +105,9 @@ async function autoplay(page, levels) {
   await page.goto(base + `?autopilot&levels=${levels}&skill=0&trace`, { waitUntil: 'load' });
   await page.waitForLine(/^state: Start/);
   await page.keyboard.press('KeyX');  // no key of the game's
-  await page.waitForLine(new RegExp(`^beeline: the autopilot finished ${levels} of ${levels} levels`), levels * 150000);
+  const finished = new RegExp(`^beeline: the autopilot finished ${levels} of ${levels} levels`);
+  await waitFor(() => page.errors.length > 0 || page.log.some((l) => finished.test(l)), levels * 150000, finished);
+  assert.deepEqual(page.errors, [], 'no console or page errors while it played');
   const sum = { followers: 0, knockBacks: 0 };
   for (const l of page.log) {
     const m = /^level \w+: followers (\d+), knock-backs (\d+)/.exec(l);
@@ -224,6 +226,7 @@ test('autoplayed levels are heard and felt: Web Audio runs after the first gestu
   const heard = await page.evaluate(() => ({ contexts: beelineAudio.contexts.map((c) => c.state), started: beelineAudio.started }));
   assert.deepEqual(heard.contexts, ['running'], 'one AudioContext, running after the gesture');
   assert.ok(heard.started > played.followers, `the levels' sounds were started (${heard.started} sources)`);
+  t.diagnostic(`${heard.started} Web Audio sources started; ${count(12)} soft and ${count(40)} firm vibrations`);
 
   // The vibration switch turned off on the main menu, as a player taps it: nothing is felt.
   page.log.length = 0;
