@@ -100,7 +100,11 @@ const char* OnBeforeUnload(int, const void*, void* user) {
 void UseBrowserVibration() {
   const bool has = EM_ASM_INT({ return typeof navigator !== 'undefined' && typeof navigator.vibrate === 'function'; });
   if (!has) return;
-  Haptics::SetBackend([](int milliseconds, float) { EM_ASM({ navigator.vibrate($0); }, milliseconds); });
+  // Before the page's first tap or key Chrome refuses the call and logs an error for each;
+  // a player has tapped start by then, a page the autopilot plays may not have been touched.
+  Haptics::SetBackend([](int milliseconds, float) {
+    EM_ASM({ if (!navigator.userActivation || navigator.userActivation.hasBeenActive) navigator.vibrate($0); }, milliseconds);
+  });
 }
 
 }  // namespace
