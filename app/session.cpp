@@ -66,6 +66,13 @@ void RethrowBootFailure(engine::World& world) {
       if (auto failure = boot->TakeBootFailure()) std::rethrow_exception(failure);
 }
 
+// The same for a level the boot found broken while the menu was already showing: asked
+// every frame, and waited for before the run ends, so a run of a few frames says it too.
+void RethrowLevelCheckFailure(bool wait) {
+  if (auto* levels = Base::B_LC_LevelManager::instance.get())
+    if (auto failure = levels->TakeCheckFailure(wait)) std::rethrow_exception(failure);
+}
+
 // Sound on the machine's output in a window. A headless run is silent: its clock runs
 // faster than real time, so what it played would be noise. The shared device is let go
 // after the World, whose sound components hold voices on it.
@@ -170,6 +177,7 @@ void GameSession::LoadScene() {
   }
   engine::UnhandledErrors::SetHandler(nullptr);
   RethrowBootFailure(world_);
+  RethrowLevelCheckFailure(false);
   for (auto& what : held) std::fprintf(stderr, "[unhandled error] %s\n", what.c_str());
 }
 
@@ -183,6 +191,7 @@ bool GameSession::PictureFrameNext() const {
 }
 
 bool GameSession::Frame() {
+  RethrowLevelCheckFailure(false);
   if (limit_ >= 0 && frame_ >= limit_) return false;
   if (!backend_->PumpEvents(world_)) return false;
   if (!engine::Application::IsPlaying() || engine::QuitSignals::Requested()) return false;
@@ -198,6 +207,11 @@ bool GameSession::Frame() {
   if (options_.trace && tickMs_.size() < tickMs_.capacity())
     tickMs_.push_back(std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - tickStart).count());
   ++frame_;
+  if (options_.trace && frame_ == 1) {
+    // Launch to the first frame, for bench_launch: the boot and the first tick are done.
+    std::printf("beeline: first frame done\n");
+    std::fflush(stdout);
+  }
   if (options_.autopilot && levelsDancing_ >= options_.levels) ++dancingFrames_;
   if (picture) screenshotTaken_ = backend_->SaveScreenshot(options_.screenshot);
   backend_->Present();
@@ -205,6 +219,7 @@ bool GameSession::Frame() {
 }
 
 void GameSession::Finish() {
+  RethrowLevelCheckFailure(true);
   if (!options_.screenshot.empty() && !screenshotTaken_) {
     backend_->RequestDraw(world_, true);
     world_.Tick(engine::FrameClock::kFixedStep);

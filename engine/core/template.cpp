@@ -382,9 +382,15 @@ SceneObject& Template::Build(World& world, Transform* parent,
                       auto it = b.ids.find(id);
                       return it == b.ids.end() ? nullptr : it->second;
                     }};
+    // An object's fields come one after another: its path (for the messages) is worked
+    // out once for them all, not once a field.
+    const SceneObject* pathOf = nullptr;
     for (auto& p : b.pending) {
-      ctx.objectPath = p.object->Path();
-      ctx.field = std::string(p.typeName) + "." + p.field->name;
+      if (p.object != pathOf) {
+        ctx.objectPath = p.object->Path();
+        pathOf = p.object;
+      }
+      ctx.field.assign(p.typeName).append(".").append(p.field->name);
       p.field->apply(*p.component, *p.value, ctx);
     }
   } catch (...) {

@@ -79,4 +79,9 @@ std::map<Resources::Key, std::shared_ptr<const void>>& Resources::Cache() {
   return cache;
 }
 
+std::mutex& Resources::CacheMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
 }  // namespace engine

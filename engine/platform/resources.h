@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,7 +19,10 @@ namespace engine {
 //   static constexpr const char* kExtension;          // ".json"
 //   static std::shared_ptr<T> Load(const std::filesystem::path& file, std::string_view path);
 // Load may throw; the error propagates to the caller of Resources::Load. Loaded
-// resources are cached by type and path until ClearCache().
+// resources are cached by type and path until ClearCache(). Loading may run on more
+// than one thread at once (levels are checked beside the main thread): the cache is
+// locked only around its lookups, so a resource loading others does not hold it, and
+// of two threads loading one resource at once both get the copy cached first.
 template <class T>
 struct ResourceTraits;
 
@@ -37,13 +41,16 @@ class Resources {
   template <class T>
   static std::shared_ptr<const T> Load(std::string_view path) {
     auto key = std::make_pair(std::type_index(typeid(T)), std::string(path));
-    auto& cache = Cache();
-    if (auto it = cache.find(key); it != cache.end()) return std::static_pointer_cast<const T>(it->second);
+    {
+      std::lock_guard<std::mutex> lock(CacheMutex());
+      auto& cache = Cache();
+      if (auto it = cache.find(key); it != cache.end()) return std::static_pointer_cast<const T>(it->second);
+    }
     auto file = Find(path, ResourceTraits<T>::kExtension);
     if (!file) return nullptr;
     std::shared_ptr<const T> loaded = ResourceTraits<T>::Load(*file, path);
-    cache[key] = loaded;
-    return loaded;
+    std::lock_guard<std::mutex> lock(CacheMutex());
+    return std::static_pointer_cast<const T>(Cache().try_emplace(std::move(key), std::move(loaded)).first->second);
   }
 
   // Every resource of type T directly inside `folder`, sorted by name.
@@ -55,11 +62,15 @@ class Resources {
     return out;
   }
 
-  static void ClearCache() { Cache().clear(); }
+  static void ClearCache() {
+    std::lock_guard<std::mutex> lock(CacheMutex());
+    Cache().clear();
+  }
 
  private:
   using Key = std::pair<std::type_index, std::string>;
   static std::map<Key, std::shared_ptr<const void>>& Cache();
+  static std::mutex& CacheMutex();
 };
 
 }  // namespace engine

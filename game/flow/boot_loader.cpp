@@ -75,6 +75,9 @@ engine::Task<> B_BL_BootLoader::GameStartUp() {
   auto* levels = B_LC_LevelManager::instance.get();
   if (!levels) throw std::runtime_error("Boot loader: the level manager was not strapped");
   levels->LoadInLevel(SaveSystem::GetDataInt(Enum_Saves::MainSave, Enum_MainSave::PlayerLevel));
+  // The other levels are read while the menu shows; one found broken still ends the run
+  // (the program asks the level manager each frame and before it exits).
+  levels->CheckEveryLevel();
   if (!game->Save->SaveAllData())
     engine::Log::Warning("Progress was not fully saved after the boot; the next save writes it again");
   GUIManager::ActivateOnePanel(Enum_MenuTypes::Menu_Main, 0.2f);

@@ -4,6 +4,12 @@
 #include <cctype>
 #include <filesystem>
 #include <stdexcept>
+#include <system_error>
+
+#ifdef __linux__
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
 
 #include "engine/core/random.h"
 #include "engine/core/registry.h"
@@ -27,9 +33,7 @@ int IndexOf(const std::vector<B_LC_LevelManager::LevelTemplate>& list, const B_L
 
 }  // namespace
 
-std::string B_LC_LevelManager::NameOf(const LevelTemplate& level) {
-  return level ? std::filesystem::path(level->file()).stem().string() : std::string();
-}
+std::string B_LC_LevelManager::NameOf(const LevelTemplate& level) { return level.name(); }
 
 int B_LC_LevelManager::StoredLevelIndex(int stored, int count) { return stored >= 0 && stored < count ? stored : 0; }
 
@@ -52,13 +56,10 @@ bool B_LC_LevelManager::NameLess(const std::string& a, const std::string& b) {
 }
 
 std::vector<B_LC_LevelManager::LevelTemplate> B_LC_LevelManager::LoadList(const char* folder) {
-  std::vector<std::pair<std::string, LevelTemplate>> loaded;
-  for (auto& [path, tpl] : engine::Resources::LoadAll<engine::Template>(folder)) {
-    loaded.emplace_back(path.substr(path.find_last_of('/') + 1), tpl);
-  }
-  std::stable_sort(loaded.begin(), loaded.end(), [](auto& a, auto& b) { return NameLess(a.first, b.first); });
   std::vector<LevelTemplate> out;
-  for (auto& [name, tpl] : loaded) out.push_back(tpl);
+  for (auto& path : engine::Resources::List(folder, engine::ResourceTraits<engine::Template>::kExtension))
+    out.emplace_back(std::move(path));
+  std::stable_sort(out.begin(), out.end(), [](auto& a, auto& b) { return NameLess(a.name(), b.name()); });
   return out;
 }
 
@@ -80,6 +81,69 @@ engine::Task<> B_LC_LevelManager::ManagerDataFlush() { return B_M_ManagerBase::M
 void B_LC_LevelManager::OnDestroy() {
   Base::ReleaseInstance(instance, *this);
   ObjectSpawnParent = nullptr;
+  JoinCheck();
+  // A broken level nobody asked about is still said, as a level that cannot be built is.
+  if (auto failure = TakeCheckFailure(false)) {
+    try {
+      std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+      engine::Log::System(engine::LogLevel::Error, std::string("broken game data: ") + e.what());
+    }
+  }
+}
+
+B_LC_LevelManager::~B_LC_LevelManager() { JoinCheck(); }
+
+namespace {
+// The first level of the lists, in order, whose data does not read.
+std::exception_ptr FirstBrokenLevel(const std::vector<B_LC_LevelManager::LevelTemplate>& levels) {
+  try {
+    for (const auto& level : levels) (void)level.get();
+  } catch (...) {
+    return std::current_exception();
+  }
+  return nullptr;
+}
+}  // namespace
+
+void B_LC_LevelManager::CheckEveryLevel() {
+  JoinCheck();
+  checkEnded_ = false;
+  checkTaken_ = false;
+  checkFailure_ = nullptr;
+  // Copies: the main thread goes on using its lists while they are read.
+  std::vector<LevelTemplate> levels = MainLevels;
+  levels.insert(levels.end(), TutorialLevels.begin(), TutorialLevels.end());
+#ifndef __EMSCRIPTEN__
+  try {
+    checker_ = std::thread([this, levels = std::move(levels)] {
+#ifdef __linux__
+      // The menu's frames come first: the check may take longer on a busy machine.
+      (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
+#endif
+      checkFailure_ = FirstBrokenLevel(levels);
+      checkEnded_.store(true, std::memory_order_release);
+    });
+    return;
+  } catch (const std::system_error&) {
+    // No thread to be had: the check is done here instead.
+  }
+#endif
+  checkFailure_ = FirstBrokenLevel(levels);
+  checkEnded_.store(true, std::memory_order_release);
+}
+
+void B_LC_LevelManager::JoinCheck() {
+  if (checker_.joinable()) checker_.join();
+}
+
+std::exception_ptr B_LC_LevelManager::TakeCheckFailure(bool wait) {
+  if (wait) JoinCheck();
+  if (checkTaken_ || !checkEnded_.load(std::memory_order_acquire)) return nullptr;
+  JoinCheck();  // it has ended: only its thread is left to go
+  if (!checkFailure_) return nullptr;
+  checkTaken_ = true;
+  return checkFailure_;
 }
 
 int B_LC_LevelManager::tutorialPlayed() const {
@@ -97,26 +161,26 @@ void B_LC_LevelManager::LoadInLevel(int levelNumber) {
 
 engine::SceneObject& B_LC_LevelManager::Build(LevelTemplate& level, bool fallBack) {
   try {
-    return world().Instantiate(*level, levelHolder_.get());
+    return world().Instantiate(level.get(), levelHolder_.get());
   } catch (const engine::DataError& e) {
     if (!fallBack) throw;
-    // Said even with the log off: a level that cannot be built is a fault of the data.
+    // Said even with the log off: a level that cannot be read or built is a fault of the data.
     engine::Log::System(engine::LogLevel::Error, std::string("broken game data: ") + e.what());
-    broken_.insert(level.get());
+    broken_.push_back(level);
   }
   // The player stays in the game: the next level of the same list that builds.
   const auto& list = tutorialPlayed() == 0 ? TutorialLevels : MainLevels;
   const int at = IndexOf(list, level);
   for (std::size_t i = 1; i <= list.size(); ++i) {
     const LevelTemplate& other = list[(static_cast<std::size_t>(std::max(at, 0)) + i) % list.size()];
-    if (broken_.count(other.get())) continue;
+    if (IndexOf(broken_, other) >= 0) continue;
     try {
-      engine::SceneObject& built = world().Instantiate(*other, levelHolder_.get());
+      engine::SceneObject& built = world().Instantiate(other.get(), levelHolder_.get());
       level = other;
       return built;
     } catch (const engine::DataError& e) {
       engine::Log::System(engine::LogLevel::Error, std::string("broken game data: ") + e.what());
-      broken_.insert(other.get());
+      broken_.push_back(other);
     }
   }
   throw engine::DataError("no level of the list can be built");
@@ -185,7 +249,7 @@ B_LC_LevelManager::LevelTemplate B_LC_LevelManager::RandomSelectedLevel() {
   if (n <= 1) return MainLevels.front();
   for (;;) {
     const auto& pick = MainLevels[static_cast<std::size_t>(engine::Random::Range(0, n))];
-    if (pick != currentLevel && (!broken_.count(pick.get()) || broken_.size() >= MainLevels.size() - 1)) return pick;
+    if (pick != currentLevel && (IndexOf(broken_, pick) < 0 || broken_.size() >= MainLevels.size() - 1)) return pick;
   }
 }
 

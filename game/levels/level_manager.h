@@ -1,14 +1,17 @@
 #pragma once
+#include <atomic>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <set>
+#include <thread>
 #include <vector>
 
 #include "engine/core/ref.h"
 #include "engine/core/template.h"
 #include "engine/core/transform.h"
 #include "game/core/manager_base.h"
+#include "game/levels/level_source.h"
 
 namespace Base {
 
@@ -21,7 +24,10 @@ BEELINE_ENUM(LevelType, int, Tutorial, Main)
 // played. Progress lives in the main save.
 class B_LC_LevelManager : public B_M_ManagerBase {
  public:
-  using LevelTemplate = std::shared_ptr<const engine::Template>;
+  // A level is read the first time it is used; the lists at boot hold only names.
+  using LevelTemplate = LevelSource;
+
+  ~B_LC_LevelManager() override;
 
   static inline engine::Ref<B_LC_LevelManager> instance;
   // The current level object's transform; objects spawned during a level go under it.
@@ -40,6 +46,14 @@ class B_LC_LevelManager : public B_M_ManagerBase {
   engine::Task<> ManagerStrapping() override;
   engine::Task<> ManagerDataFlush() override;
   void OnDestroy() override;
+
+  // Reads every level of both lists beside the main thread (where the platform has no
+  // threads, at once), so that broken data in a level not played yet is still found at
+  // boot without the boot waiting for it. TakeCheckFailure gives the first broken level
+  // found, main levels first (once), as soon as the check has ended, or after waiting
+  // for its end with `wait`; nothing until then.
+  void CheckEveryLevel();
+  std::exception_ptr TakeCheckFailure(bool wait);
 
   void LoadInLevel(int levelNumber);
   void LoadInNextLevel();
@@ -70,9 +84,14 @@ class B_LC_LevelManager : public B_M_ManagerBase {
   void SaveOnNextLevel();
   int tutorialPlayed() const;
   static std::vector<LevelTemplate> LoadList(const char* folder);
+  void JoinCheck();
 
   engine::Ref<engine::Transform> levelHolder_;
-  std::set<const engine::Template*> broken_;  // levels found not to build in this run
+  std::vector<LevelTemplate> broken_;  // levels found not to build in this run
+  std::thread checker_;
+  std::atomic<bool> checkEnded_{false};
+  std::exception_ptr checkFailure_;  // written by the checker before checkEnded_
+  bool checkTaken_ = false;
 };
 
 }  // namespace Base

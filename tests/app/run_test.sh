@@ -52,6 +52,18 @@ status=$?
 grep -q "^beeline: broken game data: .*$(basename "$level"): .*: TrackPlacement: field \"percent\": expected a number" "$WORK/broken.err" \
   || { fail "the message does not name file, object and field"; cat "$WORK/broken.err"; }
 "$GAME" --help | grep -q "3 broken game data" || fail "the help does not give exit 3"
+# The same for the level the boot checks last, in a run that ends after one frame: the
+# run waits for the check of every level before it ends.
+cp "$SRC/assets/Levels/MainLevels/$(basename "$level")" "$level"
+last="$WORK/assets/Levels/TutorialLevels/Tutorial02.json"
+sed -i -E '0,/"percent": *[-0-9.eE+]+/s//"percent": "half way"/' "$last"
+grep -q '"percent": "half way"' "$last" || fail "the second fixture could not be made"
+BEELINE_ASSETS="$WORK/assets" "$GAME" --headless --frames 1 --data-dir "$WORK/broken2" >"$WORK/broken2.out" 2>"$WORK/broken2.err"
+status=$?
+[ "$status" -eq 3 ] || fail "a broken level checked last exited with $status, not 3"
+[ "$(wc -l <"$WORK/broken2.err")" -eq 1 ] || { fail "a broken level checked last printed $(wc -l <"$WORK/broken2.err") lines on stderr, not 1"; cat "$WORK/broken2.err"; }
+grep -q "^beeline: broken game data: .*Tutorial02.json: .*: TrackPlacement: field \"percent\": expected a number" "$WORK/broken2.err" \
+  || { fail "the message does not name the level checked last"; cat "$WORK/broken2.err"; }
 
 # --verbose keeps the log on after the boot; without it the level's own lines are not said.
 "$GAME" --headless --autopilot --levels 1 --data-dir "$WORK/v" --verbose >/dev/null 2>"$WORK/v.err" || fail "--verbose run exited with $?"

@@ -284,6 +284,85 @@ TEST_F(LevelFixture, ALevelThatCannotBeBuilt_IsReportedEvenWithTheLogOff_AndTheN
   engine::Log::SetEnabled(true);
 }
 
+namespace {
+// A level whose data does not read: its preparator's count is a word.
+void BrokenLevel(const fs::path& root, const std::string& name) {
+  std::ofstream(root / "assets" / "Levels" / "MainLevels" / (name + ".json"))
+      << R"({"name": ")" << name << R"(", "components": [{"type": "B_LC_LevelPreparator", "levelCount": "many"}]})";
+}
+std::string WhatOf(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const engine::DataError& e) {
+    return e.what();
+  } catch (...) {
+    return "(not a DataError)";
+  }
+}
+}  // namespace
+
+TEST_F(LevelFixture, TheListsAtBoot_ReadNoLevel_AndTheCheckOfEveryLevelNamesTheBrokenOne) {
+  Level("TutorialLevels", "T1");
+  Level("MainLevels", "M1");
+  BrokenLevel(root, "M2");
+  Level("MainLevels", "M3");
+  Boot();  // would throw here if the lists read their levels
+  std::vector<std::string> names;
+  for (auto& l : levels->MainLevels) names.push_back(B_LC_LevelManager::NameOf(l));
+  EXPECT_EQ(names, (std::vector<std::string>{"M1", "M2", "M3"}));
+  levels->LoadInLevel(0);
+  EXPECT_EQ(Current(), "T1");
+
+  levels->CheckEveryLevel();
+  const std::exception_ptr failure = levels->TakeCheckFailure(true);
+  ASSERT_TRUE(failure) << "the broken main level was not found";
+  const std::string what = WhatOf(failure);
+  EXPECT_NE(what.find("M2.json: M2: B_LC_LevelPreparator: field \"levelCount\": "), std::string::npos) << what;
+  EXPECT_FALSE(levels->TakeCheckFailure(true)) << "a failure is given once";
+
+  // With the broken level gone the check finds nothing.
+  fs::remove(root / "assets" / "Levels" / "MainLevels" / "M2.json");
+  engine::Resources::ClearCache();
+  Boot();
+  levels->CheckEveryLevel();
+  EXPECT_FALSE(levels->TakeCheckFailure(true));
+}
+
+TEST_F(LevelFixture, ABrokenLevelTheCheckFoundAndNobodyAskedFor_IsSaidWhenTheManagerGoes) {
+  Level("MainLevels", "M1");
+  BrokenLevel(root, "M2");
+  std::vector<std::string> said;
+  engine::Log::SetSink([&said](engine::LogLevel, std::string_view text) { said.emplace_back(text); });
+  Boot({{Enum_MainSave::TutorialPlayed, 1}});
+  engine::Log::SetEnabled(false);
+  levels->CheckEveryLevel();
+  world.reset();
+  engine::Log::SetEnabled(true);
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_EQ(said[0].rfind("broken game data: ", 0), 0u) << said[0];
+  EXPECT_NE(said[0].find("M2.json"), std::string::npos) << said[0];
+}
+
+TEST_F(LevelFixture, ALevelThatDoesNotRead_IsReportedWhenItsTurnComes_AndTheNextLevelIsPlayed) {
+  Level("MainLevels", "M1");
+  BrokenLevel(root, "M2");
+  Level("MainLevels", "M3");
+  std::vector<std::string> said;
+  engine::Log::SetSink([&said](engine::LogLevel, std::string_view text) { said.emplace_back(text); });
+  Boot({{Enum_MainSave::TutorialPlayed, 1}});
+  engine::Log::SetEnabled(false);
+  EXPECT_THROW(levels->LoadInLevel(1), engine::DataError) << "at boot it ends the boot";
+  levels->LoadInLevel(0);
+  said.clear();
+  levels->LoadInNextLevel();
+  NextFrame();
+  EXPECT_EQ(Current(), "M3");
+  EXPECT_EQ(Stored(Enum_MainSave::PlayerLevel), 2);
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_NE(said[0].find("M2.json: M2: B_LC_LevelPreparator: field \"levelCount\""), std::string::npos) << said[0];
+  engine::Log::SetEnabled(true);
+}
+
 TEST(LevelIndexRule, AStoredLevelOutsideTheListPlaysTheFirst_TheNextIsOneOnWhileThereIsOne) {
   struct Stored {
     int stored, count, expected;
