@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <climits>
+#include <cstdlib>
 
 namespace {
 bool ParseInt(const std::string& text, long long min, long long max, long long& out) {
@@ -23,6 +24,8 @@ std::string UsageText() {
          "  --press-start      press the start button once the game has booted\n"
          "  --autopilot        let the autopilot play\n"
          "  --levels N         with --autopilot: play N levels\n"
+         "  --skill S          with --autopilot: how well it plays, from 0 (late, off aim, now\n"
+         "                     and then into a knock-back) to 1 (the default: never wrong)\n"
          "  --analytics-dump   print the stored analytics events as JSON lines and exit\n"
          "  --trace            print the game's states and analytics events as they happen\n"
          "                     (headless runs always do), when the first frame is done\n"
@@ -92,6 +95,15 @@ std::optional<AppOptions> ParseOptions(const std::vector<std::string>& args, std
       if (!v) return std::nullopt;
       if (!ParseInt(*v, 1, 10000, n)) return error = "--levels needs a number from 1 to 10000, not \"" + *v + "\"", std::nullopt;
       o.levels = static_cast<int>(n);
+    } else if (a == "--skill") {
+      auto* v = value("a skill from 0 to 1");
+      if (!v) return std::nullopt;
+      // strtof: the browser build's C++ library has no from_chars for floats.
+      char* end = nullptr;
+      const float f = v->empty() ? -1.0f : std::strtof(v->c_str(), &end);
+      if (end != v->c_str() + v->size() || !(f >= 0.0f && f <= 1.0f))
+        return error = "--skill needs a number from 0 to 1, not \"" + *v + "\"", std::nullopt;
+      o.skill = f;
     } else if (a == "--analytics-dump") {
       o.analyticsDump = true;
     } else if (a == "--verbose") {

@@ -18,6 +18,7 @@ struct AppOptions {
   bool pressStart = false;
   bool autopilot = false;
   int levels = 1;
+  float skill = 1.0f;  // --skill: how well the autopilot plays, 0 to 1
   bool analyticsDump = false;
   bool verbose = false;
   std::string record;  // --record FILE

@@ -131,6 +131,7 @@ void GameSession::Start() {
   backend_->Attach(world_);
   hooks_->Attach(world_);
   if (options_.autopilot && !hooks_->replaying()) {
+    if (options_.skill < 1.0f) world_.System<Autopilot>().SetSkill(options_.skill, options_.seed);
     world_.System<Autopilot>().onLevelFinished = [this](const Autopilot::LevelReport& r) {
       ++levelsDancing_;
       auto* lm = Base::B_LC_LevelManager::instance.get();

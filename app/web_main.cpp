@@ -22,6 +22,7 @@
 #include "game/levels/level_manager.h"
 #include "game/player/player_main.h"
 #include "game/ui/gui_manager.h"
+#include "game/ui/settings_switch.h"
 
 namespace {
 AppOptions g_options;
@@ -81,19 +82,33 @@ extern "C" EMSCRIPTEN_KEEPALIVE double beeline_player_x() {
   return player ? static_cast<double>(player->transform().position().x) : __builtin_nan("");
 }
 
-// For the page's tests: the start button's centre in CSS pixels as "x y" (empty when the
-// main menu has no start button on screen), and the current level's name.
-extern "C" EMSCRIPTEN_KEEPALIVE const char* beeline_start_button(double pixelRatio) {
+// "x y": the centre of an object on screen in CSS pixels, empty when it is not on screen.
+const char* ScreenCentre(const engine::SceneObject* object, double pixelRatio) {
   static std::string out;
   out.clear();
   engine::World* world = engine::World::Current();
-  auto* button = GUIManager::GetButton(Enum_Menu_MainComponent::BTN_Start);
-  if (!world || !button || pixelRatio <= 0) return out.c_str();
-  if (auto rect = world->System<engine::ui::UISystem>().ScreenRectOf(button->gameObject())) {
+  if (!world || !object || pixelRatio <= 0) return out.c_str();
+  if (auto rect = world->System<engine::ui::UISystem>().ScreenRectOf(*object)) {
     const glm::vec2 c = rect->center() / static_cast<float>(pixelRatio);
     out = std::to_string(c.x) + " " + std::to_string(c.y);
   }
   return out.c_str();
+}
+
+// For the page's tests: the start button's centre, the centre of the main menu's switch
+// of a setting ("Sound", "Vibration"), and the current level's name.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* beeline_start_button(double pixelRatio) {
+  auto* button = GUIManager::GetButton(Enum_Menu_MainComponent::BTN_Start);
+  return ScreenCentre(button ? &button->gameObject() : nullptr, pixelRatio);
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* beeline_settings_switch(const char* setting, double pixelRatio) {
+  engine::World* world = engine::World::Current();
+  const engine::SceneObject* found = nullptr;
+  if (world && setting)
+    for (SettingsSwitch* s : world->FindObjectsOfType<SettingsSwitch>())
+      if (s->Setting == setting) found = &s->gameObject();
+  return ScreenCentre(found, pixelRatio);
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE const char* beeline_level_name() {

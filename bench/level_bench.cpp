@@ -3,7 +3,6 @@
 // the heap allocations of a frame in which nothing is picked up, spawned or started.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -12,100 +11,34 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
-#include "engine/core/random.h"
 #include "engine/core/world.h"
 #include "engine/input/input_system.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_system.h"
 #include "engine/physics/rigidbody.h"
-#include "engine/platform/application.h"
-#include "engine/platform/log.h"
-#include "engine/platform/resources.h"
 #include "engine/spline/spline_follower.h"
-#include "game/core/central_event_system.h"
 #include "game/flow/game_manager.h"
-#include "game/fx/camera_functions.h"
 #include "game/levels/level_manager.h"
 #include "game/player/autopilot.h"
 #include "game/player/player_follower_manager.h"
 #include "game/player/player_main.h"
-#include "game/save/save_enums.h"
-#include "game/save/save_system.h"
 #include "game/track/honey_walls.h"
 #include "game/track/interactable_base.h"
 
 #include "engine/render/frame_planner.h"
 
 #include "alloc_counter.h"
+#include "headless_game.h"
 
 namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-constexpr float kDt = 1.0f / 60.0f;
-// The level of the figures: Level06 (before the generated levels it was the densest and
-// most curved; the figures since keep it so that they compare across commits).
-constexpr int kMainLevel = 5;
-
-// The game as the boot loader brings it up, minus the menus and the renderer: the event
-// hub, the game manager with its saves, the camera rig and effects, and the level manager
-// with the chosen main level in place.
-struct HeadlessGame {
-  fs::path data;
-  std::unique_ptr<engine::World> world;
-  Base::B_GM_GameManager* game = nullptr;
-
-  explicit HeadlessGame(int mainLevel, bool autopilot = true) {
-    data = fs::temp_directory_path() / ("beeline_level_bench_" + std::to_string(::getpid()));
-    fs::remove_all(data);
-    engine::Resources::SetRoot(fs::path(BEELINE_SOURCE_DIR) / "assets");
-    engine::Application::SetPersistentDataPath(data);
-    engine::Log::SetEnabled(false);
-    engine::Random::InitState(20261223);
-    world = std::make_unique<engine::World>();
-    world->System<engine::InputSystem>().SetScreenSize(540, 960);
-    if (autopilot) world->System<Autopilot>();
-    (void)Base::B_CES_CentralEventSystem::CentralEventSystemStrapping();
-    world->CreateObject("LevelHolder");
-    game = &world->CreateObject("GameManager").AddComponent<Base::B_GM_GameManager>();
-    (void)game->ManagerStrapping();
-    if (engine::Resources::Find("Prefabs/CameraRig", ".json")) {
-      engine::SceneObject& rig = world->Instantiate("Prefabs/CameraRig");
-      if (auto* cameras = rig.GetComponentInChildren<Base::B_CF_Main_CameraFunctions>()) (void)cameras->ManagerStrapping();
-    }
-    if (engine::Resources::Find("Prefabs/Effects", ".json")) world->Instantiate("Prefabs/Effects");
-    Base::SaveSystem::SetData(Enum_Saves::MainSave, Enum_MainSave::TutorialPlayed, 1);
-    Base::SaveSystem::SetData(Enum_Saves::MainSave, Enum_MainSave::PlayerLevel, mainLevel);
-    auto& levels = world->CreateObject("LevelManager").AddComponent<Base::B_LC_LevelManager>();
-    (void)levels.ManagerStrapping();
-    levels.LoadInLevel(mainLevel);
-    world->Tick(kDt);
-    world->Tick(kDt);
-  }
-  ~HeadlessGame() {
-    world.reset();
-    std::error_code ec;
-    fs::remove_all(data, ec);
-  }
-  PlayerMain* player() const { return world->FindObjectOfType<PlayerMain>(); }
-  // The player's model gives way to its dancer at the end of the level.
-  bool Dancing() {
-    if (!model_) {
-      PlayerMain* p = player();
-      if (!p) return true;
-      model_ = p->transform().GetChild(0);
-    }
-    return !model_ || !model_->gameObject().activeSelf();
-  }
-
- private:
-  engine::Ref<engine::Transform> model_;
-};
+using bench::HeadlessGame;
+using bench::kDt;
+using bench::kMainLevel;
 
 // One run of the peer: its own in-script rate over 2,400 simulated frames.
 double RunGodotPeer() {
@@ -182,8 +115,7 @@ struct SwarmScene {
   HeadlessGame game{kMainLevel, false};
   PlayerMain* player = nullptr;
   engine::SplineFollower* follower = nullptr;
-  glm::vec2 pointer{270, 700};
-  int frame = 0;
+  bench::Finger finger;
 
   explicit SwarmScene(bool withPhysics) {
     engine::World& w = *game.world;
@@ -212,7 +144,7 @@ struct SwarmScene {
         if (auto* c = t->gameObject().GetComponent<engine::Collider>()) c->SetEnabled(false);
       (void)manager->AddNewFollower(*t);
     }
-    w.System<engine::InputSystem>().PointerDown(pointer);
+    finger.Down(w);
     // Past every join pulse (30 x 0.3 s) and the start of the swarm's history.
     for (int i = 0; i < 60 * 11; ++i) Frame();
   }
@@ -222,10 +154,7 @@ struct SwarmScene {
     Inject();
     game.world->Tick(kDt);
   }
-  void Inject() {
-    pointer.x = 270.0f + 150.0f * std::sin(static_cast<float>(frame++) * 0.05f);
-    game.world->System<engine::InputSystem>().PointerMove(pointer);
-  }
+  void Inject() { finger.Move(*game.world); }
   bool NearTheEnd() const { return follower->percent() > 0.85; }
   void Rewind() {
     follower->SetPercent(0.05);

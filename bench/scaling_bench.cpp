@@ -13,40 +13,33 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include <nlohmann/json.hpp>
 
-#include "engine/core/random.h"
 #include "engine/core/template.h"
 #include "engine/core/world.h"
 #include "engine/input/input_system.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_system.h"
 #include "engine/physics/rigidbody.h"
-#include "engine/platform/application.h"
-#include "engine/platform/log.h"
-#include "engine/platform/resources.h"
 #include "engine/spline/spline_follower.h"
-#include "game/core/central_event_system.h"
 #include "game/flow/game_manager.h"
-#include "game/fx/camera_functions.h"
 #include "game/levels/level_manager.h"
 #include "game/player/player_follower_manager.h"
 #include "game/player/player_main.h"
-#include "game/save/save_enums.h"
-#include "game/save/save_system.h"
 #include "game/track/honey_walls.h"
 #include "game/track/interactable_base.h"
 
 #include "alloc_counter.h"
+#include "headless_game.h"
 
 namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using nlohmann::json;
-constexpr float kDt = 1.0f / 60.0f;
-constexpr int kMainLevel = 5;  // Level06: the densest and most curved shipped level
+using bench::Finger;
+using bench::HeadlessGame;
+using bench::kDt;
+using bench::kMainLevel;  // Level06: the densest and most curved shipped level
 
 // Level06 with its track run `copies` times end to end and its track objects repeated on
 // every copy at the same place within it. One copy is the shipped level.
@@ -81,63 +74,13 @@ std::shared_ptr<engine::Template> LongerLevel(int copies) {
   return engine::Template::Parse(level, "Levels/MainLevels/Level06.json");
 }
 
-// The game as the boot loader brings it up, minus the menus and the renderer, with the
-// given level in place of Level06.
-struct HeadlessGame {
-  fs::path data;
-  std::unique_ptr<engine::World> world;
-  Base::B_GM_GameManager* game = nullptr;
-
-  explicit HeadlessGame(std::shared_ptr<engine::Template> level) {
-    data = fs::temp_directory_path() / ("beeline_scaling_bench_" + std::to_string(::getpid()));
-    fs::remove_all(data);
-    engine::Resources::SetRoot(fs::path(BEELINE_SOURCE_DIR) / "assets");
-    engine::Application::SetPersistentDataPath(data);
-    engine::Log::SetEnabled(false);
-    engine::Random::InitState(20261223);
-    world = std::make_unique<engine::World>();
-    world->System<engine::InputSystem>().SetScreenSize(540, 960);
-    (void)Base::B_CES_CentralEventSystem::CentralEventSystemStrapping();
-    world->CreateObject("LevelHolder");
-    game = &world->CreateObject("GameManager").AddComponent<Base::B_GM_GameManager>();
-    (void)game->ManagerStrapping();
-    engine::SceneObject& rig = world->Instantiate("Prefabs/CameraRig");
-    if (auto* cameras = rig.GetComponentInChildren<Base::B_CF_Main_CameraFunctions>()) (void)cameras->ManagerStrapping();
-    world->Instantiate("Prefabs/Effects");
-    Base::SaveSystem::SetData(Enum_Saves::MainSave, Enum_MainSave::TutorialPlayed, 1);
-    Base::SaveSystem::SetData(Enum_Saves::MainSave, Enum_MainSave::PlayerLevel, kMainLevel);
-    auto& levels = world->CreateObject("LevelManager").AddComponent<Base::B_LC_LevelManager>();
-    (void)levels.ManagerStrapping();
-    if (level) levels.MainLevels[kMainLevel] = std::move(level);
-    levels.LoadInLevel(kMainLevel);
-    world->Tick(kDt);
-    world->Tick(kDt);
-  }
-  ~HeadlessGame() {
-    world.reset();
-    std::error_code ec;
-    fs::remove_all(data, ec);
-  }
-  PlayerMain* player() const { return world->FindObjectOfType<PlayerMain>(); }
-};
-
-// A finger sweeping from side to side, as a player steers.
-struct Finger {
-  glm::vec2 at{270, 700};
-  int frame = 0;
-  void Down(engine::World& w) { w.System<engine::InputSystem>().PointerDown(at); }
-  void Move(engine::World& w) {
-    at.x = 270.0f + 150.0f * std::sin(static_cast<float>(frame++) * 0.05f);
-    w.System<engine::InputSystem>().PointerMove(at);
-  }
-};
 }  // namespace
 
 // The game logic of a frame with a swarm of `followers` behind the bee, every collider
 // taken out so that no physics is stepped (the figure the frame budget is set in).
 static void BM_Scaling_Swarm(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
-  HeadlessGame g(nullptr);
+  HeadlessGame g(kMainLevel, false);
   engine::World& w = *g.world;
   PlayerMain* player = g.player();
   auto* follower = player->GetComponent<engine::SplineFollower>();
@@ -199,7 +142,7 @@ static void BM_Scaling_TrackObjects(benchmark::State& state) {
   double seconds = 0;
   long long frames = 0, allocations = 0;
   for (auto _ : state) {
-    HeadlessGame g(LongerLevel(objects / 72));
+    HeadlessGame g(kMainLevel, false, LongerLevel(objects / 72));
     engine::World& w = *g.world;
     g.game->StartGame();
     Finger finger;

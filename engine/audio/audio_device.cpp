@@ -103,6 +103,10 @@ std::unique_ptr<AudioDevice> AudioDevice::OpenOutput(int voices) {
   if (!backend->device) return quiet("no audio output device");
   const ALCint attributes[] = {ALC_REFRESH, kRefreshHz, 0};
   backend->context = alcCreateContext(backend->device, attributes);
+  // The refresh is a wish, but emscripten's OpenAL (on the browser's Web Audio, which
+  // mixes in quanta of its own) refuses a context asked with any attribute it does not
+  // know: without this second ask the browser build was silent.
+  if (!backend->context) backend->context = alcCreateContext(backend->device, nullptr);
   if (!backend->context) return quiet("the audio device refused a context");
   return std::unique_ptr<AudioDevice>(new AudioDevice(Kind::Output, std::move(backend), voices));
 }

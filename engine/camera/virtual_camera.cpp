@@ -18,13 +18,19 @@ void VirtualCamera::Fields(FieldList<VirtualCamera>& f) {
 
 FollowOffset* VirtualCamera::Body() const {
   if (FollowOffset* b = body_.get(); b && !b->isDestroyRequested()) return b;
+  const std::size_t count = gameObject().components().size();
+  if (count == bodySearched_) return nullptr;
   body_ = GetComponent<FollowOffset>();
+  bodySearched_ = body_ ? kNotSearched : count;
   return body_.get();
 }
 
 PerlinNoise* VirtualCamera::Noise() const {
   if (PerlinNoise* n = noise_.get(); n && !n->isDestroyRequested()) return n;
+  const std::size_t count = gameObject().components().size();
+  if (count == noiseSearched_) return nullptr;
   noise_ = GetComponent<PerlinNoise>();
+  noiseSearched_ = noise_ ? kNotSearched : count;
   return noise_.get();
 }
 

@@ -58,6 +58,10 @@ class VirtualCamera : public Component {
   // Found once rather than searched for every frame; looked for again once gone.
   mutable Ref<FollowOffset> body_;
   mutable Ref<PerlinNoise> noise_;
+  // How many components the object had when a search found no body or no noise: a camera
+  // without one looks again only once its object gained or lost a component.
+  mutable std::size_t bodySearched_ = kNotSearched, noiseSearched_ = kNotSearched;
+  static constexpr std::size_t kNotSearched = ~std::size_t{0};
 };
 
 }  // namespace engine

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/frame_pool.h"
+
 namespace engine {
 
 class Component;
@@ -39,6 +41,8 @@ class [[nodiscard]] Routine {
     RoutineScheduler* scheduler = nullptr;
     std::uint32_t slot = 0;
     Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+    static void* operator new(std::size_t size) { return FramePool::Allocate(size); }
+    static void operator delete(void* frame, std::size_t size) noexcept { FramePool::Free(frame, size); }
     std::suspend_always initial_suspend() noexcept { return {}; }
     std::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}

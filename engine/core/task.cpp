@@ -43,13 +43,27 @@ void DelayQueue::Add(double due, std::coroutine_handle<> h) { waits_.push_back({
 
 void DelayQueue::ResumeDue(double now) {
   if (waits_.empty()) return;
+  // A stable split by hand: std::stable_partition takes a heap buffer on every call.
   std::vector<Wait> due;
-  auto split = std::stable_partition(waits_.begin(), waits_.end(), [now](const Wait& w) { return w.due > now + 1e-6; });
-  due.assign(split, waits_.end());
-  waits_.erase(split, waits_.end());
+  due.swap(spare_);
+  due.clear();
+  std::size_t kept = 0;
+  for (const Wait& w : waits_) {
+    if (w.due > now + 1e-6)
+      waits_[kept++] = w;
+    else
+      due.push_back(w);
+  }
+  waits_.resize(kept);
+  if (due.empty()) {
+    spare_.swap(due);
+    return;
+  }
   std::sort(due.begin(), due.end(),
             [](const Wait& a, const Wait& b) { return a.due != b.due ? a.due < b.due : a.order < b.order; });
   for (auto& w : due) w.h.resume();
+  // A wait resumed above may have run this queue again and kept its own buffer.
+  if (spare_.capacity() < due.capacity()) spare_.swap(due);
 }
 
 }  // namespace engine

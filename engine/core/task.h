@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/frame_pool.h"
+
 namespace engine {
 
 namespace detail {
@@ -44,20 +46,20 @@ class [[nodiscard]] Task {
   static Task Completed()
     requires std::is_void_v<T>
   {
-    auto s = std::make_shared<detail::TaskState<void>>();
+    auto s = std::allocate_shared<detail::TaskState<void>>(FramePoolAllocator<detail::TaskState<void>>());
     s->done = true;
     return Task(std::move(s));
   }
   template <class U = T>
     requires(!std::is_void_v<U>)
   static Task FromResult(U value) {
-    auto s = std::make_shared<detail::TaskState<T>>();
+    auto s = std::allocate_shared<detail::TaskState<T>>(FramePoolAllocator<detail::TaskState<T>>());
     s->value.emplace(std::move(value));
     s->done = true;
     return Task(std::move(s));
   }
   static Task FromException(std::exception_ptr error) {
-    auto s = std::make_shared<detail::TaskState<T>>();
+    auto s = std::allocate_shared<detail::TaskState<T>>(FramePoolAllocator<detail::TaskState<T>>());
     s->error = std::move(error);
     s->done = true;
     return Task(std::move(s));
@@ -114,7 +116,9 @@ struct TaskFinalAwaiter {
 
 template <class T>
 struct TaskPromiseBase {
-  std::shared_ptr<TaskState<T>> state = std::make_shared<TaskState<T>>();
+  std::shared_ptr<TaskState<T>> state = std::allocate_shared<TaskState<T>>(FramePoolAllocator<TaskState<T>>());
+  static void* operator new(std::size_t size) { return FramePool::Allocate(size); }
+  static void operator delete(void* frame, std::size_t size) noexcept { FramePool::Free(frame, size); }
   Task<T> get_return_object() { return Task<T>(state); }
   std::suspend_never initial_suspend() noexcept { return {}; }
   TaskFinalAwaiter final_suspend() noexcept { return TaskFinalAwaiter{state}; }
@@ -158,6 +162,9 @@ class DelayQueue {
     std::coroutine_handle<> h;
   };
   std::vector<Wait> waits_;
+  // The waits due in a frame are gathered here; kept between frames so that a frame in
+  // which something is due does not allocate.
+  std::vector<Wait> spare_;
   std::uint64_t next_ = 0;
 };
 

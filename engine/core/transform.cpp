@@ -72,21 +72,22 @@ Transform& Transform::root() {
 glm::vec3 Transform::localEulerAngles() const { return ToEuler(localRotation_); }
 void Transform::SetLocalEulerAngles(const glm::vec3& degrees) {
   localRotation_ = Euler(degrees);
-  Touch();
+  Touch(kTurnedStale);
 }
 
-void Transform::MarkStale() {
-  stale_ = kAllStale;
+void Transform::MarkStale(std::uint8_t parts) {
+  stale_ |= parts;
   if (watcher_ && !moveTold_) {
     moveTold_ = true;
     watcher_->TransformMoved(watchTag_);
   }
+  const std::uint8_t below = parts | kPositionStale;
   for (Transform* child : children_)
-    if (child->stale_ != kAllStale) child->MarkStale();
+    if ((child->stale_ & below) != below) child->MarkStale(below);
 }
 
 void Transform::MarkSynced() const {
-  if (stale_ == kAllStale) (void)localToWorldMatrix();
+  if (stale_ & kMatrixStale) (void)localToWorldMatrix();
   moveTold_ = false;
 }
 
@@ -128,12 +129,12 @@ glm::vec3 Transform::lossyScale() const {
 
 void Transform::SetPosition(const glm::vec3& world) {
   localPosition_ = parent_ ? glm::vec3(parent_->worldToLocalMatrix() * glm::vec4(world, 1.0f)) : world;
-  Touch();
+  Touch(kMovedStale);
 }
 
 void Transform::SetRotation(const glm::quat& world) {
   localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * world : world);
-  Touch();
+  Touch(kTurnedStale);
 }
 
 glm::vec3 Transform::eulerAngles() const { return ToEuler(rotation()); }
@@ -157,7 +158,7 @@ void Transform::LookAt(const glm::vec3& target, const glm::vec3& worldUp) {
 
 void Transform::Rotate(const glm::vec3& eulerDegrees) {
   localRotation_ = glm::normalize(localRotation_ * Euler(eulerDegrees));
-  Touch();
+  Touch(kTurnedStale);
 }
 
 glm::quat Transform::Euler(const glm::vec3& d) {

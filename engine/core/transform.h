@@ -39,15 +39,21 @@ class Transform final : public Object {
   const glm::vec3& localScale() const { return localScale_; }
   void SetLocalPosition(const glm::vec3& p) {
     localPosition_ = p;
-    Touch();
+    Touch(kMovedStale);
   }
   void SetLocalRotation(const glm::quat& r) {
     localRotation_ = glm::normalize(r);
-    Touch();
+    Touch(kTurnedStale);
+  }
+  // Both at once: the subtree is marked once instead of twice.
+  void SetLocalPositionAndRotation(const glm::vec3& p, const glm::quat& r) {
+    localPosition_ = p;
+    localRotation_ = glm::normalize(r);
+    Touch(kMovedStale | kTurnedStale);
   }
   void SetLocalScale(const glm::vec3& s) {
     localScale_ = s;
-    Touch();
+    Touch(kScaledStale);
   }
   glm::vec3 localEulerAngles() const;
   void SetLocalEulerAngles(const glm::vec3& degrees);
@@ -119,15 +125,22 @@ class Transform final : public Object {
   friend class World;
   explicit Transform(SceneObject& owner);
   void DetachFromParent();
-  void Touch() {
-    changeStamp_ = ++latestChangeStamp_;
-    if (stale_ != kAllStale) MarkStale();
-  }
   // The world placement is kept per part and worked out again on the first read after
-  // this transform or an ancestor changed. A part is fresh only when the parent's part it
-  // is made from is fresh, so a transform with every part stale has a stale subtree.
+  // this transform or an ancestor changed the inputs of that part. A part is fresh only
+  // when the parent's part it is made from is fresh (matrix and position from the parent's
+  // matrix, rotation from its rotation, scale from its scale), so a part stale here has
+  // its dependent parts stale in the whole subtree and marking can stop there.
   enum : std::uint8_t { kMatrixStale = 1, kPositionStale = 2, kRotationStale = 4, kScaleStale = 8, kAllStale = 15 };
-  void MarkStale();
+  // What a change of the local position, turn or size makes stale in the transform itself;
+  // below it the position goes stale too (the transform's matrix moved it).
+  static constexpr std::uint8_t kMovedStale = kMatrixStale | kPositionStale;
+  static constexpr std::uint8_t kTurnedStale = kMatrixStale | kRotationStale;
+  static constexpr std::uint8_t kScaledStale = kMatrixStale | kScaleStale;
+  void Touch(std::uint8_t own = kAllStale) {
+    changeStamp_ = ++latestChangeStamp_;
+    if ((stale_ & own) != own) MarkStale(own);
+  }
+  void MarkStale(std::uint8_t parts);
 
   static inline std::uint64_t latestChangeStamp_ = 0;
 
@@ -139,7 +152,7 @@ class Transform final : public Object {
   glm::vec3 localScale_{1.0f};
   std::uint64_t changeStamp_ = ++latestChangeStamp_;
   mutable std::uint8_t stale_ = kAllStale;
-  // Told to the watcher since its last MarkSynced. Never clear while every part is stale,
+  // Told to the watcher since its last MarkSynced. Never clear while the matrix is stale,
   // so a move stopped at a stale subtree has reached every watcher in it already.
   mutable bool moveTold_ = true;
   std::uint32_t watchTag_ = 0;

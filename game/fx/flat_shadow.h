@@ -1,4 +1,7 @@
 #pragma once
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
 #include "engine/core/component.h"
 
 namespace engine {
@@ -15,4 +18,11 @@ class FlatShadow : public engine::Component {
   void LateUpdate() override;
 
   static void Fields(engine::FieldList<FlatShadow>& f);
+
+ private:
+  // What the placement was last worked out from: a bee that only moves (a pickup bobbing
+  // on the track) leaves its shadow's local placement as it is.
+  glm::quat placedTurn_{0.0f, 0.0f, 0.0f, 0.0f};
+  glm::vec3 placedSize_{0.0f};
+  float placedDrop_ = 0.0f;
 };

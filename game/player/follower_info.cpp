@@ -25,11 +25,18 @@ void FollowerInfo::Follow(const glm::vec3& pos) {
 glm::vec3 FollowerInfo::Follow(const glm::vec3& pos, const ParentSpace& space) {
   engine::Transform* t = _transform.get();
   if (!t) return pos;
+  const glm::vec3 next = Step(pos, space);
+  space.SetWorld(*t, next);
+  return next;
+}
+
+glm::vec3 FollowerInfo::Step(const glm::vec3& pos, const ParentSpace& space) {
+  engine::Transform* t = _transform.get();
+  if (!t) return pos;
   const glm::vec3 target = pos + offset;
   const float k = std::clamp(engine::Time::deltaTime * 5.0f, 0.0f, 1.0f);
   const glm::vec3 p = space.World(*t);
   const glm::vec3 next = p + (target - p) * k;
-  space.SetWorld(*t, next);
   if (++limit >= RandomPositionChangeLimit) {
     offset.x = engine::Random::Range(-3.0f, 3.0f);
     offset.y = engine::Random::Range(-3.0f, 3.0f);

@@ -25,6 +25,12 @@ struct ParentSpace {
   void SetWorldRotation(engine::Transform& t, const glm::quat& world) const {
     t.SetLocalRotation(parent ? inverseRotation * world : world);
   }
+  void SetWorldPlacement(engine::Transform& t, const glm::vec3& position, const glm::quat& rotation) const {
+    if (parent)
+      t.SetLocalPositionAndRotation(glm::vec3(toLocal * glm::vec4(position, 1.0f)), inverseRotation * rotation);
+    else
+      t.SetLocalPositionAndRotation(position, rotation);
+  }
 };
 
 // One member of the player's swarm: the pickup's own transform, chasing a past position
@@ -48,4 +54,7 @@ class FollowerInfo {
   // The same, with the placement of the follower's parent already read; returns the
   // follower's new world position.
   glm::vec3 Follow(const glm::vec3& pos, const ParentSpace& space);
+  // Where that step leads, without placing the follower there (the caller places it
+  // together with its turn); the offset is drawn again as Follow does.
+  glm::vec3 Step(const glm::vec3& pos, const ParentSpace& space);
 };

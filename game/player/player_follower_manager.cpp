@@ -4,6 +4,7 @@
 
 #include "engine/core/random.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/world.h"
 #include "engine/platform/log.h"
 #include "engine/tween/tweens.h"
 #include "game/audio/sound_manager.h"
@@ -19,6 +20,11 @@ void PlayerFollowerManager::Setup(PlayerMain& playerMain) {
     engine::Log::Warning("PlayerFollowerManager: Limit must be at least 1; using 1");
     Limit = 1;
   }
+  // Room for every pickup of the level that can join, so a join does not allocate (the
+  // history grows with the swarm).
+  const std::size_t joinable = std::max<std::size_t>(world().FindObjectsOfType<IFollower>().size(), 32);
+  Followers.reserve(joinable);
+  Positions.reserve(15 * joinable + 16);
   ReserveHistory();
   playerMain.OnEndReachedAction.Add(ModuleAction::Bind<&PlayerFollowerManager::EndGameDance>(*this));
 }
@@ -55,9 +61,17 @@ void PlayerFollowerManager::MoveFollowers(const glm::vec3& playerPosition) {
     // Right after a knock-back the history is shorter than the swarm needs; a follower
     // whose entry does not exist yet holds its place.
     const std::size_t entry = 8 * (i + 1);
-    const glm::vec3 at = entry < Positions.size() ? follower.Follow(Positions[entry], space) : space.World(*t);
+    const bool moves = entry < Positions.size();
+    const glm::vec3 at = moves ? follower.Step(Positions[entry], space) : space.World(*t);
     const glm::vec3 toPlayer = playerPosition - at;
-    if (glm::dot(toPlayer, toPlayer) >= 1e-12f) space.SetWorldRotation(*t, engine::Transform::LookRotationUp(toPlayer));
+    const bool turns = glm::dot(toPlayer, toPlayer) >= 1e-12f;
+    // Moved and turned in one change, so the follower's subtree is marked once.
+    if (moves && turns)
+      space.SetWorldPlacement(*t, at, engine::Transform::LookRotationUp(toPlayer));
+    else if (moves)
+      space.SetWorld(*t, at);
+    else if (turns)
+      space.SetWorldRotation(*t, engine::Transform::LookRotationUp(toPlayer));
   }
 }
 

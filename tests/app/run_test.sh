@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The beeline program as a user runs it: a recorded run replays to the same level hashes,
-# broken game data ends the boot with one line and exit 3, and --verbose keeps the log.
+# broken game data ends the boot with one line and exit 3, --verbose keeps the log, and
+# --skill makes the autopilot clumsier.
 #   run_test.sh BEELINE SOURCE_DIR
 set -uo pipefail
 GAME="$1"
@@ -69,6 +70,19 @@ grep -q "^beeline: broken game data: .*Tutorial02.json: .*: TrackPlacement: fiel
 grep -q "Level Loaded" "$WORK/v.err" || fail "--verbose did not keep the log on after the boot"
 "$GAME" --headless --autopilot --levels 1 --data-dir "$WORK/q" >/dev/null 2>"$WORK/q.err" || fail "quiet run exited with $?"
 grep -q "Level Loaded" "$WORK/q.err" && fail "without --verbose the log was on after the boot"
+
+# --skill: a value outside 0..1 is a bad command line; at 0 the autopilot gathers fewer
+# followers than at its default.
+for bad in 1.5 -0.1 x ""; do
+  "$GAME" --headless --autopilot --skill "$bad" >/dev/null 2>"$WORK/skill.err"
+  code=$?
+  [ "$code" -eq 2 ] && grep -q "^.*--skill needs a number from 0 to 1" "$WORK/skill.err" \
+    || { fail "--skill \"$bad\" exited with $code"; cat "$WORK/skill.err"; }
+done
+followers() { sed -n 's/^level [A-Za-z0-9]*: followers \([0-9]*\),.*/\1/p' | head -1; }
+best=$("$GAME" --headless --autopilot --levels 1 --data-dir "$WORK/s1" 2>/dev/null | followers)
+clumsy=$("$GAME" --headless --autopilot --levels 1 --skill 0 --data-dir "$WORK/s0" 2>/dev/null | followers)
+[ -n "$best" ] && [ -n "$clumsy" ] && [ "$clumsy" -lt "$best" ] || fail "--skill 0 gathered ${clumsy:-?} followers, the default ${best:-?}"
 
 [ "$failures" -eq 0 ] && echo "all run tests passed"
 exit "$failures"

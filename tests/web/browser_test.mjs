@@ -45,8 +45,9 @@ after(async () => {
 });
 
 // A phone page that records its console; `errors` gathers console errors and page errors.
-async function phonePage() {
-  const page = await browser.newPage();
+// In `context` (a browser context of its own) it starts with no stored progress or settings.
+async function phonePage(context = browser) {
+  const page = await context.newPage();
   await page.emulate({ viewport: PHONE, userAgent: 'Mozilla/5.0 (Linux; Android 14; Pixel) Mobile Chrome/120 Safari/537.36' });
   const log = [], errors = [];
   page.on('console', (m) => { log.push(m.text()); if (m.type() === 'error') errors.push(m.text()); });
@@ -73,6 +74,47 @@ const startButton = async (page) => {
   const t = await page.evaluate(() => Module.ccall('beeline_start_button', 'string', ['number'], [devicePixelRatio]));
   return t ? t.split(' ').map(Number) : null;
 };
+
+const settingsSwitch = async (page, setting) => {
+  const t = await page.evaluate((s) => Module.ccall('beeline_settings_switch', 'string', ['string', 'number'], [s, devicePixelRatio]),
+    setting);
+  return t ? t.split(' ').map(Number) : null;
+};
+
+// Runs in the page before its scripts: every navigator.vibrate call is kept in
+// beelineVibrations (nothing vibrates), every AudioContext made is kept in
+// beelineAudio.contexts, and beelineAudio.started counts the sound sources started.
+// With `vibrate` false the page has no Vibration API at all, as in Safari.
+function watchSoundAndTouch(vibrate) {
+  window.beelineVibrations = [];
+  if (vibrate) Navigator.prototype.vibrate = function (pattern) { window.beelineVibrations.push(pattern); return true; };
+  else delete Navigator.prototype.vibrate;
+  const audio = (window.beelineAudio = { contexts: [], started: 0 });
+  const Real = window.AudioContext;
+  window.AudioContext = class extends Real {
+    constructor(...args) { super(...args); audio.contexts.push(this); }
+  };
+  const start = AudioBufferSourceNode.prototype.start;
+  AudioBufferSourceNode.prototype.start = function (...args) { audio.started += 1; return start.apply(this, args); };
+}
+
+// Lets the autopilot play `levels` levels at skill 0 (it is late, off aim, and now and then
+// flies into a knock-back) after a key press, the first gesture the page sees. What its
+// level lines count, summed: {followers, knockBacks}.
+async function autoplay(page, levels) {
+  await page.goto(base + `?autopilot&levels=${levels}&skill=0&trace`, { waitUntil: 'load' });
+  await page.waitForLine(/^state: Start/);
+  await page.keyboard.press('KeyX');  // no key of the game's
+  const finished = new RegExp(`^beeline: the autopilot finished ${levels} of ${levels} levels`);
+  await waitFor(() => page.errors.length > 0 || page.log.some((l) => finished.test(l)), levels * 150000, finished);
+  assert.deepEqual(page.errors, [], 'no console or page errors while it played');
+  const sum = { followers: 0, knockBacks: 0 };
+  for (const l of page.log) {
+    const m = /^level \w+: followers (\d+), knock-backs (\d+)/.exec(l);
+    if (m) { sum.followers += Number(m[1]); sum.knockBacks += Number(m[2]); }
+  }
+  return sum;
+}
 
 // Colour statistics of the canvas as drawn.
 const canvasPixels = (page) => page.evaluate(() => {
@@ -167,4 +209,50 @@ test('without WebGL 2 the page says so', async () => {
   const text = await page.$eval('#message', (m) => (getComputedStyle(m).display !== 'none' ? m.textContent : ''));
   assert.match(text, /WebGL 2/);
   await page.close();
+});
+
+test('autoplayed levels are heard and felt: Web Audio runs after the first gesture, pickups and knock-backs vibrate, the switch stops it', async (t) => {
+  const context = await browser.createBrowserContext();
+  const page = await phonePage(context);
+  await page.evaluateOnNewDocument(watchSoundAndTouch, true);
+  const played = await autoplay(page, 2);
+  const felt = await page.evaluate(() => window.beelineVibrations);
+  const count = (ms) => felt.filter((v) => v === ms).length;
+  assert.ok(played.followers > 0, `the levels had pickups: ${JSON.stringify(played)}`);
+  assert.ok(count(12) >= played.followers, `each pickup vibrates softly, 12 ms (${count(12)} for ${played.followers} followers)`);
+  assert.equal(count(40), played.knockBacks, 'each knock-back vibrates firmly, 40 ms');
+  assert.equal(count(12) + count(40), felt.length, `nothing else vibrates: ${felt}`);
+  if (played.knockBacks === 0) t.diagnostic('the autopilot flew into no knock-back this time');
+  const heard = await page.evaluate(() => ({ contexts: beelineAudio.contexts.map((c) => c.state), started: beelineAudio.started }));
+  assert.deepEqual(heard.contexts, ['running'], 'one AudioContext, running after the gesture');
+  assert.ok(heard.started > played.followers, `the levels' sounds were started (${heard.started} sources)`);
+  t.diagnostic(`${heard.started} Web Audio sources started; ${count(12)} soft and ${count(40)} firm vibrations`);
+
+  // The vibration switch turned off on the main menu, as a player taps it: nothing is felt.
+  page.log.length = 0;
+  await page.goto(base + '?trace', { waitUntil: 'load' });
+  await page.waitForLine(/^state: Start/);
+  await waitFor(() => settingsSwitch(page, 'Vibration'), 20000, 'the vibration switch on screen');
+  await new Promise((r) => setTimeout(r, 1500));  // the menu slides in
+  const [x, y] = await settingsSwitch(page, 'Vibration');
+  await page.touchscreen.tap(x, y);
+  const stored = () => page.evaluate(() => FS.readFile('/data/prefs.json', { encoding: 'utf8' }));
+  await waitFor(async () => /"Settings.Vibration": 0/.test(await stored()), 10000, 'the switch stored');
+  await waitSaved(page);
+  page.log.length = 0;
+  const again = await autoplay(page, 1);
+  assert.ok(again.followers > 0, `the level had pickups: ${JSON.stringify(again)}`);
+  assert.deepEqual(await page.evaluate(() => window.beelineVibrations), [], 'switched off, nothing vibrates');
+  assert.deepEqual(page.errors, [], 'no console errors');
+  await context.close();
+});
+
+test('without a Vibration API a level plays to its end, with nothing asked of the page', async () => {
+  const context = await browser.createBrowserContext();
+  const page = await phonePage(context);
+  await page.evaluateOnNewDocument(watchSoundAndTouch, false);
+  const played = await autoplay(page, 1);
+  assert.ok(played.followers > 0, `the level had pickups: ${JSON.stringify(played)}`);
+  assert.deepEqual(page.errors, [], 'no console or page errors');
+  await context.close();
 });

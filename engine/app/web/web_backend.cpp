@@ -11,6 +11,7 @@
 #include "engine/app/web/web_storage.h"
 #include "engine/core/world.h"
 #include "engine/input/input_system.h"
+#include "engine/platform/haptics.h"
 #include "engine/platform/log.h"
 #include "engine/render/gl.h"
 #include "engine/render/render_system.h"
@@ -93,6 +94,19 @@ const char* OnBeforeUnload(int, const void*, void* user) {
   return nullptr;  // no prompt
 }
 
+// The Vibration API, where the browser has one (Chrome on Android does; Safari and the
+// desktop browsers' Firefox do not): without it Haptics keeps no backend, so the game
+// asks for nothing. The API has no strength, only a length.
+void UseBrowserVibration() {
+  const bool has = EM_ASM_INT({ return typeof navigator !== 'undefined' && typeof navigator.vibrate === 'function'; });
+  if (!has) return;
+  // Before the page's first tap or key Chrome refuses the call and logs an error for each;
+  // a player has tapped start by then, a page the autopilot plays may not have been touched.
+  Haptics::SetBackend([](int milliseconds, float) {
+    EM_ASM({ if (!navigator.userActivation || navigator.userActivation.hasBeenActive) navigator.vibrate($0); }, milliseconds);
+  });
+}
+
 }  // namespace
 
 std::unique_ptr<WebBackend> WebBackend::Create(const std::string& canvas, std::string& error) {
@@ -120,10 +134,12 @@ std::unique_ptr<WebBackend> WebBackend::Create(const std::string& canvas, std::s
     return nullptr;
   }
   b->RegisterEvents();
+  UseBrowserVibration();
   return b;
 }
 
 WebBackend::~WebBackend() {
+  Haptics::SetBackend(nullptr);
   if (context_ > 0) {
     renderer_.reset();
     emscripten_webgl_destroy_context(context_);

@@ -122,3 +122,31 @@ TEST(VirtualCameraAuthored, ARigTemplate_WiresTargetsBodyAndLens) {
   glm::vec3 toBee = glm::normalize(glm::vec3(0, 0, 20) - v->transform().position());
   EXPECT_LT(glm::dot(v->transform().up(), toBee), -0.05f);
 }
+
+// A camera that ran without a body or noise takes up one added later, and lets go of a
+// body that was removed.
+TEST(VirtualCameraParts, ABodyOrNoiseAddedLater_IsUsed_ARemovedBodyIsDropped) {
+  World world;
+  SceneObject& bee = world.CreateObject("Bee");
+  bee.transform().SetPosition({0, 0, 50});
+  SceneObject& o = world.CreateObject("Vcam");
+  auto& vcam = o.AddComponent<VirtualCamera>();
+  vcam.follow = &bee.transform();
+  for (int i = 0; i < 3; ++i) world.Tick(kDt);
+  EXPECT_EQ(vcam.State().position, glm::vec3(0)) << "no body: the camera stays";
+  auto& body = o.AddComponent<FollowOffset>();
+  body.followOffset = {0, 8.5f, -10};
+  body.damping = glm::vec3(0);
+  world.Tick(kDt);
+  EXPECT_NEAR(glm::length(vcam.State().position - glm::vec3(0, 8.5f, 40)), 0.0f, 1e-3f);
+  auto& noise = o.AddComponent<PerlinNoise>();
+  noise.amplitudeGain = 3.0f;
+  world.Tick(kDt);
+  world.Tick(kDt);
+  EXPECT_GT(glm::length(vcam.State().position - vcam.transform().position()), 1e-4f) << "the noise shakes it";
+  world.Destroy(body);
+  world.Tick(kDt);
+  bee.transform().SetPosition({0, 0, 80});
+  world.Tick(kDt);
+  EXPECT_NEAR(vcam.transform().position().z, 40.0f, 1e-3f) << "the removed body no longer places it";
+}

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include <glm/gtc/epsilon.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -165,4 +167,99 @@ TEST(Transform, KeptWorldPlacement_FollowsEveryChangeAboveIt) {
     EXPECT_EQ(l.lossyScale(), WalkedScale(l));
     EXPECT_EQ(l.position(), glm::vec3(WalkedMatrix(*l.parent()) * glm::vec4(l.localPosition(), 1.0f)));
   }
+}
+
+// A change marks only the parts it reaches (a move leaves turns and sizes below kept), so
+// runs of changes on different levels, each followed by reads of only some parts, must
+// still leave every part of the leaf equal to a walk up the hierarchy.
+TEST(Transform, KeptParts_AfterRunsOfMovesTurnsAndSizes_MatchAWalk) {
+  using Change = void (*)(Transform&);
+  const Change move = [](Transform& t) { t.SetLocalPosition(t.localPosition() + glm::vec3(1, -2, 0.5f)); };
+  const Change turn = [](Transform& t) { t.SetLocalRotation(t.localRotation() * Transform::Euler({5, 25, -10})); };
+  const Change size = [](Transform& t) { t.SetLocalScale(t.localScale() * glm::vec3(1.5f, 0.5f, 2)); };
+  const Change both = [](Transform& t) {
+    t.SetLocalPositionAndRotation(t.localPosition() + glm::vec3(0, 1, 2), t.localRotation() * Transform::Euler({0, 40, 0}));
+  };
+  enum Read { kTurnOnly, kPositionOnly, kScaleOnly, kEverything };
+  struct Step {
+    int level;  // 0 root, 1 middle, 2 leaf
+    Change change;
+    Read read;  // what of the middle and the leaf is read after the change
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      {"root moves with turns kept, then turns", {{0, move, kTurnOnly}, {0, turn, kEverything}}},
+      {"middle moves, then the root turns", {{1, move, kPositionOnly}, {0, turn, kEverything}}},
+      {"root sizes with positions kept, then the middle turns", {{0, size, kPositionOnly}, {1, turn, kEverything}}},
+      {"leaf turns, the middle moves, the root sizes", {{2, turn, kTurnOnly}, {1, move, kScaleOnly}, {0, size, kEverything}}},
+      {"middle moved and turned at once, then moved", {{1, both, kTurnOnly}, {1, move, kTurnOnly}, {0, both, kEverything}}},
+      {"leaf moved and turned at once, then the middle sizes", {{2, both, kPositionOnly}, {1, size, kEverything}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    World world;
+    auto& root = world.CreateObject("root");
+    auto& middle = world.CreateObject("middle", &root.transform());
+    auto& leaf = world.CreateObject("leaf", &middle.transform());
+    root.transform().SetLocalPosition({10, 0, 0});
+    root.transform().SetLocalRotation(Transform::Euler({0, 90, 0}));
+    middle.transform().SetLocalPosition({0, 1, 1});
+    middle.transform().SetLocalScale({1, 2, 1});
+    leaf.transform().SetLocalPosition({0, 0, 3});
+    leaf.transform().SetLocalRotation(Transform::Euler({20, 0, 0}));
+    Transform* levels[] = {&root.transform(), &middle.transform(), &leaf.transform()};
+    Transform& l = leaf.transform();
+    (void)l.localToWorldMatrix(), (void)l.position(), (void)l.rotation(), (void)l.lossyScale();
+    for (const Step& s : c.steps) {
+      s.change(*levels[s.level]);
+      for (Transform* t : {&middle.transform(), &l}) {
+        if (s.read == kTurnOnly || s.read == kEverything) {
+          EXPECT_EQ(t->rotation(), WalkedRotation(*t));
+        }
+        if (s.read == kPositionOnly || s.read == kEverything) {
+          EXPECT_EQ(t->position(), glm::vec3(WalkedMatrix(*t->parent()) * glm::vec4(t->localPosition(), 1.0f)));
+        }
+        if (s.read == kScaleOnly || s.read == kEverything) {
+          EXPECT_EQ(t->lossyScale(), WalkedScale(*t));
+        }
+        if (s.read == kEverything) {
+          EXPECT_EQ(t->localToWorldMatrix(), WalkedMatrix(*t));
+        }
+      }
+    }
+  }
+}
+
+// A watcher hears of the first change of its transform's world placement after each sync,
+// whichever part the change reaches and whatever was read in between, and only once.
+TEST(Transform, Watcher_ToldOnceOfTheFirstMoveAfterEachSync_WhateverPartChanged) {
+  struct Counter final : Transform::Watcher {
+    int told = 0;
+    void TransformMoved(std::uint32_t) override { ++told; }
+  } counter;
+  World world;
+  auto& root = world.CreateObject("root");
+  auto& middle = world.CreateObject("middle", &root.transform());
+  auto& leaf = world.CreateObject("leaf", &middle.transform());
+  Transform& l = leaf.transform();
+  l.SetWatcher(&counter, 7);
+  l.MarkSynced();
+  root.transform().SetLocalRotation(Transform::Euler({0, 30, 0}));
+  EXPECT_EQ(counter.told, 1) << "a turn above";
+  root.transform().SetLocalPosition({1, 0, 0});
+  EXPECT_EQ(counter.told, 1) << "told already since the last sync";
+  l.MarkSynced();
+  (void)l.rotation();
+  root.transform().SetLocalPosition({2, 0, 0});
+  EXPECT_EQ(counter.told, 2) << "a move above with the turn kept";
+  l.MarkSynced();
+  middle.transform().SetLocalScale({2, 2, 2});
+  middle.transform().SetLocalPositionAndRotation({0, 1, 0}, Transform::Euler({10, 0, 0}));
+  EXPECT_EQ(counter.told, 3) << "a size change above, once";
+  l.MarkSynced();
+  l.SetLocalRotation(Transform::Euler({0, 0, 5}));
+  EXPECT_EQ(counter.told, 4) << "its own turn";
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/scene_object.h"
@@ -28,4 +30,37 @@ TEST(FlatShadow, UnderARollingSmallBee_LiesFlatStraightBelow_TurnedWithTheHeadin
   EXPECT_NEAR(up.y, 1.0f, 1e-4f) << "flat on the ground";
   const glm::vec3 f = shadow.transform().forward();
   EXPECT_NEAR(glm::degrees(std::atan2(f.x, f.z)), 30.0f, 0.5f);
+}
+
+// A bee that only moves keeps its shadow's local placement; one that turns or grows
+// afterwards gets its shadow placed again, still flat and straight below.
+TEST(FlatShadow, UnderABeeThatMovesThenTurnsAndGrows_StaysFlatStraightBelow) {
+  engine::World world;
+  engine::SceneObject& bee = world.CreateObject("Bee");
+  bee.transform().SetEulerAngles({10.0f, 0.0f, 25.0f});
+  engine::SceneObject& shadow = world.CreateObject("Shadow", &bee.transform());
+  shadow.AddComponent<FlatShadow>().drop = 0.5f;
+  const auto expectBelow = [&](float size, float headingDegrees) {
+    const glm::vec3 b = bee.transform().position();
+    const glm::vec3 p = shadow.transform().position();
+    EXPECT_NEAR(p.x, b.x, 1e-4f);
+    EXPECT_NEAR(p.z, b.z, 1e-4f);
+    EXPECT_NEAR(p.y, b.y - 0.5f * size, 1e-4f);
+    EXPECT_NEAR((shadow.transform().rotation() * glm::vec3(0, 1, 0)).y, 1.0f, 1e-4f);
+    const glm::vec3 f = shadow.transform().forward();
+    EXPECT_NEAR(glm::degrees(std::atan2(f.x, f.z)), headingDegrees, 0.5f);
+  };
+  world.Tick(1.0f / 60.0f);
+  expectBelow(1.0f, 0.0f);
+  for (int i = 1; i <= 3; ++i) {
+    bee.transform().SetPosition({1.0f * static_cast<float>(i), 2.0f, -3.0f});
+    world.Tick(1.0f / 60.0f);
+    expectBelow(1.0f, 0.0f);
+  }
+  bee.transform().SetEulerAngles({-20.0f, 70.0f, 5.0f});
+  world.Tick(1.0f / 60.0f);
+  expectBelow(1.0f, 70.0f);
+  bee.transform().SetLocalScale(glm::vec3(2.0f));
+  world.Tick(1.0f / 60.0f);
+  expectBelow(2.0f, 70.0f);
 }

@@ -1,0 +1,80 @@
+#include "headless_game.h"
+
+#include <cmath>
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include <unistd.h>
+
+#include "engine/core/random.h"
+#include "engine/input/input_system.h"
+#include "engine/platform/application.h"
+#include "engine/platform/log.h"
+#include "engine/platform/resources.h"
+#include "game/core/central_event_system.h"
+#include "game/flow/game_manager.h"
+#include "game/fx/camera_functions.h"
+#include "game/levels/level_manager.h"
+#include "game/player/autopilot.h"
+#include "game/player/player_main.h"
+#include "game/save/save_enums.h"
+#include "game/save/save_system.h"
+
+namespace bench {
+namespace fs = std::filesystem;
+
+HeadlessGame::HeadlessGame(int mainLevel, bool autopilot, std::shared_ptr<engine::Template> level) {
+  data = fs::temp_directory_path() / ("beeline_bench_" + std::to_string(::getpid()));
+  fs::remove_all(data);
+  engine::Resources::SetRoot(fs::path(BEELINE_SOURCE_DIR) / "assets");
+  engine::Application::SetPersistentDataPath(data);
+  engine::Log::SetEnabled(false);
+  engine::Random::InitState(20261223);
+  world = std::make_unique<engine::World>();
+  world->System<engine::InputSystem>().SetScreenSize(540, 960);
+  if (autopilot) world->System<Autopilot>();
+  (void)Base::B_CES_CentralEventSystem::CentralEventSystemStrapping();
+  world->CreateObject("LevelHolder");
+  game = &world->CreateObject("GameManager").AddComponent<Base::B_GM_GameManager>();
+  (void)game->ManagerStrapping();
+  if (engine::Resources::Find("Prefabs/CameraRig", ".json")) {
+    engine::SceneObject& rig = world->Instantiate("Prefabs/CameraRig");
+    if (auto* cameras = rig.GetComponentInChildren<Base::B_CF_Main_CameraFunctions>()) (void)cameras->ManagerStrapping();
+  }
+  if (engine::Resources::Find("Prefabs/Effects", ".json")) world->Instantiate("Prefabs/Effects");
+  Base::SaveSystem::SetData(Enum_Saves::MainSave, Enum_MainSave::TutorialPlayed, 1);
+  Base::SaveSystem::SetData(Enum_Saves::MainSave, Enum_MainSave::PlayerLevel, mainLevel);
+  auto& levels = world->CreateObject("LevelManager").AddComponent<Base::B_LC_LevelManager>();
+  (void)levels.ManagerStrapping();
+  if (level) levels.MainLevels[static_cast<std::size_t>(mainLevel)] = std::move(level);
+  levels.LoadInLevel(mainLevel);
+  world->Tick(kDt);
+  world->Tick(kDt);
+}
+
+HeadlessGame::~HeadlessGame() {
+  world.reset();
+  std::error_code ec;
+  fs::remove_all(data, ec);
+}
+
+PlayerMain* HeadlessGame::player() const { return world->FindObjectOfType<PlayerMain>(); }
+
+bool HeadlessGame::Dancing() {
+  if (!model_) {
+    PlayerMain* p = player();
+    if (!p) return true;
+    model_ = p->transform().GetChild(0);
+  }
+  return !model_ || !model_->gameObject().activeSelf();
+}
+
+void Finger::Down(engine::World& w) { w.System<engine::InputSystem>().PointerDown(at); }
+
+void Finger::Move(engine::World& w) {
+  at.x = 270.0f + 150.0f * std::sin(static_cast<float>(frame++) * 0.05f);
+  w.System<engine::InputSystem>().PointerMove(at);
+}
+
+}  // namespace bench

@@ -1,0 +1,36 @@
+#pragma once
+#include <cstddef>
+
+namespace engine {
+
+// Blocks for coroutine frames and task states, kept for reuse once freed. A level starts
+// and ends many short coroutines (a join pulse, a wait, a pickup's exit), and taking each
+// frame from the heap made every frame that picked something up allocate. Blocks come in
+// size classes of 64 bytes up to 4 KB, larger ones come from the heap; a freed block goes
+// back to the list of its class and is never given back. One pool per thread. Under
+// AddressSanitizer every block comes from the heap, so a frame used after it was freed
+// is still caught.
+class FramePool {
+ public:
+  static void* Allocate(std::size_t size);
+  static void Free(void* block, std::size_t size) noexcept;
+  // Blocks waiting in the lists, for tests and figures.
+  static std::size_t FreeBlocks();
+};
+
+// For std::allocate_shared of a task's shared state.
+template <class T>
+struct FramePoolAllocator {
+  using value_type = T;
+  FramePoolAllocator() = default;
+  template <class U>
+  FramePoolAllocator(const FramePoolAllocator<U>&) noexcept {}
+  T* allocate(std::size_t n) { return static_cast<T*>(FramePool::Allocate(n * sizeof(T))); }
+  void deallocate(T* p, std::size_t n) noexcept { FramePool::Free(p, n * sizeof(T)); }
+  template <class U>
+  bool operator==(const FramePoolAllocator<U>&) const noexcept {
+    return true;
+  }
+};
+
+}  // namespace engine
