@@ -175,7 +175,7 @@ static void BM_Scaling_TrackObjectsLoad(benchmark::State& state) {
   for (auto _ : state) {
     auto level = LongerLevel(objects / 72);
     const auto t0 = Clock::now();
-    HeadlessGame g(std::move(level));
+    HeadlessGame g(kMainLevel, false, std::move(level));
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
     state.PauseTiming();
     g.world.reset();  // not part of the load
