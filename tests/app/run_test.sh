@@ -41,29 +41,32 @@ grep -q "ends before its" "$WORK/cut.out" || fail "a cut recording gave no messa
 # Broken game data at boot: one line naming file, object path and field, exit 3.
 mkdir -p "$WORK/assets"
 cp -r "$SRC/assets/." "$WORK/assets/"
+# break_level FILE: the first placement's percent made a word.
+break_level() {
+  sed -i -E '0,/"percent": *[-0-9.eE+]+/s//"percent": "half way"/' "$1"
+  grep -q '"percent": "half way"' "$1" || fail "the fixture $(basename "$1") could not be made"
+}
+# expect_broken_data FILE FRAMES NAME: a run of FRAMES frames exits 3 with one line on stderr
+# naming the broken level's file, object and field.
+expect_broken_data() {
+  local level="$1" frames="$2" name="$3"
+  BEELINE_ASSETS="$WORK/assets" "$GAME" --headless --frames "$frames" --data-dir "$WORK/$name" >"$WORK/$name.out" 2>"$WORK/$name.err"
+  local status=$?
+  [ "$status" -eq 3 ] || fail "$name: broken data exited with $status, not 3"
+  [ "$(wc -l <"$WORK/$name.err")" -eq 1 ] || { fail "$name: broken data printed $(wc -l <"$WORK/$name.err") lines on stderr, not 1"; cat "$WORK/$name.err"; }
+  grep -q "^beeline: broken game data: .*$(basename "$level"): .*: TrackPlacement: field \"percent\": expected a number" "$WORK/$name.err" \
+    || { fail "$name: the message does not name file, object and field"; cat "$WORK/$name.err"; }
+}
 level="$(ls "$WORK/assets/Levels/MainLevels/"*.json | head -1)"
-# The first placement's percent made a word.
-sed -i -E '0,/"percent": *[-0-9.eE+]+/s//"percent": "half way"/' "$level"
-grep -q '"percent": "half way"' "$level" || fail "the fixture could not be made"
-BEELINE_ASSETS="$WORK/assets" "$GAME" --headless --frames 5 --data-dir "$WORK/broken" >"$WORK/broken.out" 2>"$WORK/broken.err"
-status=$?
-[ "$status" -eq 3 ] || fail "broken data at boot exited with $status, not 3"
-[ "$(wc -l <"$WORK/broken.err")" -eq 1 ] || { fail "broken data at boot printed $(wc -l <"$WORK/broken.err") lines on stderr, not 1"; cat "$WORK/broken.err"; }
-grep -q "^beeline: broken game data: .*$(basename "$level"): .*: TrackPlacement: field \"percent\": expected a number" "$WORK/broken.err" \
-  || { fail "the message does not name file, object and field"; cat "$WORK/broken.err"; }
+break_level "$level"
+expect_broken_data "$level" 5 broken-at-boot
 "$GAME" --help | grep -q "3 broken game data" || fail "the help does not give exit 3"
 # The same for the level the boot checks last, in a run that ends after one frame: the
 # run waits for the check of every level before it ends.
 cp "$SRC/assets/Levels/MainLevels/$(basename "$level")" "$level"
 last="$WORK/assets/Levels/TutorialLevels/Tutorial02.json"
-sed -i -E '0,/"percent": *[-0-9.eE+]+/s//"percent": "half way"/' "$last"
-grep -q '"percent": "half way"' "$last" || fail "the second fixture could not be made"
-BEELINE_ASSETS="$WORK/assets" "$GAME" --headless --frames 1 --data-dir "$WORK/broken2" >"$WORK/broken2.out" 2>"$WORK/broken2.err"
-status=$?
-[ "$status" -eq 3 ] || fail "a broken level checked last exited with $status, not 3"
-[ "$(wc -l <"$WORK/broken2.err")" -eq 1 ] || { fail "a broken level checked last printed $(wc -l <"$WORK/broken2.err") lines on stderr, not 1"; cat "$WORK/broken2.err"; }
-grep -q "^beeline: broken game data: .*Tutorial02.json: .*: TrackPlacement: field \"percent\": expected a number" "$WORK/broken2.err" \
-  || { fail "the message does not name the level checked last"; cat "$WORK/broken2.err"; }
+break_level "$last"
+expect_broken_data "$last" 1 broken-checked-last
 
 # --verbose keeps the log on after the boot; without it the level's own lines are not said.
 "$GAME" --headless --autopilot --levels 1 --data-dir "$WORK/v" --verbose >/dev/null 2>"$WORK/v.err" || fail "--verbose run exited with $?"
