@@ -23,13 +23,16 @@ class TextMesh : public Component {
   void OnEnable() override { RenderScene::Enter(*this); }
   void OnDisable() override { RenderScene::Leave(*this); }
   std::uint64_t renderOrder() const { return renderOrder_; }
+  // A text shown again in a new role (a pooled one) sorts among the others like one made now.
+  void TakeNewRenderOrder() { renderOrder_ = NextRenderOrder(); }
 
   std::string text;
   glm::vec4 color{1.0f};
   float size = 1.0f;  // world height of one line
   TextAnchor anchor = TextAnchor::MiddleCenter;
   float outline = 0.0f;  // outline width in world units; 0 for none
-  glm::vec4 outlineColor{0.165f, 0.165f, 0.165f, 1.0f};
+  static constexpr glm::vec4 kDefaultOutlineColor{0.165f, 0.165f, 0.165f, 1.0f};
+  glm::vec4 outlineColor = kDefaultOutlineColor;
 
   static void Fields(FieldList<TextMesh>& f);
 

@@ -186,9 +186,12 @@ bool UISystem::HitIn(const SceneObject& o, const Frame& frame, const Canvas& can
     if (!Visible(child)) continue;
     if (HitIn(child, frame.Child(child), canvas, point, out)) return true;
   }
-  const auto graphics = o.GetComponents<Graphic>();
-  for (auto it = graphics.rbegin(); it != graphics.rend(); ++it) {
-    const Graphic* g = *it;
+  // Walked in place rather than gathered into a list first, which allocated on every press.
+  const auto& components = o.components();
+  for (auto it = components.rbegin(); it != components.rend(); ++it) {
+    if ((*it)->isDestroyRequested()) continue;
+    const auto* g = dynamic_cast<const Graphic*>(it->get());
+    if (!g) continue;
     if (!g->RaycastTarget || !g->enabled()) continue;
     if (!frame.ToScreen().Contains(point)) return false;
     out.graphic = g;
@@ -202,7 +205,8 @@ bool UISystem::HitIn(const SceneObject& o, const Frame& frame, const Canvas& can
 UISystem::Hit UISystem::HitAt(const glm::vec2& screen) const {
   Hit hit;
   if (!view_.Contains(screen)) return hit;
-  auto roots = RootCanvases();
+  // Read in place: a hit test changes no canvas, and a copy was an allocation a press.
+  const auto& roots = RootCanvases();
   for (auto it = roots.rbegin(); it != roots.rend(); ++it) {
     const SceneObject& root = (*it)->gameObject();
     if (HitIn(root, Frame::OfCanvas(**it), **it, screen, hit)) return hit;
@@ -260,9 +264,15 @@ void UISystem::CollectDrawItems(std::vector<DrawItem>& out) const {
 
 void UISystem::DispatchPending() {
   if (queue_.empty()) return;
-  auto events = std::move(queue_);
-  queue_.clear();
+  // The pending events and a spare buffer trade places, so the queue keeps its room and a
+  // pointer event a frame allocates nothing. Events queued by a handler meanwhile wait in
+  // queue_ for the next dispatch, as before.
+  std::vector<Event> events = std::move(spare_);
+  events.clear();
+  events.swap(queue_);
   for (const Event& e : events) Dispatch(e);
+  events.clear();
+  spare_ = std::move(events);
 }
 
 void UISystem::Dispatch(const Event& e) {

@@ -128,6 +128,7 @@ class UISystem final : public WorldSystem {
   std::vector<Ref<Canvas>> canvases_;
   std::vector<Ref<SafeArea>> safeAreas_;
   std::vector<Event> queue_;
+  std::vector<Event> spare_;  // the last dispatch's buffer, kept for its room
   Ref<Selectable> pressed_;
   mutable std::vector<Canvas*> roots_;
 };

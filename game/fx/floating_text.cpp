@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/ref.h"
 #include "engine/core/registry.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
@@ -15,15 +16,53 @@ void FloatingText::Fields(engine::FieldList<FloatingText>& f) {
   f.Add("lifetime", &FloatingText::lifetime).Add("rise", &FloatingText::rise);
 }
 
+std::vector<engine::Ref<FloatingText>>& FloatingText::Idle() {
+  // Handles, not pointers: a text put away goes with its level (or World), and its
+  // handle turns empty then.
+  static std::vector<engine::Ref<FloatingText>> idle;
+  return idle;
+}
+
+FloatingText* FloatingText::TakeIdle(engine::World& world, engine::Transform* parent) {
+  auto& idle = Idle();
+  for (std::size_t i = idle.size(); i-- > 0;) {
+    FloatingText* text = idle[i].get();
+    const bool live = text && !text->isDestroyRequested() && &text->world() == &world;
+    if (live && text->transform().parent() != parent) continue;  // another level's, left as it is
+    // Taken, or gone (its level or World went): either way out of the list.
+    idle[i] = std::move(idle.back());
+    idle.pop_back();
+    if (live) return text;
+  }
+  return nullptr;
+}
+
 FloatingText* FloatingText::Spawn(engine::World& world, const glm::vec3& where, const std::string& text) {
-  engine::SceneObject& object = world.CreateObject("FloatingText", Base::B_LC_LevelManager::ObjectSpawnParent.get());
+  engine::Transform* parent = Base::B_LC_LevelManager::ObjectSpawnParent.get();
+  FloatingText* floating = TakeIdle(world, parent);
+  engine::SceneObject& object = floating ? floating->gameObject() : world.CreateObject("FloatingText", parent);
+  if (floating) {
+    // Everything its last showing changed goes back to what a new one starts from.
+    floating->lifetime = kLifetime;
+    floating->rise = kRise;
+    floating->age_ = 0.0f;
+    floating->shownFrame_ = world.frame();
+    floating->restarting_ = true;
+    object.transform().SetLocalRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+  }
   object.transform().SetPosition(where);
-  auto& mesh = object.AddComponent<engine::TextMesh>();
+  auto& mesh = floating ? *object.GetComponent<engine::TextMesh>() : object.AddComponent<engine::TextMesh>();
+  if (floating) {
+    mesh.outlineColor = engine::TextMesh::kDefaultOutlineColor;
+    mesh.TakeNewRenderOrder();
+  }
   mesh.text = text;
   mesh.size = 0.75f;
   mesh.color = glm::vec4(1.0f, 0.79f, 0.16f, 1.0f);  // the bee's gold
   mesh.outline = 0.06f;
-  return &object.AddComponent<FloatingText>();
+  if (!floating) return &object.AddComponent<FloatingText>();
+  object.SetActive(true);
+  return floating;
 }
 
 void FloatingText::PickupPop(engine::World& world, const glm::vec3& where, int points) {
@@ -33,7 +72,11 @@ void FloatingText::PickupPop(engine::World& world, const glm::vec3& where, int p
   if (points > 0) (void)Spawn(world, where + glm::vec3(0.0f, 0.6f, 0.0f), "+" + std::to_string(points));
 }
 
-void FloatingText::Start() {
+void FloatingText::Start() { Begin(); }
+
+void FloatingText::Begin() {
+  restarting_ = false;
+  followsCamera_ = false;
   origin_ = transform().position();
   if (auto* mesh = GetComponent<engine::TextMesh>()) size_ = mesh->size;
   if (engine::Camera* camera = engine::Camera::main()) {
@@ -43,6 +86,10 @@ void FloatingText::Start() {
 }
 
 void FloatingText::LateUpdate() {
+  if (restarting_) {
+    if (world().frame() == shownFrame_) return;
+    Begin();
+  }
   age_ += engine::Time::deltaTime;
   const float t = std::clamp(age_ / std::max(lifetime, 1e-3f), 0.0f, 1.0f);
   engine::Camera* camera = engine::Camera::main();
@@ -60,7 +107,10 @@ void FloatingText::LateUpdate() {
     mesh->color.a = out;
     mesh->outlineColor.a = out;
   }
-  if (t >= 1.0f) world().Destroy(gameObject());
+  if (t >= 1.0f) {
+    gameObject().SetActive(false);
+    Idle().emplace_back(this);
+  }
 }
 
 BEELINE_COMPONENT(FloatingText, "FloatingText");

@@ -1,5 +1,7 @@
 #pragma once
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include <glm/glm.hpp>
 
@@ -8,16 +10,23 @@
 namespace engine {
 template <class T>
 class FieldList;
+template <class T>
+class Ref;
+class Transform;
 class World;
 }  // namespace engine
 
 // A short text that rises from where something happened and fades out ("+1" at a
-// pickup), turned to face the camera every frame and carried along with it; it removes
-// its object when it is done.
+// pickup), turned to face the camera every frame and carried along with it. When it is
+// done its object is put away, inactive, and the next text spawned under the same parent
+// takes it up again in the state of a new one, so a pickup allocates nothing once a
+// level has shown its first few.
 class FloatingText : public engine::Component {
  public:
-  float lifetime = 0.7f;
-  float rise = 1.4f;  // units climbed over the lifetime
+  static constexpr float kLifetime = 0.7f;
+  static constexpr float kRise = 1.4f;
+  float lifetime = kLifetime;
+  float rise = kRise;  // units climbed over the lifetime
 
   // A "+points" text at `where`, under the level so it goes with it; null without a World.
   static FloatingText* Spawn(engine::World& world, const glm::vec3& where, const std::string& text);
@@ -37,4 +46,13 @@ class FloatingText : public engine::Component {
   bool followsCamera_ = false;
   float age_ = 0.0f;
   float size_ = 1.0f;
+  // A text taken up again in frame shownFrame_ waits, like a new one, for the next frame
+  // to take its starting placement (Start ran once, for its first showing).
+  std::int64_t shownFrame_ = -1;
+  bool restarting_ = false;
+
+  void Begin();
+  // A finished text of `world` under `parent`, or null when none waits.
+  static FloatingText* TakeIdle(engine::World& world, engine::Transform* parent);
+  static std::vector<engine::Ref<FloatingText>>& Idle();
 };
