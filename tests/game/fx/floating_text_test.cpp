@@ -30,6 +30,16 @@ struct Pose {
   bool operator==(const Pose&) const = default;
 };
 
+// Spawns from inside a frame, as a pickup does, so the spawn frame's LateUpdate is seen.
+struct Spawner : engine::Component {
+  const char* text = nullptr;
+  FloatingText* spawned = nullptr;
+  void Update() override {
+    if (text) spawned = FloatingText::Spawn(world(), {1.0f, 1.0f, 12.0f}, text);
+    text = nullptr;
+  }
+};
+
 struct FloatingTextTest : ::testing::Test {
   std::unique_ptr<engine::World> world;
   engine::SceneObject* camera = nullptr;
@@ -69,7 +79,12 @@ struct FloatingTextTest : ::testing::Test {
   std::vector<Pose> Show(const char* text, FloatingText** shown) {
     camera->transform().SetPosition({0.0f, 3.0f, -8.0f});
     camera->transform().SetRotation(glm::angleAxis(0.2f, glm::vec3(0.0f, 1.0f, 0.0f)));
-    FloatingText* t = FloatingText::Spawn(*world, {1.0f, 1.0f, 12.0f}, text);
+    Spawner& spawner = camera->AddComponent<Spawner>();
+    world->Tick(kDt);  // the spawner starts
+    spawner.text = text;
+    world->Tick(kDt);
+    FloatingText* t = spawner.spawned;
+    world->Destroy(spawner);
     *shown = t;
     std::vector<Pose> poses{PoseOf(*t)};
     for (int frame = 0; frame < 120 && poses.back().shown; ++frame) {
