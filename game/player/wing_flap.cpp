@@ -7,11 +7,19 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
+#include "engine/render/animator.h"
+#include "engine/render/animator_system.h"
 #include "game/player/wing_flap_system.h"
 
 void WingFlap::Awake() { rest_ = transform().localRotation(); }
 
-void WingFlap::OnEnable() { world().System<WingFlapSystem>().Add(*this); }
+// Looked up when the wing starts flapping: the game moves whole models with their
+// animators, never a wing from one model into another.
+void WingFlap::OnEnable() {
+  const engine::Animator* animator = gameObject().GetComponentInParent<engine::Animator>();
+  owner_ = animator ? &animator->transform() : nullptr;
+  world().System<WingFlapSystem>().Add(*this);
+}
 
 void WingFlap::OnDisable() {
   if (auto* system = world().FindSystem<WingFlapSystem>()) system->Remove(*this);
@@ -38,12 +46,17 @@ void WingFlapSystem::OnWorldDestroying(engine::World&) {
   wings_.clear();
 }
 
-void WingFlapSystem::OnTweens(engine::World&, float) {
+void WingFlapSystem::OnViewPlaced(engine::World& world) {
   const double now = engine::Time::timeAsDouble;
+  // Without animators there is no model to leave out; every wing is then flapped.
+  engine::AnimatorSystem* animators = world.FindSystem<engine::AnimatorSystem>();
+  const engine::AnimatorSystem::View view = animators ? animators->CurrentView(world) : engine::AnimatorSystem::View{};
+  flapped_ = 0;
   // Wings mostly share one beat; the turn is worked out again only when it changes.
   float lastAngle = 0.0f, lastFrequency = -1.0f;
   glm::quat turn(1.0f, 0.0f, 0.0f, 0.0f);
   for (WingFlap* wing : wings_) {
+    if (wing->owner_ && !view.Sees(wing->owner_->position())) continue;
     if (wing->angle != lastAngle || wing->frequency != lastFrequency) {
       lastAngle = wing->angle;
       lastFrequency = wing->frequency;
@@ -53,6 +66,7 @@ void WingFlapSystem::OnTweens(engine::World&, float) {
       turn = glm::quat(std::cos(half), 0.0f, 0.0f, std::sin(half));
     }
     wing->transform().SetLocalRotation(wing->rest_ * turn);
+    ++flapped_;
   }
 }
 

@@ -6,6 +6,10 @@
 #include "engine/core/component.h"
 #include "engine/core/registry.h"
 
+namespace engine {
+class Transform;
+}
+
 // Flaps a wing (its object's local rotation about its forward axis) at a fast, steady
 // beat. Every bee of a level flaps, so the wings are posed together by one system in a
 // tight loop rather than each by an animator of its own; at a dozen beats a second no
@@ -28,6 +32,10 @@ class WingFlap : public engine::Component {
  private:
   friend class WingFlapSystem;
   glm::quat rest_{1.0f, 0.0f, 0.0f, 0.0f};
+  // The object of the nearest animator above the wing: it stands for the whole model in
+  // the view test, and is an ancestor, so it outlives the wing's place in the system.
+  // Null for a bee no animator moves (the player's), which always flaps.
+  const engine::Transform* owner_ = nullptr;
   std::uint32_t index_ = 0;
   bool registered_ = false;
 };
