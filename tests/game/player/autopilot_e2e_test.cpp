@@ -22,40 +22,21 @@
 #include "game/player/player_follower_manager.h"
 #include "game/player/player_main.h"
 #include "game/ui/gui_manager.h"
+#include "main_scene_test_support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 // The real main scene, booted headless with the pointer reaching the menus as on a
 // phone, and played by the autopilot through the screen alone.
-struct AutopilotGame : ::testing::Test {
-  static constexpr int kWidth = 540, kHeight = 960;
-  fs::path data;
-  std::unique_ptr<engine::World> world;
-
+struct AutopilotGame : MainSceneGame {
   void SetUp() override {
-    data = fs::temp_directory_path() / ("beeline_autopilot_" + std::to_string(::getpid()));
-    fs::remove_all(data);
-    engine::Application::SetPersistentDataPath(data);
-    engine::Application::SetPlaying(true);
-    engine::PlayerPrefs::Reload();
-    engine::EventStore::CloseShared();
-    engine::Services::Reset();
-    world = std::make_unique<engine::World>();
-    world->System<engine::InputSystem>().SetScreenSize(kWidth, kHeight);
-    world->System<engine::ui::UISystem>().SetScreenSize(kWidth, kHeight);
-    engine::ConnectPointerToUi(*world);
-    world->System<Autopilot>();
-    world->LoadScene("Scenes/Main");
+    UseScratchData("beeline_autopilot_" + std::to_string(::getpid()));
+    BootMainScene();
   }
   void TearDown() override {
-    world->NotifyApplicationQuit();
-    world.reset();
-    engine::EventStore::CloseShared();
-    engine::Services::Reset();
-    engine::Application::SetPersistentDataPath({});
-    engine::Log::SetEnabled(true);
-    fs::remove_all(data);
+    QuitWorld();
+    ReleaseData();
   }
   void Seconds(float s) {
     for (int i = 0; i < static_cast<int>(s * 60.0f + 0.5f); ++i) world->Tick(1.0f / 60.0f);

@@ -20,6 +20,7 @@
 #include "game/flow/game_manager.h"
 #include "game/player/autopilot.h"
 #include "game/ui/gui_manager.h"
+#include "main_scene_test_support.h"
 
 using namespace audio_test;
 namespace fs = std::filesystem;
@@ -27,43 +28,24 @@ namespace fs = std::filesystem;
 namespace {
 // The real main scene played by the autopilot from the start button to the game-over
 // menu, on the audio device the case gives, with every frame's share of the output mixed.
-struct LevelHeard : ::testing::Test {
-  static constexpr int kWidth = 540, kHeight = 960;
-  fs::path data;
+struct LevelHeard : MainSceneGame {
   engine::audio::AudioDevice* device = nullptr;
-  std::unique_ptr<engine::World> world;
   float peak = 0.0f;
   double energy = 0.0;
 
   void SetUp() override {
-    data = fs::temp_directory_path() / ("beeline_heard_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(data);
-    engine::Application::SetPersistentDataPath(data);
-    engine::Application::SetPlaying(true);
-    engine::PlayerPrefs::Reload();
-    engine::EventStore::CloseShared();
-    engine::Services::Reset();
+    UseScratchData("beeline_heard_" + std::to_string(::getpid()) + "_" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
   }
   void Boot(std::unique_ptr<engine::audio::AudioDevice> d) {
     device = d.get();
     engine::audio::AudioDevice::SetShared(std::move(d));
-    world = std::make_unique<engine::World>();
-    world->System<engine::InputSystem>().SetScreenSize(kWidth, kHeight);
-    world->System<engine::ui::UISystem>().SetScreenSize(kWidth, kHeight);
-    engine::ConnectPointerToUi(*world);
-    world->System<Autopilot>();
-    world->LoadScene("Scenes/Main");
+    BootMainScene();
   }
   void TearDown() override {
-    if (world) world->NotifyApplicationQuit();
-    world.reset();
+    QuitWorld();
     engine::audio::AudioDevice::SetShared(nullptr);
-    engine::EventStore::CloseShared();
-    engine::Services::Reset();
-    engine::Application::SetPersistentDataPath({});
-    engine::Log::SetEnabled(true);
-    fs::remove_all(data);
+    ReleaseData();
   }
   void Seconds(float s) {
     for (int i = 0; i < static_cast<int>(s * 60.0f + 0.5f); ++i) {
