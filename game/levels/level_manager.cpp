@@ -31,6 +31,11 @@ int IndexOf(const std::vector<B_LC_LevelManager::LevelTemplate>& list, const B_L
   return it == list.end() ? -1 : static_cast<int>(it - list.begin());
 }
 
+// Said even with the log off: a level that cannot be read or built is a fault of the data.
+void SayBrokenData(const std::string& what) {
+  engine::Log::System(engine::LogLevel::Error, "broken game data: " + what);
+}
+
 }  // namespace
 
 std::string B_LC_LevelManager::NameOf(const LevelTemplate& level) { return level.name(); }
@@ -81,15 +86,8 @@ engine::Task<> B_LC_LevelManager::ManagerDataFlush() { return B_M_ManagerBase::M
 void B_LC_LevelManager::OnDestroy() {
   Base::ReleaseInstance(instance, *this);
   ObjectSpawnParent = nullptr;
-  JoinCheck();
   // A broken level nobody asked about is still said, as a level that cannot be built is.
-  if (auto failure = TakeCheckFailure(false)) {
-    try {
-      std::rethrow_exception(failure);
-    } catch (const std::exception& e) {
-      engine::Log::System(engine::LogLevel::Error, std::string("broken game data: ") + e.what());
-    }
-  }
+  if (auto failure = TakeCheckFailure(true)) SayBrokenData(engine::DescribeException(failure));
 }
 
 B_LC_LevelManager::~B_LC_LevelManager() { JoinCheck(); }
@@ -164,8 +162,7 @@ engine::SceneObject& B_LC_LevelManager::Build(LevelTemplate& level, bool fallBac
     return world().Instantiate(level.get(), levelHolder_.get());
   } catch (const engine::DataError& e) {
     if (!fallBack) throw;
-    // Said even with the log off: a level that cannot be read or built is a fault of the data.
-    engine::Log::System(engine::LogLevel::Error, std::string("broken game data: ") + e.what());
+    SayBrokenData(e.what());
     broken_.push_back(level);
   }
   // The player stays in the game: the next level of the same list that builds.
@@ -179,7 +176,7 @@ engine::SceneObject& B_LC_LevelManager::Build(LevelTemplate& level, bool fallBac
       level = other;
       return built;
     } catch (const engine::DataError& e) {
-      engine::Log::System(engine::LogLevel::Error, std::string("broken game data: ") + e.what());
+      SayBrokenData(e.what());
       broken_.push_back(other);
     }
   }
