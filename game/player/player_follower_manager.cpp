@@ -12,6 +12,11 @@
 #include "game/player/random_points.h"
 #include "game/track/i_follower.h"
 
+namespace {
+// The history a swarm of `followers` needs: each follower reads an entry 8 further back.
+int HistoryLimitFor(std::size_t followers) { return 15 * static_cast<int>(followers) + 15; }
+}  // namespace
+
 void PlayerFollowerManager::Setup(PlayerMain& playerMain) {
   ModularBase::Setup(playerMain);
   Followers.clear();
@@ -24,7 +29,7 @@ void PlayerFollowerManager::Setup(PlayerMain& playerMain) {
   // history grows with the swarm).
   const std::size_t joinable = std::max<std::size_t>(world().FindObjectsOfType<IFollower>().size(), 32);
   Followers.reserve(joinable);
-  Positions.reserve(15 * joinable + 16);
+  Positions.reserve(static_cast<std::size_t>(HistoryLimitFor(joinable)) + 1);
   ReserveHistory();
   playerMain.OnEndReachedAction.Add(ModuleAction::Bind<&PlayerFollowerManager::EndGameDance>(*this));
 }
@@ -79,7 +84,7 @@ engine::Task<> PlayerFollowerManager::AddNewFollower(engine::Transform& follower
   const auto n = static_cast<float>(Followers.size());
   const glm::vec3 offset(engine::Random::Range(-3.0f, 3.0f), engine::Random::Range(-3.0f, 3.0f), 2.0f * n + 2.0f);
   Followers.emplace_back(follower, offset);
-  Limit = 15 * static_cast<int>(Followers.size()) + 15;
+  Limit = HistoryLimitFor(Followers.size());
   ReserveHistory();
 
   engine::Ref<PlayerFollowerManager> self = this;
