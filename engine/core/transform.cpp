@@ -24,7 +24,10 @@ bool Transform::SetParent(Transform* newParent, bool keepWorld) {
   }
   DetachFromParent();
   parent_ = newParent;
-  if (newParent) newParent->children_.push_back(this);
+  if (newParent) {
+    newParent->children_.push_back(this);
+    newParent->childrenStale_ = 0;
+  }
   if (keepWorld) {
     SetPosition(worldPos);
     SetRotation(worldRot);
@@ -82,8 +85,15 @@ void Transform::MarkStale(std::uint8_t parts) {
     watcher_->TransformMoved(watchTag_);
   }
   const std::uint8_t below = parts | kPositionStale;
+  if ((childrenStale_ & below) == below) return;
   for (Transform* child : children_)
     if ((child->stale_ & below) != below) child->MarkStale(below);
+  childrenStale_ |= below;
+}
+
+void Transform::Freshened(std::uint8_t part) const {
+  stale_ &= ~part;
+  if (parent_) parent_->childrenStale_ &= ~part;
 }
 
 void Transform::MarkSynced() const {
@@ -93,12 +103,15 @@ void Transform::MarkSynced() const {
 
 // Each part is worked out exactly as the walk up the hierarchy did it, from the parent's
 // kept part, so a kept placement is the same to the last bit as a fresh one.
+glm::mat4 Transform::LocalMatrix(const glm::vec3& position, const glm::quat& rotation, const glm::vec3& scale) {
+  return glm::translate(glm::mat4(1.0f), position) * glm::mat4_cast(rotation) * glm::scale(glm::mat4(1.0f), scale);
+}
+
 const glm::mat4& Transform::localToWorldMatrix() const {
   if (stale_ & kMatrixStale) {
-    glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-                      glm::scale(glm::mat4(1.0f), localScale_);
+    const glm::mat4 local = LocalMatrix(localPosition_, localRotation_, localScale_);
     worldMatrix_ = parent_ ? parent_->localToWorldMatrix() * local : local;
-    stale_ &= ~kMatrixStale;
+    Freshened(kMatrixStale);
   }
   return worldMatrix_;
 }
@@ -106,7 +119,7 @@ const glm::mat4& Transform::localToWorldMatrix() const {
 glm::vec3 Transform::position() const {
   if (stale_ & kPositionStale) {
     worldPosition_ = parent_ ? glm::vec3(parent_->localToWorldMatrix() * glm::vec4(localPosition_, 1.0f)) : localPosition_;
-    stale_ &= ~kPositionStale;
+    Freshened(kPositionStale);
   }
   return worldPosition_;
 }
@@ -114,7 +127,7 @@ glm::vec3 Transform::position() const {
 glm::quat Transform::rotation() const {
   if (stale_ & kRotationStale) {
     worldRotation_ = parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
-    stale_ &= ~kRotationStale;
+    Freshened(kRotationStale);
   }
   return worldRotation_;
 }
@@ -122,7 +135,7 @@ glm::quat Transform::rotation() const {
 glm::vec3 Transform::lossyScale() const {
   if (stale_ & kScaleStale) {
     worldScale_ = parent_ ? parent_->lossyScale() * localScale_ : localScale_;
-    stale_ &= ~kScaleStale;
+    Freshened(kScaleStale);
   }
   return worldScale_;
 }

@@ -67,6 +67,10 @@ class Transform final : public Object {
   glm::vec3 eulerAngles() const;
   void SetEulerAngles(const glm::vec3& degrees);
   const glm::mat4& localToWorldMatrix() const;
+  // The matrix of a local placement (translate, then turn, then scale), as every world
+  // matrix is made of them: code that draws a placement of its own builds it with this
+  // and gets the very bits a transform would.
+  static glm::mat4 LocalMatrix(const glm::vec3& position, const glm::quat& rotation, const glm::vec3& scale);
   glm::mat4 worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
 
   glm::vec3 forward() const { return rotation() * glm::vec3(0, 0, 1); }
@@ -141,6 +145,8 @@ class Transform final : public Object {
     if ((stale_ & own) != own) MarkStale(own);
   }
   void MarkStale(std::uint8_t parts);
+  // A part was worked out: it is fresh here, so no longer stale in every child of the parent.
+  void Freshened(std::uint8_t part) const;
 
   static inline std::uint64_t latestChangeStamp_ = 0;
 
@@ -152,6 +158,11 @@ class Transform final : public Object {
   glm::vec3 localScale_{1.0f};
   std::uint64_t changeStamp_ = ++latestChangeStamp_;
   mutable std::uint8_t stale_ = kAllStale;
+  // The parts stale in every child, as the last marking left them: a swarm marks each
+  // member every frame, and the member's parts below are mostly still stale from the
+  // frame before (nothing reads a body part's kept placement), so the marking stops here
+  // without visiting each of them.
+  mutable std::uint8_t childrenStale_ = 0;
   // Told to the watcher since its last MarkSynced. Never clear while the matrix is stale,
   // so a move stopped at a stale subtree has reached every watcher in it already.
   mutable bool moveTold_ = true;

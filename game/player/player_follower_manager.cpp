@@ -55,6 +55,7 @@ void PlayerFollowerManager::RegisterPoints(const glm::vec3& playerPosition) {
 void PlayerFollowerManager::MoveFollowers(const glm::vec3& playerPosition) {
   ParentSpace space;
   bool haveSpace = false;
+  const float k = FollowerInfo::StepShare();
   for (std::size_t i = 0; i < Followers.size(); ++i) {
     FollowerInfo& follower = Followers[i];
     engine::Transform* t = follower._transform.get();
@@ -67,7 +68,10 @@ void PlayerFollowerManager::MoveFollowers(const glm::vec3& playerPosition) {
     // whose entry does not exist yet holds its place.
     const std::size_t entry = 8 * (i + 1);
     const bool moves = entry < Positions.size();
-    const glm::vec3 at = moves ? follower.Step(Positions[entry], space) : space.World(*t);
+    // The kept world position is made from the parent's matrix as space.World makes it, so
+    // it is the same to the bit, and mostly kept: the animator pass has read it since.
+    const glm::vec3 now = t->position();
+    const glm::vec3 at = moves ? follower.StepFrom(now, Positions[entry], k) : now;
     const glm::vec3 toPlayer = playerPosition - at;
     const bool turns = glm::dot(toPlayer, toPlayer) >= 1e-12f;
     // Moved and turned in one change, so the follower's subtree is marked once.

@@ -233,6 +233,45 @@ TEST(Transform, KeptParts_AfterRunsOfMovesTurnsAndSizes_MatchAWalk) {
   }
 }
 
+// A swarm member moved and turned every frame while only one of its body parts (or a part
+// of a part) is read in between, a different one each frame: the marking may stop at a
+// member whose parts below are all still stale, and must not once one of them was read.
+TEST(Transform, KeptParts_OfAMemberMovedEveryFrame_WithOnePartReadInBetween_MatchAWalk) {
+  World world;
+  auto& spawn = world.CreateObject("spawn");
+  spawn.transform().SetLocalPosition({0, 0, 4});
+  auto& member = world.CreateObject("member", &spawn.transform());
+  member.transform().SetLocalScale(glm::vec3(0.6f));
+  auto& model = world.CreateObject("model", &member.transform());
+  std::vector<Transform*> parts;
+  for (int i = 0; i < 3; ++i) {
+    auto& part = world.CreateObject("part", &model.transform());
+    part.transform().SetLocalPosition({0.1f * static_cast<float>(i), 0.2f, 0.3f});
+    part.transform().SetLocalRotation(Transform::Euler({10.0f * static_cast<float>(i), 5, 0}));
+    parts.push_back(&part.transform());
+  }
+  auto& pupil = world.CreateObject("pupil", parts[1]);
+  pupil.transform().SetLocalPosition({0, 0, 0.4f});
+  parts.push_back(&pupil.transform());
+  for (int frame = 0; frame < 24; ++frame) {
+    SCOPED_TRACE(frame);
+    const float f = static_cast<float>(frame);
+    member.transform().SetLocalPositionAndRotation({f, 1, -f}, Transform::Euler({0, 15.0f * f, 3.0f * f}));
+    if (frame % 5 == 0) model.transform().SetLocalPosition({0, 0.1f * f, 0});
+    Transform& t = *parts[static_cast<std::size_t>(frame) % parts.size()];
+    switch (frame / static_cast<int>(parts.size()) % 3) {
+      case 0: EXPECT_EQ(t.rotation(), WalkedRotation(t)); break;
+      case 1: EXPECT_EQ(t.position(), glm::vec3(WalkedMatrix(*t.parent()) * glm::vec4(t.localPosition(), 1.0f))); break;
+      default: EXPECT_EQ(t.localToWorldMatrix(), WalkedMatrix(t)); break;
+    }
+    EXPECT_EQ(model.transform().rotation(), WalkedRotation(model.transform()));
+  }
+  for (Transform* t : parts) {
+    EXPECT_EQ(t->localToWorldMatrix(), WalkedMatrix(*t));
+    EXPECT_EQ(t->rotation(), WalkedRotation(*t));
+  }
+}
+
 // A watcher hears of the first change of its transform's world placement after each sync,
 // whichever part the change reaches and whatever was read in between, and only once.
 TEST(Transform, Watcher_ToldOnceOfTheFirstMoveAfterEachSync_WhateverPartChanged) {
