@@ -123,6 +123,10 @@ class Transform final : public Object {
   // by half-angle identities (square roots, no matrix), for code that turns many objects
   // every frame (a swarm turns each member toward the bee).
   static glm::quat LookRotationUp(const glm::vec3& direction);
+  // LookRotationUp of each of `count` directions into `turns`, four at a time where the
+  // processor has lanes for it: the same turns to the bit (square roots and quotients are
+  // exact to the last bit in a lane as on their own).
+  static void LookRotationsUp(const glm::vec3* directions, glm::quat* turns, std::size_t count);
 
  private:
   friend class SceneObject;

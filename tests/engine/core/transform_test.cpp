@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include <glm/gtc/epsilon.hpp>
@@ -98,6 +99,29 @@ TEST(TransformLookRotationUp, TurnsAsTheTransformsLookRotationDoes) {
     const glm::quat b = Transform::LookRotation(d);
     EXPECT_GT(std::fabs(glm::dot(a, b)), 1.0f - 1e-5f);
     EXPECT_NEAR(glm::length(a), 1.0f, 1e-5f);
+  }
+}
+
+// The packed form turns a swarm at once; its turns must be the very bits of the one at a
+// time form (the swarm's positions feed the triggers), also straight up or down, for no
+// direction, for signed zeros and in the last few that do not fill the lanes.
+TEST(TransformLookRotationUp, ManyAtOnce_GiveTheSameBitsAsOneAtATime) {
+  std::vector<glm::vec3> directions = {{0, 0, 0}, {0, 1, 0}, {0, -3, 0}, {-0.0f, 0, -0.0f}, {0, 0, -0.0f},
+                                       {1e-4f, 1, 0}, {0, 1, 1e-2f}, {-0.0f, -2, 5}, {1e-30f, 0, -1e-30f}};
+  std::uint32_t seed = 7;
+  const auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24) * 20.0f - 10.0f;
+  };
+  while (directions.size() < 4 * 64 + 3) directions.push_back({next(), next() * 0.5f, next()});
+  std::vector<glm::quat> turns(directions.size());
+  Transform::LookRotationsUp(directions.data(), turns.data(), directions.size());
+  for (std::size_t i = 0; i < directions.size(); ++i) {
+    SCOPED_TRACE(i);
+    const glm::quat one = Transform::LookRotationUp(directions[i]);
+    EXPECT_EQ(std::memcmp(&one, &turns[i], sizeof one), 0)
+        << one.w << " " << one.x << " " << one.y << " " << one.z << " against " << turns[i].w << " " << turns[i].x << " "
+        << turns[i].y << " " << turns[i].z;
   }
 }
 
