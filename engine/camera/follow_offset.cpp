@@ -38,8 +38,14 @@ glm::vec3 FollowOffset::Place(const Transform& target, const glm::vec3& current,
   glm::vec3 gap = glm::inverse(frame) * (desired - current);
   for (int k = 0; k < 3; ++k) {
     if (damping[k] <= 0.0f) continue;
-    float keep = std::exp(std::log(0.01f) * dt / damping[k]);
-    gap[k] *= 1.0f - keep;
+    // The frame time and the damping seldom change: the share kept is made once for them.
+    if (!(keptDt_ == dt && keptDamping_[k] == damping[k])) {
+      if (keptDt_ != dt) keptDamping_ = glm::vec3(-1.0f);
+      keptDt_ = dt;
+      keptDamping_[k] = damping[k];
+      keep_[k] = std::exp(std::log(0.01f) * dt / damping[k]);
+    }
+    gap[k] *= 1.0f - keep_[k];
   }
   return current + frame * gap;
 }

@@ -39,6 +39,10 @@ class FollowOffset : public Component {
  private:
   bool snapped_ = false;
   glm::quat lastHeading_{1.0f, 0.0f, 0.0f, 0.0f};
+  // The share of a gap kept over a frame of keptDt_ for each axis's damping.
+  float keptDt_ = -1.0f;
+  glm::vec3 keptDamping_{-1.0f};
+  glm::vec3 keep_{0.0f};
 };
 
 }  // namespace engine

@@ -63,11 +63,24 @@ void VirtualCamera::UpdateCameraState(float dt) {
     glm::vec3 point = aim->position() + frame * lookAtOffset;
     if (glm::length(point - t.position()) > 1e-5f) t.LookAt(point);
   }
+  PerlinNoise* noise = Noise();
+  shaken_ = noise && noise->enabled();
+  if (shaken_) noise->Advance(dt);
+  stateStale_ = true;
+}
+
+void VirtualCamera::ComposeState() const {
+  stateStale_ = false;
+  const Transform& t = transform();
+  if (!dutchKept_ || dutchOf_ != lens.dutch) {
+    dutchOf_ = lens.dutch;
+    dutchTurn_ = Transform::Euler(glm::vec3(0.0f, 0.0f, lens.dutch));
+    dutchKept_ = true;
+  }
   state_.position = t.position();
-  state_.rotation = t.rotation() * Transform::Euler(glm::vec3(0.0f, 0.0f, lens.dutch));
+  state_.rotation = t.rotation() * dutchTurn_;
   state_.lens = lens;
-  if (PerlinNoise* noise = Noise(); noise && noise->enabled()) {
-    noise->Advance(dt);
+  if (PerlinNoise* noise = shaken_ ? noise_.get() : nullptr) {
     state_.position += state_.rotation * noise->positionOffset();
     state_.rotation = state_.rotation * noise->rotationOffset();
   }

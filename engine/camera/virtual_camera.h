@@ -42,17 +42,32 @@ class VirtualCamera : public Component {
   void SetFollow(Transform* target);
   void SetLookAt(Transform* target) { lookAt = target; }
 
-  // What the brain shows of this camera: placement with the shake, and the lens.
-  const CameraState& State() const { return state_; }
+  // What the brain shows of this camera: placement with the shake, and the lens, as they
+  // stand after the latest UpdateCameraState. Worked out on the first read after it, so a
+  // camera that is neither live nor in a blend only moves its body and its noise clock.
+  const CameraState& State() const {
+    if (stateStale_) ComposeState();
+    return state_;
+  }
   // Places the camera for this frame; the camera system calls it once per frame.
   void UpdateCameraState(float dt);
+  // Whether UpdateCameraState moves or turns the camera's transform.
+  bool PlacesItself() const { return (follow && Body()) || lookAt; }
   std::uint64_t activationSerial() const { return activationSerial_; }
 
   void OnEnable() override;
   void OnDisable() override;
 
  private:
-  CameraState state_;
+  void ComposeState() const;
+
+  mutable CameraState state_;
+  mutable bool stateStale_ = false;
+  bool shaken_ = false;  // the noise was on at the latest update
+  // The roll of the lens, kept for the dutch angle it was made from.
+  mutable float dutchOf_ = 0.0f;
+  mutable glm::quat dutchTurn_{1.0f, 0.0f, 0.0f, 0.0f};
+  mutable bool dutchKept_ = false;
   std::uint64_t activationSerial_ = 0;
   Ref<Transform> lastFollow_;  // a Ref: a new target may reuse a destroyed one's address
   // Found once rather than searched for every frame; looked for again once gone.

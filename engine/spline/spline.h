@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -81,12 +82,14 @@ class Spline {
   glm::vec3 UpAtU(double u) const;
   double UAtPercent(double percent) const;
   std::size_t PointIndex(std::ptrdiff_t i) const;
+  std::size_t CoarseStride() const { return std::max<std::size_t>(1, table_.size() / 512); }
 
   std::vector<glm::vec3> points_;
   std::vector<glm::vec3> ups_;
   bool closed_ = false;
   std::vector<Segment> segments_;
   std::vector<TableEntry> table_;
+  std::vector<glm::vec3> coarse_;  // the place of every CoarseStride()-th table entry
   double length_ = 0.0;
 };
 
