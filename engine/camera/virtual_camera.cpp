@@ -1,5 +1,7 @@
 #include "engine/camera/virtual_camera.h"
 
+#include <cstring>
+
 #include "engine/camera/camera_system.h"
 #include "engine/camera/follow_offset.h"
 #include "engine/camera/perlin_noise.h"
@@ -72,7 +74,7 @@ void VirtualCamera::UpdateCameraState(float dt) {
 void VirtualCamera::ComposeState() const {
   stateStale_ = false;
   const Transform& t = transform();
-  if (!dutchKept_ || dutchOf_ != lens.dutch) {
+  if (!dutchKept_ || std::memcmp(&dutchOf_, &lens.dutch, sizeof dutchOf_) != 0) {  // -0 apart from +0
     dutchOf_ = lens.dutch;
     dutchTurn_ = Transform::Euler(glm::vec3(0.0f, 0.0f, lens.dutch));
     dutchKept_ = true;

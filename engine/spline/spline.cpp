@@ -1,6 +1,7 @@
 #include "engine/spline/spline.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace engine {
@@ -36,6 +37,8 @@ std::size_t Spline::PointIndex(std::ptrdiff_t i) const {
 }
 
 void Spline::Rebuild() {
+  static std::atomic<std::uint64_t> revisions{0};
+  revision_ = ++revisions;
   segments_.clear();
   table_.clear();
   coarse_.clear();

@@ -1,6 +1,7 @@
 #pragma once
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -44,6 +45,10 @@ class Spline {
   void SetClosed(bool closed);
   const std::vector<glm::vec3>& points() const { return points_; }
   bool closed() const { return closed_; }
+
+  // Changes with every change of the curve, and differs between curves built apart, so a
+  // result worked out from one curve can be told still good.
+  std::uint64_t revision() const { return revision_; }
 
   // Total arc length; 0 for fewer than two distinct points.
   double length() const { return length_; }
@@ -89,7 +94,8 @@ class Spline {
   bool closed_ = false;
   std::vector<Segment> segments_;
   std::vector<TableEntry> table_;
-  std::vector<glm::vec3> coarse_;  // the place of every CoarseStride()-th table entry
+  std::vector<glm::vec3> coarse_;
+  std::uint64_t revision_ = 0;  // the place of every CoarseStride()-th table entry
   double length_ = 0.0;
 };
 
