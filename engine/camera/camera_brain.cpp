@@ -93,9 +93,7 @@ void CameraBrain::UpdateBrain(VirtualCamera* live, float dt) {
 void CameraBrain::Write(const CameraState& state) {
   output_ = state;
   hasOutput_ = true;
-  Transform& t = transform();
-  t.SetPosition(state.position);
-  t.SetRotation(state.rotation);
+  placement_.Place(transform(), state.position, state.rotation);
   Camera* cam = lens_.get();
   if (!cam || cam->isDestroyRequested()) lens_ = cam = GetComponent<Camera>();
   if (cam) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 
+#include "engine/camera/kept_parent_inverse.h"
 #include "engine/camera/lens_settings.h"
 #include "engine/core/component.h"
 #include "engine/core/enum_names.h"
@@ -80,7 +81,8 @@ class CameraBrain : public Component {
   int depth_ = 0;
   CameraState output_;
   bool hasOutput_ = false;
-  Ref<Camera> lens_;  // the object's Camera, found once and looked for again once gone
+  Ref<Camera> lens_;
+  KeptParentInverse placement_;  // the object's Camera, found once and looked for again once gone
 };
 
 }  // namespace engine

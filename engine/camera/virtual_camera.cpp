@@ -55,7 +55,7 @@ void VirtualCamera::UpdateCameraState(float dt) {
   FollowOffset* body = Body();
   if (target && body) {
     if (target != lastFollow_.get()) body->Snap();
-    t.SetPosition(body->Place(*target, t.position(), dt));
+    placement_.PlacePosition(t, body->Place(*target, t.position(), dt));
   }
   lastFollow_ = target;
   if (Transform* aim = lookAt.get()) {

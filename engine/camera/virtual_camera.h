@@ -3,6 +3,7 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/camera/kept_parent_inverse.h"
 #include "engine/camera/lens_settings.h"
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
@@ -63,6 +64,7 @@ class VirtualCamera : public Component {
 
   mutable CameraState state_;
   mutable bool stateStale_ = false;
+  KeptParentInverse placement_;
   bool shaken_ = false;  // the noise was on at the latest update
   // The roll of the lens, kept for the dutch angle it was made from.
   mutable float dutchOf_ = 0.0f;

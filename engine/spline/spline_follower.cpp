@@ -141,7 +141,9 @@ void SplineFollower::ApplyPlacement() {
   Transform& t = transform();
   // World to the parent's space as Transform::SetPosition and SetRotation work it out.
   const Transform* parent = t.parent();
-  if (parent && (parent != parentOf_ || ChainStamp(parent) > parentStamp_)) {
+  // A follower given a new parent takes a new stamp: one changed since it was placed here
+  // may be under another parent, whatever its address.
+  if (parent && (parent != parentOf_ || t.changeStamp() != placedStamp_ || ChainStamp(parent) > parentStamp_)) {
     parentOf_ = parent;
     parentStamp_ = Transform::LatestChangeStamp();
     parentInverse_ = parent->worldToLocalMatrix();
@@ -151,6 +153,7 @@ void SplineFollower::ApplyPlacement() {
   const glm::vec3 local = parent ? glm::vec3(parentInverse_ * glm::vec4(at, 1.0f)) : at;
   if (!applyRotation) {
     t.SetLocalPosition(local);
+    placedStamp_ = t.changeStamp();
     return;
   }
   const bool back = applyDirectionRotation && facingBack_;
@@ -167,6 +170,7 @@ void SplineFollower::ApplyPlacement() {
   }
   const glm::quat turn = look_ * offsetTurn_;
   t.SetLocalPositionAndRotation(local, parent ? parentTurnInverse_ * turn : turn);
+  placedStamp_ = t.changeStamp();
 }
 
 }  // namespace engine

@@ -139,7 +139,7 @@ class SplineFollower : public Component {
   bool offsetTurnKept_ = false;
   // The parent's world-to-local matrix and turn, kept until the parent or an ancestor moves.
   const Transform* parentOf_ = nullptr;
-  std::uint64_t parentStamp_ = 0;
+  std::uint64_t parentStamp_ = 0, placedStamp_ = 0;
   glm::mat4 parentInverse_{1.0f};
   glm::quat parentTurnInverse_{1.0f, 0.0f, 0.0f, 0.0f};
 };

@@ -252,3 +252,28 @@ TEST_F(BrainFixture, InterruptedBlends_UpToTheDeepestNesting_ShowWhatNestedBlend
   EXPECT_FALSE(brain->IsBlending());
   EXPECT_EQ(Pos(), brain->ActiveVirtualCamera()->transform().position());
 }
+
+// The brain writes its object's local placement through its parent's inverse, kept while
+// the parent stands: a parent that moves, or a new parent, is taken up at once, to the bit
+// of what Transform::SetPosition and SetRotation would have written.
+TEST_F(BrainFixture, UnderAMovingOrNewParent_TheBrainWritesTheShownPlacement) {
+  SceneObject& rig = world.CreateObject("Rig");
+  SceneObject& other = world.CreateObject("Other rig");
+  other.transform().SetPosition({3, -1, 2});
+  ASSERT_TRUE(brain->transform().SetParent(&rig.transform()));
+  for (int i = 0; i < 30; ++i) {
+    const float t = static_cast<float>(i);
+    a->transform().SetPosition({t, 0.5f * t, 2});
+    if (i % 4 == 0) {
+      rig.transform().SetPosition({0, t, -t});
+      rig.transform().SetRotation(Transform::Euler({t, 2 * t, 0}));
+    }
+    if (i == 13) ASSERT_TRUE(brain->transform().SetParent(&other.transform()));
+    if (i == 21) ASSERT_TRUE(brain->transform().SetParent(&rig.transform()));
+    world.Tick(kDt);
+    const Transform& parent = *brain->transform().parent();
+    const CameraState& shown = brain->OutputState();
+    EXPECT_EQ(brain->transform().localPosition(), glm::vec3(parent.worldToLocalMatrix() * glm::vec4(shown.position, 1.0f))) << i;
+    EXPECT_EQ(brain->transform().localRotation(), glm::normalize(glm::inverse(parent.rotation()) * shown.rotation)) << i;
+  }
+}
