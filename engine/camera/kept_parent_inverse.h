@@ -37,6 +37,8 @@ class KeptParentInverse {
     t.SetLocalPosition(glm::vec3(matrix_ * glm::vec4(position, 1.0f)));
     written_ = t.changeStamp();
   }
+  // The caller changed `t` again after Place (a turn of its own): not a sign of a new parent.
+  void Rewrote(const Transform& t) { written_ = t.changeStamp(); }
 
  private:
   static std::uint64_t ChainStamp(const Transform* t) {

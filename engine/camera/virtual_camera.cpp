@@ -65,6 +65,7 @@ void VirtualCamera::UpdateCameraState(float dt) {
     glm::vec3 point = aim->position() + frame * lookAtOffset;
     if (glm::length(point - t.position()) > 1e-5f) t.LookAt(point);
   }
+  placement_.Rewrote(t);
   PerlinNoise* noise = Noise();
   shaken_ = noise && noise->enabled();
   if (shaken_) noise->Advance(dt);

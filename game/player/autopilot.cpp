@@ -32,12 +32,6 @@ glm::vec3 Flat(glm::vec3 v) {
   return len > 1e-5f ? v / len : glm::vec3(0, 0, 1);
 }
 
-// Taken off the place it stood: most never move, and one still in place is no distance
-// from it, so the square root is left for the ones that did.
-bool Moved(const engine::Transform& t, const glm::vec3& origin) {
-  return t.localPosition() != origin && glm::distance(t.localPosition(), origin) > 0.3f;
-}
-
 float Worth(InteractableType type) {
   switch (type) {
     case InteractableType::Follower: return 3.0f;
@@ -173,7 +167,8 @@ void Autopilot::Steer(engine::World& world, engine::Transform& bee) {
   if (!flying_) return;
 
   for (Seen& s : seen_)
-    if (!s.counted && s.type == InteractableType::Follower && s.transform && Moved(*s.transform, s.localOrigin)) {
+    if (!s.counted && s.type == InteractableType::Follower && s.transform &&
+        glm::distance(s.transform->localPosition(), s.localOrigin) > 0.3f) {
       s.counted = true;
       ++current_.followersGathered;
     }
@@ -212,7 +207,7 @@ float Autopilot::ChooseLane(const glm::vec3& bee, const glm::vec3& forward, cons
   for (const Seen& s : seen_) {
     const engine::Transform* t = s.transform.get();
     if (!t || !s.object || !t->gameObject().activeInHierarchy()) continue;
-    if (Moved(*t, s.localOrigin) || t->localScale().x < 0.3f) continue;
+    if (glm::distance(t->localPosition(), s.localOrigin) > 0.3f || t->localScale().x < 0.3f) continue;
     const glm::vec3 rel = s.origin - bee;
     const float distance = glm::dot(rel, forward);
     if (distance < 0.5f || distance > lookAhead_) continue;
