@@ -35,6 +35,8 @@ class FollowOffset : public Component {
   void Snap() { snapped_ = false; }
   // The rotation of the offset's frame for this target.
   glm::quat BindingRotation(const Transform& target);
+  // The heading the latest LockToTargetWithWorldUp binding turned to.
+  const glm::quat& lastHeading() const { return lastHeading_; }
 
  private:
   bool snapped_ = false;

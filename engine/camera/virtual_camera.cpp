@@ -53,7 +53,8 @@ void VirtualCamera::UpdateCameraState(float dt) {
   Transform& t = transform();
   Transform* target = follow.get();
   FollowOffset* body = Body();
-  if (target && body) {
+  const bool placed = target && body;
+  if (placed) {
     if (target != lastFollow_.get()) body->Snap();
     placement_.PlacePosition(t, body->Place(*target, t.position(), dt));
   }
@@ -61,7 +62,13 @@ void VirtualCamera::UpdateCameraState(float dt) {
   if (Transform* aim = lookAt.get()) {
     glm::vec3 heading = aim->forward();
     heading.y = 0.0f;
-    glm::quat frame = glm::length(heading) > 1e-4f ? Transform::LookRotation(glm::normalize(heading)) : glm::quat(1, 0, 0, 0);
+    glm::quat frame(1, 0, 0, 0);
+    if (glm::length(heading) > 1e-4f) {
+      // Aiming at what the body follows by its heading: the body has just turned to that
+      // very heading (the same forward, the same world up).
+      const bool sameHeading = placed && aim == target && body->bindingMode == FollowBinding::LockToTargetWithWorldUp;
+      frame = sameHeading ? body->lastHeading() : Transform::LookRotation(glm::normalize(heading));
+    }
     glm::vec3 point = aim->position() + frame * lookAtOffset;
     if (glm::length(point - t.position()) > 1e-5f) t.LookAt(point);
   }
