@@ -43,9 +43,10 @@ class VirtualCamera : public Component {
   void SetFollow(Transform* target);
   void SetLookAt(Transform* target) { lookAt = target; }
 
-  // What the brain shows of this camera: placement with the shake, and the lens, as they
-  // stand after the latest UpdateCameraState. Worked out on the first read after it, so a
-  // camera that is neither live nor in a blend only moves its body and its noise clock.
+  // What the brain shows of this camera: placement with the shake, and the lens. Worked out
+  // on the first read after an UpdateCameraState, from the placement and the shake as they
+  // stand then, so a camera that is neither live nor in a blend only moves its body and its
+  // noise clock; the brains read in the same pass, before anything else moves a camera.
   const CameraState& State() const {
     if (stateStale_) ComposeState();
     return state_;
