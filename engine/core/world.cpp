@@ -124,7 +124,16 @@ void World::DiscardUnbuilt(SceneObject& root) {
 void World::ComponentAdded(Component& c) {
   c.createdFrame_ = frame_;
   behaviours_.push_back(&c);
-  (c.owner_->building_ ? unbuiltPending_ : pendingStart_).push_back(&c);
+  if (!c.owner_->building_) {
+    pendingStart_.push_back(&c);
+    return;
+  }
+  unbuiltPending_.push_back(&c);
+  // A tree kept unbuilt is finished later, in some frame: the start lists have room for
+  // it by then, grown here as its components are made (by doubling, never one by one).
+  const std::size_t room = pendingStart_.size() + unbuiltPending_.size();
+  for (auto* list : {&pendingStart_, &startList_, &startKeep_})
+    if (list->capacity() < room) list->reserve(std::max(room, 2 * list->capacity()));
 }
 
 void World::RefreshRunnable(Component& c) {
