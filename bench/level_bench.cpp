@@ -59,6 +59,7 @@ double RunGodotPeer() {
 struct LevelRun {
   long long frames = 0;  // from StartGame to the dance, timed
   double seconds = 0.0;
+  double startSeconds = 0.0;  // StartGame
   long long setupAllocations = 0;  // building the level, its menu frames and StartGame
   long long playAllocations = 0;   // the level's frames up to the dance
   long long danceAllocations = 0;  // the dance's frames, until every dancer dances
@@ -93,6 +94,9 @@ LevelRun PlayLevel(int mainLevel) {
   const long long a0 = g_allocations.load();
   const auto t0 = Clock::now();
   g.game->StartGame();
+  // The start builds the level's dancers (DancerStock); timed with the frames as it
+  // always was, and shown apart.
+  run.startSeconds = std::chrono::duration<double>(Clock::now() - t0).count();
   const long long a1 = g_allocations.load();
   PlayToTheDance(g, run);
   run.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
@@ -136,6 +140,7 @@ static void BM_WholeLevel_VsGodot3(benchmark::State& state) {
   state.counters["allocs_play"] = static_cast<double>(last.playAllocations);
   state.counters["allocs_dance"] = static_cast<double>(last.danceAllocations);
   state.counters["allocs_setup"] = static_cast<double>(last.setupAllocations);
+  state.counters["start_ms"] = last.startSeconds * 1e3;
   state.counters["allocs_level_end"] = static_cast<double>(last.endAllocations);
   if (peerRuns > 0) {
     state.counters["godot3_sim_fps"] = peerSum / peerRuns;
