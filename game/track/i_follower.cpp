@@ -26,6 +26,8 @@ void IFollower::Setup() {
   originalRotation = transform().rotation();
   originalScale = transform().localScale();
   LevelScore::CountPickup();
+  // The level's first "+1"s are ready before it runs (the same two for every follower).
+  FloatingText::Prepare(world(), 2);
 }
 
 InteractableBase* IFollower::OnInteraction() {
