@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -25,6 +27,10 @@ struct ParentSpace {
   void SetWorldRotation(engine::Transform& t, const glm::quat& world) const {
     t.SetLocalRotation(parent ? inverseRotation * world : world);
   }
+  // The local placements of `count` members from their world ones: positions by toLocal,
+  // turns by inverseRotation, left for the setter to normalise (the bits of SetWorldPlacement's).
+  void ToLocal(const glm::vec3* world, const glm::quat* turns, glm::vec3* local, glm::quat* localTurns,
+               std::size_t count) const;
   void SetWorldPlacement(engine::Transform& t, const glm::vec3& position, const glm::quat& rotation) const {
     if (parent)
       t.SetLocalPositionAndRotation(glm::vec3(toLocal * glm::vec4(position, 1.0f)), inverseRotation * rotation);

@@ -30,8 +30,11 @@ void PlayerFollowerManager::Setup(PlayerMain& playerMain) {
   const std::size_t joinable = std::max<std::size_t>(world().FindObjectsOfType<IFollower>().size(), 32);
   Followers.reserve(joinable);
   steps_.reserve(joinable);
+  at_.reserve(joinable);
   directions_.reserve(joinable);
+  locals_.reserve(joinable);
   turns_.reserve(joinable);
+  localTurns_.reserve(joinable);
   Positions.reserve(static_cast<std::size_t>(HistoryLimitFor(joinable)) + 1);
   ReserveHistory();
   playerMain.OnEndReachedAction.Add(ModuleAction::Bind<&PlayerFollowerManager::EndGameDance>(*this));
@@ -50,9 +53,7 @@ void PlayerFollowerManager::UnUpdate() {
 void PlayerFollowerManager::ReserveHistory() { Positions.reserve(static_cast<std::size_t>(Limit) + 1); }
 
 void PlayerFollowerManager::RegisterPoints(const glm::vec3& playerPosition) {
-  Positions.insert(Positions.begin(), playerPosition);
-  if (Positions.size() >= static_cast<std::size_t>(Limit))
-    Positions.erase(Positions.begin() + (Limit - 1));
+  Positions.Record(playerPosition, static_cast<std::size_t>(Limit - 1));
 }
 
 // In three passes: every follower's step (the offsets drawn again in joining order, as
@@ -61,8 +62,11 @@ void PlayerFollowerManager::RegisterPoints(const glm::vec3& playerPosition) {
 void PlayerFollowerManager::MoveFollowers(const glm::vec3& playerPosition) {
   const std::size_t n = Followers.size();
   steps_.resize(n);
+  at_.resize(n);
   directions_.resize(n);
+  locals_.resize(n);
   turns_.resize(n);
+  localTurns_.resize(n);
   const float k = FollowerInfo::StepShare();
   for (std::size_t i = 0; i < n; ++i) {
     FollowerInfo& follower = Followers[i];
@@ -76,28 +80,39 @@ void PlayerFollowerManager::MoveFollowers(const glm::vec3& playerPosition) {
     // The kept world position is made from the parent's matrix as ParentSpace::World makes
     // it, so it is the same to the bit, and mostly kept: the animator pass has read it since.
     const glm::vec3 now = step.t->position();
-    step.at = step.moves ? follower.StepFrom(now, Positions[entry], k) : now;
-    directions_[i] = playerPosition - step.at;
+    at_[i] = step.moves ? follower.StepFrom(now, Positions[entry], k) : now;
+    directions_[i] = playerPosition - at_[i];
     step.turns = glm::dot(directions_[i], directions_[i]) >= 1e-12f;
   }
   engine::Transform::LookRotationsUp(directions_.data(), turns_.data(), n);
-  ParentSpace space;
-  bool haveSpace = false;
-  for (std::size_t i = 0; i < n; ++i) {
-    const Stepped& step = steps_[i];
-    engine::Transform* t = step.t;
-    if (!t) continue;
-    if (!haveSpace || space.parent != t->parent()) {
-      space = ParentSpace::Of(t->parent());
-      haveSpace = true;
+  PlaceFollowers();
+}
+
+// The members under one parent (the whole swarm, as a rule) are taken to its space in one
+// packed pass; a member whose object is gone neither breaks the run nor is placed.
+void PlayerFollowerManager::PlaceFollowers() {
+  const std::size_t n = steps_.size();
+  for (std::size_t i = 0; i < n;) {
+    if (!steps_[i].t) {
+      ++i;
+      continue;
     }
-    // Moved and turned in one change, so the follower's subtree is marked once.
-    if (step.moves && step.turns)
-      space.SetWorldPlacement(*t, step.at, turns_[i]);
-    else if (step.moves)
-      space.SetWorld(*t, step.at);
-    else if (step.turns)
-      space.SetWorldRotation(*t, turns_[i]);
+    const engine::Transform* parent = steps_[i].t->parent();
+    std::size_t end = i + 1;
+    while (end < n && (!steps_[end].t || steps_[end].t->parent() == parent)) ++end;
+    ParentSpace::Of(parent).ToLocal(at_.data() + i, turns_.data() + i, locals_.data() + i, localTurns_.data() + i, end - i);
+    for (; i < end; ++i) {
+      const Stepped& step = steps_[i];
+      engine::Transform* t = step.t;
+      if (!t) continue;
+      // Moved and turned in one change, so the follower's subtree is marked once.
+      if (step.moves && step.turns)
+        t->SetLocalPositionAndRotation(locals_[i], localTurns_[i]);
+      else if (step.moves)
+        t->SetLocalPosition(locals_[i]);
+      else if (step.turns)
+        t->SetLocalRotation(localTurns_[i]);
+    }
   }
 }
 

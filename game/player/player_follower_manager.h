@@ -11,6 +11,7 @@
 #include "engine/tween/tween.h"
 #include "game/player/follower_info.h"
 #include "game/player/modular_base.h"
+#include "game/player/position_history.h"
 
 // The swarm behind the player. It records the player's position every frame; follower i
 // chases the position of 8 * (i + 1) frames ago at its own offset and looks at the
@@ -21,7 +22,7 @@ class PlayerFollowerManager : public ModularBase {
   // The swarm, in joining order.
   std::vector<FollowerInfo> Followers;
   // The player's world position, one entry per frame, newest first.
-  std::vector<glm::vec3> Positions;
+  PositionHistory Positions;
   // History bound: after each recording Positions holds at most Limit - 1 entries.
   int Limit = 30;
   // The world height of the ground the swarm dances over (the meadow of every level lies
@@ -52,10 +53,10 @@ class PlayerFollowerManager : public ModularBase {
   // A frame's step of one follower, between the passes of MoveFollowers.
   struct Stepped {
     engine::Transform* t = nullptr;
-    glm::vec3 at{0.0f};
     bool moves = false, turns = false;
   };
+  void PlaceFollowers();
   std::vector<Stepped> steps_;
-  std::vector<glm::vec3> directions_;
-  std::vector<glm::quat> turns_;
+  std::vector<glm::vec3> at_, directions_, locals_;
+  std::vector<glm::quat> turns_, localTurns_;
 };
