@@ -28,12 +28,12 @@ TEST(PositionHistory, ReadsBackAsTheFrontInsertedList_AcrossWrapsGrowthAndClears
     bool clearFirst;
   };
   const std::vector<Step> steps = {
-      {100, 29, false},  // no followers: wraps the ring three times
+      {100, 29, false},  // no followers: wraps the ring
       {7, 44, false},    // a join: the bound grows while the ring is full and wrapped
       {200, 59, false},  // more joins
       {3, 59, true},     // a knock-back empties it; it fills again from the front
-      {50, 29, false},   // the bound back at the start's
       {5, 0, true},      // a limit of one keeps nothing
+      {50, 29, false},   // the bound back at the start's
       {80, 120, false},  // past the room reserved: it grows, keeping its entries in order
   };
   PositionHistory ring;
@@ -52,7 +52,7 @@ TEST(PositionHistory, ReadsBackAsTheFrontInsertedList_AcrossWrapsGrowthAndClears
       ExpectSame(ring, list, frame);
     }
   }
-  EXPECT_EQ(ring.size(), 120u);
+  EXPECT_EQ(ring.size(), 29u + 80u);
   EXPECT_EQ(ring[0], Frame(frame - 1)) << "newest first";
 }
 
