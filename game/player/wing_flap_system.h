@@ -1,5 +1,8 @@
 #pragma once
+#include <cstddef>
 #include <vector>
+
+#include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/world_system.h"
 
@@ -9,11 +12,13 @@ class WingFlap;
 // wings of models out of view can be left alone. Wings register while they
 // are enabled on an active object (the World disables a component before it deletes
 // it, so the list never holds a deleted wing).
+// A wing in a model is visited through its model's entry in the World's standing grid, so
+// wings far from the view cost nothing.
 class WingFlapSystem final : public engine::WorldSystem {
  public:
   void Add(WingFlap& wing);
   void Remove(WingFlap& wing);
-  std::size_t size() const { return wings_.size(); }
+  std::size_t size() const { return wings_.size() + owned_; }
 
   void OnViewPlaced(engine::World& world) override;
   // Wings posed by the last pass (the rest were in models out of view).
@@ -21,6 +26,14 @@ class WingFlapSystem final : public engine::WorldSystem {
   void OnWorldDestroying(engine::World&) override;
 
  private:
-  std::vector<WingFlap*> wings_;
+  void Flap(WingFlap& wing);
+
+  std::vector<WingFlap*> wings_;          // wings no animator moves: always flapped
+  std::vector<WingFlap*> atSpot_;         // by grid entry: the first wing of that model
+  std::size_t owned_ = 0;
   std::size_t flapped_ = 0;
+  // The beat worked out last: wings mostly share one.
+  float lastAngle_ = 0.0f, lastFrequency_ = -1.0f;
+  double now_ = 0.0;
+  glm::quat turn_{1.0f, 0.0f, 0.0f, 0.0f};
 };
