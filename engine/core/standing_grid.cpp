@@ -30,6 +30,12 @@ std::uint32_t StandingGrid::Track(Transform& t) {
   } else {
     id = static_cast<std::uint32_t>(entries_.size());
     entries_.emplace_back();
+    // The lists hold at most every entry: a frame that moves, stops or frees entries never
+    // allocates for them.
+    const std::size_t room = entries_.capacity();
+    free_.reserve(room);
+    moving_.reserve(room);
+    moved_.reserve(room);
   }
   Entry& e = entries_[id];
   e = Entry{};

@@ -90,6 +90,9 @@ void AnimatorSystem::JoinClock(Animator& animator) {
       freeClocks_.pop_back();
       clocks_[at] = key;
     } else {
+      // Room for clocks made by states played during a level (dancers), before it runs.
+      if (clocks_.capacity() == clocks_.size()) clocks_.reserve(std::max<std::size_t>(32, 2 * clocks_.size()));
+      freeClocks_.reserve(clocks_.capacity());
       clocks_.push_back(key);
     }
   }
