@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace engine {
 namespace {
@@ -18,9 +19,14 @@ int StandingGrid::CellOf(float v) {
   return static_cast<int>(std::clamp(c, -1.0e9f, 1.0e9f));
 }
 
-std::uint32_t StandingGrid::Track(Transform& t) {
+std::uint32_t StandingGrid::Track(Transform& t, std::uint8_t kind) {
+  const int k = std::countr_zero(static_cast<unsigned>(kind)) & 7;
   if (auto it = byTransform_.find(&t); it != byTransform_.end()) {
-    ++entries_[it->second].refs;
+    Entry& e = entries_[it->second];
+    if (e.refs[static_cast<std::size_t>(k)]++ == 0) {
+      e.kinds |= static_cast<std::uint8_t>(1u << k);
+      KindsChanged(it->second);
+    }
     return it->second;
   }
   std::uint32_t id;
@@ -40,23 +46,36 @@ std::uint32_t StandingGrid::Track(Transform& t) {
   Entry& e = entries_[id];
   e = Entry{};
   e.transform = &t;
-  e.refs = 1;
+  e.refs[static_cast<std::size_t>(k)] = 1;
+  e.kinds = static_cast<std::uint8_t>(1u << k);
   byTransform_.emplace(&t, id);
   t.SetIndexWatcher(this, id);
   StartMoving(id, frame_);
   return id;
 }
 
-void StandingGrid::Untrack(std::uint32_t id) {
+void StandingGrid::Untrack(std::uint32_t id, std::uint8_t kind) {
   if (id >= entries_.size() || entries_[id].state == State::Free) return;
   Entry& e = entries_[id];
-  if (--e.refs > 0) return;
+  const auto k = static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(kind)) & 7);
+  if (e.refs[k] == 0) return;
+  if (--e.refs[k] > 0) return;
+  e.kinds = static_cast<std::uint8_t>(e.kinds & ~(1u << k));
+  if (e.kinds != 0) {
+    KindsChanged(id);
+    return;
+  }
   if (e.state == State::Moving) TakeOffList(id);
   else TakeOffCell(id);
   e.transform->SetIndexWatcher(nullptr, 0);
   byTransform_.erase(e.transform);
   e = Entry{};
   free_.push_back(id);
+}
+
+void StandingGrid::KindsChanged(std::uint32_t id) {
+  const Entry& e = entries_[id];
+  if (e.state == State::Standing) FindCell(e.cell)->spots[e.slot].kinds = e.kinds;
 }
 
 void StandingGrid::Clear() {
@@ -68,6 +87,8 @@ void StandingGrid::Clear() {
   moving_.clear();
   moved_.clear();
   cells_.clear();
+  regionCells_.clear();
+  regionKnown_ = false;
 }
 
 void StandingGrid::TransformMoved(std::uint32_t id) {
@@ -128,19 +149,23 @@ void StandingGrid::Stand(std::uint32_t id) {
   if (cell == cells_.end() || cell->key != key) cell = cells_.insert(cell, Cell{key, ix, iz, p.y, p.y, {}});
   cell->yMin = std::min(cell->yMin, p.y);
   cell->yMax = std::max(cell->yMax, p.y);
+  regionKnown_ = false;  // a new cell, or a cell that reaches higher or lower
   e.state = State::Standing;
   e.cell = key;
   e.slot = static_cast<std::uint32_t>(cell->spots.size());
-  cell->spots.push_back({p, id});
+  cell->spots.push_back({p, id, e.kinds});
+}
+
+bool StandingGrid::LeaveCell(std::uint32_t id) {
+  Entry& e = entries_[id];
+  if (e.state != State::Standing || !e.queued) return false;
+  TakeOffCell(id);
+  StartMoving(id, frame_);
+  return true;
 }
 
 void StandingGrid::LeaveCells() {
-  for (std::uint32_t id : moved_) {
-    Entry& e = entries_[id];
-    if (e.state != State::Standing || !e.queued) continue;
-    TakeOffCell(id);
-    StartMoving(id, frame_);
-  }
+  for (std::uint32_t id : moved_) (void)LeaveCell(id);
   moved_.clear();
 }
 
@@ -162,62 +187,42 @@ void StandingGrid::Settle(std::int64_t frame) {
   }
 }
 
-void StandingGrid::Call(std::uint32_t id, const glm::vec3& p, Callback f, void* ctx) {
-  entries_[id].visitPass = pass_;
-  ++visited_;
-  f(ctx, id, p);
+// The furthest a cell's box reaches along the view: nothing in it when that is behind.
+bool StandingGrid::CellInRegion(const Cell& cell, const Region& region) const {
+  const glm::vec3 lo(static_cast<float>(cell.ix) * kCellSize, cell.yMin, static_cast<float>(cell.iz) * kCellSize);
+  const glm::vec3 hi(lo.x + kCellSize, cell.yMax, lo.z + kCellSize);
+  float reach = 0.0f;
+  for (int a = 0; a < 3; ++a)
+    reach += std::max(region.forward[a] * (lo[a] - region.centre[a]), region.forward[a] * (hi[a] - region.centre[a]));
+  return reach >= -(region.behind + kPad);
 }
 
-void StandingGrid::VisitCell(const Cell& cell, const Region& region, Callback f, void* ctx) {
-  if (cell.spots.empty()) return;
-  if (!region.everything) {
-    // The furthest the cell's box reaches along the view: nothing in it when that is behind.
-    const glm::vec3 lo(static_cast<float>(cell.ix) * kCellSize, cell.yMin, static_cast<float>(cell.iz) * kCellSize);
-    const glm::vec3 hi = lo + glm::vec3(kCellSize, cell.yMax - cell.yMin, kCellSize);
-    float reach = 0.0f;
-    for (int a = 0; a < 3; ++a)
-      reach += std::max(region.forward[a] * (lo[a] - region.centre[a]), region.forward[a] * (hi[a] - region.centre[a]));
-    if (reach < -(region.behind + kPad)) return;
-  }
-  // By index: what a visit does may tell the grid of moves, never add or remove.
-  for (std::size_t i = 0; i < cell.spots.size(); ++i) {
-    const Spot& s = cell.spots[i];
-    const Entry& e = entries_[s.id];
-    Call(s.id, e.queued ? e.transform->position() : s.position, f, ctx);
-  }
-}
-
-void StandingGrid::VisitWith(const Region& region, Callback f, void* ctx) {
-  LeaveCells();
-  ++pass_;
-  visited_ = 0;
-  for (std::size_t i = 0; i < moving_.size(); ++i) Call(moving_[i], entries_[moving_[i]].transform->position(), f, ctx);
+const std::vector<std::uint32_t>& StandingGrid::CellsOf(const Region& region) {
+  auto same = [](const Region& a, const Region& b) {
+    return a.everything == b.everything && std::memcmp(&a.centre, &b.centre, sizeof a.centre) == 0 &&
+           std::memcmp(&a.forward, &b.forward, sizeof a.forward) == 0 && std::memcmp(&a.radius, &b.radius, sizeof a.radius) == 0 &&
+           std::memcmp(&a.behind, &b.behind, sizeof a.behind) == 0;
+  };
+  if (regionKnown_ && same(region, region_)) return regionCells_;
+  region_ = region;
+  regionKnown_ = true;
+  regionCells_.clear();
   if (region.everything) {
-    for (const Cell& cell : cells_) VisitCell(cell, region, f, ctx);
-  } else {
-    const float r = region.radius + kPad;
-    const float cx = region.centre.x, cz = region.centre.z;
-    for (int ix = CellOf(cx - r), ixEnd = CellOf(cx + r); ix <= ixEnd; ++ix) {
-      const float x0 = static_cast<float>(ix) * kCellSize, x1 = x0 + kCellSize;
-      const float dx = std::max({0.0f, x0 - cx, cx - x1});
-      if (dx > r) continue;
-      const float dz = std::sqrt(r * r - dx * dx) + kPad;
-      const std::int64_t last = CellKey(ix, CellOf(cz + dz));
-      for (auto cell = FindCell(CellKey(ix, CellOf(cz - dz))); cell != cells_.end() && cell->key <= last; ++cell)
-        VisitCell(*cell, region, f, ctx);
-    }
+    for (std::uint32_t c = 0; c < cells_.size(); ++c) regionCells_.push_back(c);
+    return regionCells_;
   }
-  // Standing entries moved by the visit itself, in cells it had passed or never reached:
-  // each is looked at once, where it is now.
-  for (std::size_t i = 0; i < moved_.size(); ++i) {
-    const std::uint32_t id = moved_[i];
-    Entry& e = entries_[id];
-    if (e.state != State::Standing || !e.queued) continue;
-    TakeOffCell(id);
-    StartMoving(id, frame_);
-    if (e.visitPass != pass_) Call(id, e.transform->position(), f, ctx);
+  const float r = region.radius + kPad;
+  const float cx = region.centre.x, cz = region.centre.z;
+  for (int ix = CellOf(cx - r), ixEnd = CellOf(cx + r); ix <= ixEnd; ++ix) {
+    const float x0 = static_cast<float>(ix) * kCellSize, x1 = x0 + kCellSize;
+    const float dx = std::max({0.0f, x0 - cx, cx - x1});
+    if (dx > r) continue;
+    const float dz = std::sqrt(r * r - dx * dx) + kPad;
+    const std::int64_t last = CellKey(ix, CellOf(cz + dz));
+    for (auto cell = FindCell(CellKey(ix, CellOf(cz - dz))); cell != cells_.end() && cell->key <= last; ++cell)
+      if (CellInRegion(*cell, region)) regionCells_.push_back(static_cast<std::uint32_t>(cell - cells_.begin()));
   }
-  moved_.clear();
+  return regionCells_;
 }
 
 }  // namespace engine

@@ -1,4 +1,6 @@
 #pragma once
+#include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
@@ -19,7 +21,7 @@ namespace engine {
 // The same transform tracked twice (an animator and the wings under it) is one entry.
 class StandingGrid final : public Transform::Watcher {
  public:
-  static constexpr float kCellSize = 48.0f;
+  static constexpr float kCellSize = 96.0f;
   // Frames without a change before a moving transform stands again.
   static constexpr std::int64_t kStillFrames = 16;
   static constexpr std::uint32_t kNone = 0xffffffffu;
@@ -37,9 +39,10 @@ class StandingGrid final : public Transform::Watcher {
   StandingGrid& operator=(const StandingGrid&) = delete;
   ~StandingGrid() { Clear(); }
 
-  // Starts (or shares) the tracking of `t`; the id stays the entry's until its last Untrack.
-  std::uint32_t Track(Transform& t);
-  void Untrack(std::uint32_t id);
+  // Starts (or shares) the tracking of `t` for a kind of user (one bit of eight: each
+  // system that visits takes one); the id stays the entry's until its last Untrack.
+  std::uint32_t Track(Transform& t, std::uint8_t kind = 1);
+  void Untrack(std::uint32_t id, std::uint8_t kind = 1);
   // Lets go of every transform (their watchers too), for a world being torn down.
   void Clear();
 
@@ -48,9 +51,37 @@ class StandingGrid final : public Transform::Watcher {
 
   // Calls f(id, position) for every entry in `region` (and some just outside it: the
   // caller makes the exact test on the position), each at most once.
+  // Only entries tracked for one of `kinds` are visited.
   template <class F>
   void Visit(const Region& region, F&& f) {
-    VisitWith(region, [](void* ctx, std::uint32_t id, const glm::vec3& p) { (*static_cast<F*>(ctx))(id, p); }, &f);
+    Visit(region, 0xff, f);
+  }
+  template <class F>
+  void Visit(const Region& region, std::uint8_t kinds, F&& f) {
+    LeaveCells();
+    ++pass_;
+    visited_ = 0;
+    for (std::size_t i = 0; i < moving_.size(); ++i) {
+      const Entry& e = entries_[moving_[i]];
+      if (e.kinds & kinds) Call(moving_[i], e.transform->position(), f);
+    }
+    for (std::uint32_t c : CellsOf(region)) {
+      // By index: what a visit does may tell the grid of moves, never add or remove.
+      const std::vector<Spot>& spots = cells_[c].spots;
+      for (std::size_t i = 0; i < spots.size(); ++i) {
+        if (!(spots[i].kinds & kinds)) continue;
+        const Entry& e = entries_[spots[i].id];
+        Call(spots[i].id, e.queued ? e.transform->position() : spots[i].position, f);
+      }
+    }
+    // Standing entries moved by the visit itself, in cells it had passed or never reached:
+    // each is looked at once, where it is now.
+    for (std::size_t i = 0; i < moved_.size(); ++i) {
+      const std::uint32_t id = moved_[i];
+      if (!LeaveCell(id)) continue;
+      if (entries_[id].visitPass != pass_ && (entries_[id].kinds & kinds)) Call(id, entries_[id].transform->position(), f);
+    }
+    moved_.clear();
   }
 
   std::size_t size() const { return entries_.size() - free_.size(); }
@@ -64,7 +95,8 @@ class StandingGrid final : public Transform::Watcher {
   enum class State : std::uint8_t { Free, Moving, Standing };
   struct Entry {
     Transform* transform = nullptr;
-    std::uint32_t refs = 0;
+    std::array<std::uint16_t, 8> refs{};  // by kind
+    std::uint8_t kinds = 0;               // the kinds with a ref
     State state = State::Free;
     bool queued = false;  // in moved_, waiting to leave its cell
     std::uint32_t slot = 0;  // place in moving_ or in its cell
@@ -76,6 +108,7 @@ class StandingGrid final : public Transform::Watcher {
   struct Spot {
     glm::vec3 position;
     std::uint32_t id;
+    std::uint8_t kinds;
   };
   struct Cell {
     std::int64_t key;
@@ -83,17 +116,24 @@ class StandingGrid final : public Transform::Watcher {
     float yMin, yMax;
     std::vector<Spot> spots;
   };
-  using Callback = void (*)(void*, std::uint32_t, const glm::vec3&);
-
-  void VisitWith(const Region& region, Callback f, void* ctx);
-  void VisitCell(const Cell& cell, const Region& region, Callback f, void* ctx);
-  void Call(std::uint32_t id, const glm::vec3& p, Callback f, void* ctx);
+  template <class F>
+  void Call(std::uint32_t id, const glm::vec3& p, F& f) {
+    entries_[id].visitPass = pass_;
+    ++visited_;
+    f(id, p);
+  }
+  // The cells that may hold something of the region, kept for the next visit of the same
+  // region while no entry stood meanwhile (the frame's passes share one view).
+  const std::vector<std::uint32_t>& CellsOf(const Region& region);
+  bool CellInRegion(const Cell& cell, const Region& region) const;
   void LeaveCells();
+  bool LeaveCell(std::uint32_t id);  // false when the entry was not waiting to leave
   void Stand(std::uint32_t id);
   void StartMoving(std::uint32_t id, std::int64_t frame);
   void TakeOffList(std::uint32_t id);
   void TakeOffCell(std::uint32_t id);
   bool StillSince(const Transform& t, std::uint64_t stamp) const;
+  void KindsChanged(std::uint32_t id);
   std::vector<Cell>::iterator FindCell(std::int64_t key);
   static std::int64_t CellKey(int ix, int iz);
   static int CellOf(float v);
@@ -104,6 +144,9 @@ class StandingGrid final : public Transform::Watcher {
   std::vector<std::uint32_t> moving_;
   std::vector<std::uint32_t> moved_;  // standing entries told of a move
   std::vector<Cell> cells_;           // by key: column (x) first, then z
+  std::vector<std::uint32_t> regionCells_;
+  Region region_;
+  bool regionKnown_ = false;
   std::int64_t frame_ = 0;
   std::uint32_t pass_ = 0;
   std::size_t visited_ = 0;

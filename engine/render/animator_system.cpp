@@ -111,7 +111,7 @@ void AnimatorSystem::LeaveClock(Animator& animator) {
 
 void AnimatorSystem::PlaceOnGrid(Animator& animator) {
   if (animator.spot_ != StandingGrid::kNone) return;
-  const std::uint32_t spot = animator.world().standing().Track(animator.transform());
+  const std::uint32_t spot = animator.world().standing().Track(animator.transform(), kGridKind);
   if (atSpot_.size() <= spot) atSpot_.resize(spot + 1, nullptr);
   animator.spot_ = spot;
   animator.nextAtSpot_ = atSpot_[spot];
@@ -128,7 +128,7 @@ void AnimatorSystem::TakeOffGrid(Animator& animator) {
     }
   animator.spot_ = StandingGrid::kNone;
   animator.nextAtSpot_ = nullptr;
-  animator.world().standing().Untrack(spot);
+  animator.world().standing().Untrack(spot, kGridKind);
 }
 
 // The search for the main camera walks every object and its components, so the camera
@@ -206,7 +206,7 @@ void AnimatorSystem::OnViewPlaced(World& world) {
   }
   posed_ = 0;
   recentKnown_ = recentNext_ = 0;
-  world.standing().Visit(RegionOf(view), [&](std::uint32_t spot, const glm::vec3& p) {
+  world.standing().Visit(RegionOf(view), kGridKind, [&](std::uint32_t spot, const glm::vec3& p) {
     if (spot < atSpot_.size() && atSpot_[spot] && view.Sees(p)) PoseAt(spot, frame);
   });
   for (Clock& c : clocks_) c.held = -1;

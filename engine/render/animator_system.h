@@ -31,6 +31,8 @@ class AnimatorSystem final : public WorldSystem {
   // Beyond the view by this much before posing stops: a model reaches past its object's
   // origin.
   static constexpr float kViewMargin = 12.0f;
+  // The animators' kind of entry in the World's standing grid.
+  static constexpr std::uint8_t kGridKind = 1;
 
   static AnimatorSystem& Of(World& world);
   void Add(Animator& animator);

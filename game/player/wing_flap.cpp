@@ -30,7 +30,7 @@ void WingFlapSystem::Add(WingFlap& wing) {
   if (wing.registered_) return;
   wing.registered_ = true;
   if (wing.owner_) {
-    const std::uint32_t spot = wing.world().standing().Track(*wing.owner_);
+    const std::uint32_t spot = wing.world().standing().Track(*wing.owner_, kGridKind);
     if (atSpot_.size() <= spot) atSpot_.resize(spot + 1, nullptr);
     wing.spot_ = spot;
     wing.nextAtSpot_ = atSpot_[spot];
@@ -56,7 +56,7 @@ void WingFlapSystem::Remove(WingFlap& wing) {
     wing.nextAtSpot_ = nullptr;
     wing.registered_ = false;
     --owned_;
-    wing.world().standing().Untrack(spot);
+    wing.world().standing().Untrack(spot, kGridKind);
     return;
   }
   if (wing.index_ >= wings_.size() || wings_[wing.index_] != &wing) return;
@@ -107,7 +107,7 @@ void WingFlapSystem::OnViewPlaced(engine::World& world) {
   turn_ = glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
   for (WingFlap* wing : wings_) Flap(*wing);
   if (owned_ == 0) return;
-  world.standing().Visit(engine::AnimatorSystem::RegionOf(view), [&](std::uint32_t spot, const glm::vec3& p) {
+  world.standing().Visit(engine::AnimatorSystem::RegionOf(view), kGridKind, [&](std::uint32_t spot, const glm::vec3& p) {
     if (spot >= atSpot_.size() || !atSpot_[spot] || !view.Sees(p)) return;
     for (WingFlap* wing = atSpot_[spot]; wing; wing = wing->nextAtSpot_) Flap(*wing);
   });

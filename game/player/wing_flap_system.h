@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include <glm/gtc/quaternion.hpp>
@@ -16,6 +17,8 @@ class WingFlap;
 // wings far from the view cost nothing.
 class WingFlapSystem final : public engine::WorldSystem {
  public:
+  // The wings' kind of entry in the World's standing grid (the animators' is 1).
+  static constexpr std::uint8_t kGridKind = 2;
   void Add(WingFlap& wing);
   void Remove(WingFlap& wing);
   std::size_t size() const { return wings_.size() + owned_; }

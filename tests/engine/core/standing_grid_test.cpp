@@ -123,3 +123,27 @@ TEST_F(StandingGridFixture, SharedEntries_LiveUntilTheLastUntrack) {
   EXPECT_EQ(t.indexWatcher(), nullptr);
   EXPECT_TRUE(Frame().empty());
 }
+
+// Users of one entry each visit only what they track: an animator's pass does not walk the
+// models of coins that have no wings, nor the other way round.
+TEST_F(StandingGridFixture, AVisitForOneKind_PassesEntriesOfOtherKindsOnly) {
+  Transform& both = Object({0, 0, 10});
+  Transform& first = Object({5, 0, 10});
+  const std::uint32_t b = grid.Track(both, 1);
+  EXPECT_EQ(grid.Track(both, 2), b);
+  const std::uint32_t f = grid.Track(first, 1);
+  for (bool standing : {false, true}) {
+    if (standing) Settled();
+    grid.Settle(++frame);
+    std::vector<std::uint32_t> second;
+    grid.Visit(region, 2, [&](std::uint32_t id, const glm::vec3&) { second.push_back(id); });
+    EXPECT_EQ(second, std::vector<std::uint32_t>{b}) << (standing ? "standing" : "moving");
+  }
+  grid.Untrack(b, 2);
+  grid.Settle(++frame);
+  std::size_t visits = 0;
+  grid.Visit(region, 2, [&](std::uint32_t, const glm::vec3&) { ++visits; });
+  EXPECT_EQ(visits, 0u);
+  EXPECT_EQ(grid.size(), 2u);
+  (void)f;
+}
