@@ -82,35 +82,34 @@ void WingFlapSystem::OnWorldDestroying(engine::World&) {
   owned_ = 0;
 }
 
-void WingFlapSystem::Flap(WingFlap& wing) {
-  if (wing.angle != lastAngle_ || wing.frequency != lastFrequency_) {
-    lastAngle_ = wing.angle;
-    lastFrequency_ = wing.frequency;
-    const double phase = std::fmod(now_ * static_cast<double>(wing.frequency), 1.0);
-    const float degrees = wing.angle * static_cast<float>(std::sin(glm::two_pi<double>() * phase));
-    const float half = glm::radians(degrees) * 0.5f;
-    turn_ = glm::quat(std::cos(half), 0.0f, 0.0f, std::sin(half));
-  }
-  wing.transform().SetLocalRotation(wing.rest_ * turn_);
-  ++flapped_;
-}
-
 void WingFlapSystem::OnViewPlaced(engine::World& world) {
-  now_ = engine::Time::timeAsDouble;
+  const double now = engine::Time::timeAsDouble;
   // Without animators there is no model to leave out; every wing is then flapped.
   engine::AnimatorSystem* animators = world.FindSystem<engine::AnimatorSystem>();
   const engine::AnimatorSystem::View view = animators ? animators->CurrentView(world) : engine::AnimatorSystem::View{};
-  flapped_ = 0;
+  std::size_t flapped = 0;
   // Wings mostly share one beat; the turn is worked out again only when it changes.
-  lastAngle_ = 0.0f;
-  lastFrequency_ = -1.0f;
-  turn_ = glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
-  for (WingFlap* wing : wings_) Flap(*wing);
-  if (owned_ == 0) return;
-  world.standing().Visit(engine::AnimatorSystem::RegionOf(view), kGridKind, [&](std::uint32_t spot, const glm::vec3& p) {
-    if (spot >= atSpot_.size() || !atSpot_[spot] || !view.Sees(p)) return;
-    for (WingFlap* wing = atSpot_[spot]; wing; wing = wing->nextAtSpot_) Flap(*wing);
-  });
+  float lastAngle = 0.0f, lastFrequency = -1.0f;
+  glm::quat turn(1.0f, 0.0f, 0.0f, 0.0f);
+  auto flap = [&](WingFlap& wing) {
+    if (wing.angle != lastAngle || wing.frequency != lastFrequency) {
+      lastAngle = wing.angle;
+      lastFrequency = wing.frequency;
+      const double phase = std::fmod(now * static_cast<double>(wing.frequency), 1.0);
+      const float degrees = wing.angle * static_cast<float>(std::sin(glm::two_pi<double>() * phase));
+      const float half = glm::radians(degrees) * 0.5f;
+      turn = glm::quat(std::cos(half), 0.0f, 0.0f, std::sin(half));
+    }
+    wing.transform().SetLocalRotation(wing.rest_ * turn);
+    ++flapped;
+  };
+  for (WingFlap* wing : wings_) flap(*wing);
+  if (owned_ > 0)
+    world.standing().Visit(engine::AnimatorSystem::RegionOf(view), kGridKind, [&](std::uint32_t spot, const glm::vec3& p) {
+      if (spot >= atSpot_.size() || !atSpot_[spot] || !view.Sees(p)) return;
+      for (WingFlap* wing = atSpot_[spot]; wing; wing = wing->nextAtSpot_) flap(*wing);
+    });
+  flapped_ = flapped;
 }
 
 BEELINE_COMPONENT(WingFlap, "WingFlap");

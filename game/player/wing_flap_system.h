@@ -3,8 +3,6 @@
 #include <cstdint>
 #include <vector>
 
-#include <glm/gtc/quaternion.hpp>
-
 #include "engine/core/world_system.h"
 
 class WingFlap;
@@ -29,14 +27,8 @@ class WingFlapSystem final : public engine::WorldSystem {
   void OnWorldDestroying(engine::World&) override;
 
  private:
-  void Flap(WingFlap& wing);
-
   std::vector<WingFlap*> wings_;          // wings no animator moves: always flapped
   std::vector<WingFlap*> atSpot_;         // by grid entry: the first wing of that model
   std::size_t owned_ = 0;
   std::size_t flapped_ = 0;
-  // The beat worked out last: wings mostly share one.
-  float lastAngle_ = 0.0f, lastFrequency_ = -1.0f;
-  double now_ = 0.0;
-  glm::quat turn_{1.0f, 0.0f, 0.0f, 0.0f};
 };
