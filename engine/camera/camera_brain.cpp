@@ -10,53 +10,10 @@
 
 namespace engine {
 
-// What a blend starts from: a camera that keeps moving, or a blend still in progress.
-// A source whose camera is gone holds its last state.
-struct CameraBrain::Source {
-  Ref<VirtualCamera> camera;
-  std::unique_ptr<Blend> blend;
-  CameraState last;
-  CameraState Evaluate(float dt);
-};
-
-struct CameraBrain::Blend {
-  Source from;
-  Ref<VirtualCamera> to;
-  CameraState toLast;
-  float elapsed = 0.0f;
-  float duration = 1.0f;
-  CameraBlendCurve curve = CameraBlendCurve::EaseInOut;
-  float Weight() const {
-    float t = std::clamp(duration > 0.0f ? elapsed / duration : 1.0f, 0.0f, 1.0f);
-    return curve == CameraBlendCurve::EaseInOut ? t * t * (3.0f - 2.0f * t) : t;
-  }
-  bool Done() const { return elapsed >= duration - 1e-4f; }  // float sums of dt fall just short
-  CameraState Evaluate(float dt) {
-    elapsed += dt;
-    CameraState a = from.Evaluate(dt);
-    if (VirtualCamera* cam = to.get()) toLast = cam->State();
-    return LerpCameraState(a, toLast, Weight());
-  }
-  int Depth() const { return from.blend ? 1 + from.blend->Depth() : 1; }
-};
-
-CameraState CameraBrain::Source::Evaluate(float dt) {
-  if (blend) {
-    last = blend->Evaluate(dt);
-    if (blend->Done()) {
-      camera = blend->to;
-      blend.reset();
-    }
-  } else if (VirtualCamera* cam = camera.get()) {
-    last = cam->State();
-  }
-  return last;
+float CameraBrain::Blend::Weight() const {
+  float t = std::clamp(duration > 0.0f ? elapsed / duration : 1.0f, 0.0f, 1.0f);
+  return curve == CameraBlendCurve::EaseInOut ? t * t * (3.0f - 2.0f * t) : t;
 }
-
-namespace {
-// Blends interrupted again and again nest; past this depth the oldest freezes in place.
-constexpr int kMaxBlendDepth = 4;
-}  // namespace
 
 CameraBrain::CameraBrain() = default;
 CameraBrain::~CameraBrain() = default;
@@ -71,38 +28,61 @@ void CameraBrain::OnDisable() {
   if (auto* system = world().FindSystem<CameraSystem>()) system->Remove(*this);
 }
 
-float CameraBrain::BlendWeight() const { return blend_ ? blend_->Weight() : 1.0f; }
+float CameraBrain::BlendWeight() const { return depth_ > 0 ? blends_[static_cast<std::size_t>(depth_ - 1)].Weight() : 1.0f; }
+
+// The new blend goes on top of the stack and starts from the view of the one in progress,
+// which keeps moving; past the deepest nesting the view on screen is frozen as its source.
+void CameraBrain::StartBlend(VirtualCamera& live) {
+  if (depth_ > 0) {
+    if (depth_ >= kMaxBlendDepth) {
+      source_ = Source{nullptr, output_};
+      depth_ = 0;
+    }
+  } else if (VirtualCamera* from = active_.get()) {
+    source_ = Source{from, from->State()};
+  } else {
+    source_ = Source{nullptr, output_};
+  }
+  blends_[static_cast<std::size_t>(depth_++)] = Blend{&live, live.State(), 0.0f, defaultBlend, blendCurve};
+}
+
+// From the oldest blend up: each blends the view below it toward its camera. A finished
+// blend below the top hands its camera to the source, and the blends under it go with it.
+CameraState CameraBrain::EvaluateBlends(float dt) {
+  CameraState state;
+  if (VirtualCamera* cam = source_.camera.get()) source_.last = cam->State();
+  state = source_.last;
+  for (int k = 0; k < depth_; ++k) {
+    Blend& b = blends_[static_cast<std::size_t>(k)];
+    b.elapsed += dt;
+    if (VirtualCamera* cam = b.to.get()) b.toLast = cam->State();
+    state = LerpCameraState(state, b.toLast, b.Weight());
+    if (k + 1 < depth_ && b.Done()) {
+      source_ = Source{b.to, state};
+      const int keep = depth_ - (k + 1);
+      for (int i = 0; i < keep; ++i) blends_[static_cast<std::size_t>(i)] = blends_[static_cast<std::size_t>(k + 1 + i)];
+      for (int i = keep; i < depth_; ++i) blends_[static_cast<std::size_t>(i)] = Blend{};
+      depth_ = keep;
+      k = -1;
+      continue;
+    }
+  }
+  return state;
+}
 
 void CameraBrain::UpdateBrain(VirtualCamera* live, float dt) {
   if (live && live != active_.get()) {
     bool cut = !hasOutput_ || defaultBlend <= 0.0f || blendCurve == CameraBlendCurve::Cut;
     if (cut) {
-      blend_.reset();
+      depth_ = 0;
     } else {
-      auto next = std::make_unique<Blend>();
-      if (blend_) {
-        if (blend_->Depth() >= kMaxBlendDepth) {
-          next->from.last = output_;  // frozen where the view is now
-        } else {
-          next->from.blend = std::move(blend_);
-        }
-      } else if (active_) {
-        next->from.camera = active_;
-        next->from.last = active_->State();
-      } else {
-        next->from.last = output_;
-      }
-      next->to = live;
-      next->toLast = live->State();
-      next->duration = defaultBlend;
-      next->curve = blendCurve;
-      blend_ = std::move(next);
+      StartBlend(*live);
     }
     active_ = live;
   }
-  if (blend_) {
-    CameraState state = blend_->Evaluate(dt);
-    if (blend_->Done()) blend_.reset();
+  if (depth_ > 0) {
+    CameraState state = EvaluateBlends(dt);
+    if (blends_[static_cast<std::size_t>(depth_ - 1)].Done()) depth_ = 0;
     Write(state);
   } else if (VirtualCamera* cam = active_.get()) {
     Write(cam->State());
@@ -113,9 +93,7 @@ void CameraBrain::UpdateBrain(VirtualCamera* live, float dt) {
 void CameraBrain::Write(const CameraState& state) {
   output_ = state;
   hasOutput_ = true;
-  Transform& t = transform();
-  t.SetPosition(state.position);
-  t.SetRotation(state.rotation);
+  placement_.Place(transform(), state.position, state.rotation);
   Camera* cam = lens_.get();
   if (!cam || cam->isDestroyRequested()) lens_ = cam = GetComponent<Camera>();
   if (cam) {

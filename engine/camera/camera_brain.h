@@ -1,6 +1,7 @@
 #pragma once
-#include <memory>
+#include <array>
 
+#include "engine/camera/kept_parent_inverse.h"
 #include "engine/camera/lens_settings.h"
 #include "engine/core/component.h"
 #include "engine/core/enum_names.h"
@@ -30,9 +31,15 @@ class CameraBrain : public Component {
 
   static void Fields(FieldList<CameraBrain>& f);
 
+  // Blends interrupted again and again nest up to this depth; a switch past it freezes
+  // the view where it is on screen and blends from there.
+  static constexpr int kMaxBlendDepth = 4;
+
   // The camera being shown or blended to; null before any camera was live.
   VirtualCamera* ActiveVirtualCamera() const { return active_.get(); }
-  bool IsBlending() const { return blend_ != nullptr; }
+  bool IsBlending() const { return depth_ > 0; }
+  // How many blends are nested now (0 when not blending, at most kMaxBlendDepth).
+  int BlendDepth() const { return depth_; }
   // 0..1 through the current blend (eased), 1 when not blending.
   float BlendWeight() const;
   // What the brain wrote this frame.
@@ -44,17 +51,38 @@ class CameraBrain : public Component {
   void OnEnable() override;
   void OnDisable() override;
 
-  struct Blend;
-  struct Source;
+  // One blend toward a camera; what it blends from is the blend below it in the stack,
+  // or the source for the lowest one.
+  struct Blend {
+    Ref<VirtualCamera> to;
+    CameraState toLast;
+    float elapsed = 0.0f;
+    float duration = 1.0f;
+    CameraBlendCurve curve = CameraBlendCurve::EaseInOut;
+    float Weight() const;
+    bool Done() const { return elapsed >= duration - 1e-4f; }  // float sums of dt fall just short
+  };
+  // What the lowest blend starts from: a camera that keeps moving, or, once it is gone
+  // (or for a frozen view), its last state.
+  struct Source {
+    Ref<VirtualCamera> camera;
+    CameraState last;
+  };
 
  private:
+  void StartBlend(VirtualCamera& live);
+  CameraState EvaluateBlends(float dt);
   void Write(const CameraState& state);
 
   Ref<VirtualCamera> active_;
-  std::unique_ptr<Blend> blend_;
+  // The nested blends in fixed room, oldest first: a switch allocates nothing.
+  Source source_;
+  std::array<Blend, kMaxBlendDepth> blends_{};
+  int depth_ = 0;
   CameraState output_;
   bool hasOutput_ = false;
-  Ref<Camera> lens_;  // the object's Camera, found once and looked for again once gone
+  Ref<Camera> lens_;
+  KeptParentInverse placement_;  // the object's Camera, found once and looked for again once gone
 };
 
 }  // namespace engine

@@ -1,10 +1,14 @@
 #include "engine/camera/follow_offset.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/transform.h"
 
 namespace engine {
+namespace {
+bool Same(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }  // -0 apart from +0
+}  // namespace
 
 void FollowOffset::Fields(FieldList<FollowOffset>& f) {
   f.Add("followOffset", &FollowOffset::followOffset).Add("bindingMode", &FollowOffset::bindingMode).Add("damping", &FollowOffset::damping);
@@ -38,8 +42,14 @@ glm::vec3 FollowOffset::Place(const Transform& target, const glm::vec3& current,
   glm::vec3 gap = glm::inverse(frame) * (desired - current);
   for (int k = 0; k < 3; ++k) {
     if (damping[k] <= 0.0f) continue;
-    float keep = std::exp(std::log(0.01f) * dt / damping[k]);
-    gap[k] *= 1.0f - keep;
+    // The frame time and the damping seldom change: the share kept is made once for them.
+    if (!(Same(keptDt_, dt) && Same(keptDamping_[k], damping[k]))) {
+      if (!Same(keptDt_, dt)) keptDamping_ = glm::vec3(-1.0f);
+      keptDt_ = dt;
+      keptDamping_[k] = damping[k];
+      keep_[k] = std::exp(std::log(0.01f) * dt / damping[k]);
+    }
+    gap[k] *= 1.0f - keep_[k];
   }
   return current + frame * gap;
 }

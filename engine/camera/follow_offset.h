@@ -35,10 +35,16 @@ class FollowOffset : public Component {
   void Snap() { snapped_ = false; }
   // The rotation of the offset's frame for this target.
   glm::quat BindingRotation(const Transform& target);
+  // The heading the latest LockToTargetWithWorldUp binding turned to.
+  const glm::quat& lastHeading() const { return lastHeading_; }
 
  private:
   bool snapped_ = false;
   glm::quat lastHeading_{1.0f, 0.0f, 0.0f, 0.0f};
+  // The share of a gap kept over a frame of keptDt_ for each axis's damping.
+  float keptDt_ = -1.0f;
+  glm::vec3 keptDamping_{-1.0f};
+  glm::vec3 keep_{0.0f};
 };
 
 }  // namespace engine

@@ -43,7 +43,14 @@ float PerlinNoise::Noise(float t, std::uint32_t channel) {
 
 void PerlinNoise::Advance(float dt) {
   time_ += static_cast<double>(dt) * frequencyGain;
-  auto t = static_cast<float>(std::fmod(time_, 100000.0));  // keeps float precision on long runs
+  stale_ = true;
+}
+
+void PerlinNoise::Evaluate() const {
+  stale_ = false;
+  // Wrapped to keep float precision on long runs; below the period the wrap is the clock
+  // itself, so the library call is only made past it.
+  auto t = static_cast<float>(std::fabs(time_) < 100000.0 ? time_ : std::fmod(time_, 100000.0));
   std::uint32_t base = seed * 6u;
   glm::vec3 p, r;
   for (int k = 0; k < 3; ++k) {

@@ -28,18 +28,29 @@ class PerlinNoise : public Component {
 
   static void Fields(FieldList<PerlinNoise>& f);
 
-  // Advances the noise clock by dt and returns the camera-local offsets.
+  // Advances the noise clock by dt. The camera-local offsets at that time are worked out
+  // on the first read after it (a camera nobody shows never asks), from the clock and the
+  // profile as they stand then.
   void Advance(float dt);
-  glm::vec3 positionOffset() const { return positionOffset_; }
-  glm::quat rotationOffset() const { return rotationOffset_; }
+  glm::vec3 positionOffset() const {
+    if (stale_) Evaluate();
+    return positionOffset_;
+  }
+  glm::quat rotationOffset() const {
+    if (stale_) Evaluate();
+    return rotationOffset_;
+  }
 
   // Gradient noise in about [-1, 1], smooth in t; 0 at whole numbers.
   static float Noise(float t, std::uint32_t channel);
 
  private:
+  void Evaluate() const;
+
   double time_ = 0.0;
-  glm::vec3 positionOffset_{0.0f};
-  glm::quat rotationOffset_{1.0f, 0.0f, 0.0f, 0.0f};
+  mutable bool stale_ = false;
+  mutable glm::vec3 positionOffset_{0.0f};
+  mutable glm::quat rotationOffset_{1.0f, 0.0f, 0.0f, 0.0f};
 };
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/camera/kept_parent_inverse.h"
 #include "engine/camera/lens_settings.h"
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
@@ -42,17 +43,34 @@ class VirtualCamera : public Component {
   void SetFollow(Transform* target);
   void SetLookAt(Transform* target) { lookAt = target; }
 
-  // What the brain shows of this camera: placement with the shake, and the lens.
-  const CameraState& State() const { return state_; }
+  // What the brain shows of this camera: placement with the shake, and the lens. Worked out
+  // on the first read after an UpdateCameraState, from the placement and the shake as they
+  // stand then, so a camera that is neither live nor in a blend only moves its body and its
+  // noise clock; the brains read in the same pass, before anything else moves a camera.
+  const CameraState& State() const {
+    if (stateStale_) ComposeState();
+    return state_;
+  }
   // Places the camera for this frame; the camera system calls it once per frame.
   void UpdateCameraState(float dt);
+  // Whether UpdateCameraState moves or turns the camera's transform.
+  bool PlacesItself() const { return (follow && Body()) || lookAt; }
   std::uint64_t activationSerial() const { return activationSerial_; }
 
   void OnEnable() override;
   void OnDisable() override;
 
  private:
-  CameraState state_;
+  void ComposeState() const;
+
+  mutable CameraState state_;
+  mutable bool stateStale_ = false;
+  KeptParentInverse placement_;
+  bool shaken_ = false;  // the noise was on at the latest update
+  // The roll of the lens, kept for the dutch angle it was made from.
+  mutable float dutchOf_ = 0.0f;
+  mutable glm::quat dutchTurn_{1.0f, 0.0f, 0.0f, 0.0f};
+  mutable bool dutchKept_ = false;
   std::uint64_t activationSerial_ = 0;
   Ref<Transform> lastFollow_;  // a Ref: a new target may reuse a destroyed one's address
   // Found once rather than searched for every frame; looked for again once gone.

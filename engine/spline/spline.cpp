@@ -1,6 +1,7 @@
 #include "engine/spline/spline.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace engine {
@@ -36,8 +37,11 @@ std::size_t Spline::PointIndex(std::ptrdiff_t i) const {
 }
 
 void Spline::Rebuild() {
+  static std::atomic<std::uint64_t> revisions{0};
+  revision_ = ++revisions;
   segments_.clear();
   table_.clear();
+  coarse_.clear();
   length_ = 0.0;
   const std::size_t n = points_.size();
   if (n < 2) {
@@ -88,6 +92,10 @@ void Spline::Rebuild() {
     }
   }
   length_ = distance;
+  // The coarse pass of Project reads the same entries every call: their places are kept.
+  const std::size_t stride = CoarseStride();
+  coarse_.reserve(table_.size() / stride + 1);
+  for (std::size_t i = 0; i < table_.size(); i += stride) coarse_.push_back(PositionAtU(table_[i].u));
 }
 
 glm::vec3 Spline::PositionAtU(double u) const {
@@ -180,10 +188,10 @@ double Spline::Project(const glm::vec3& point) const {
   // Coarse: the nearest table entry; fine: a ternary search between its neighbours.
   std::size_t best = 0;
   float bestDist = INFINITY;
-  std::size_t stride = std::max<std::size_t>(1, table_.size() / 512);
-  for (std::size_t i = 0; i < table_.size(); i += stride) {
-    float d = glm::length(PositionAtU(table_[i].u) - point);
-    if (d < bestDist) bestDist = d, best = i;
+  const std::size_t stride = CoarseStride();
+  for (std::size_t j = 0; j < coarse_.size(); ++j) {
+    float d = glm::length(coarse_[j] - point);
+    if (d < bestDist) bestDist = d, best = j * stride;
   }
   double lo = table_[best >= stride ? best - stride : 0].distance / length_;
   double hi = table_[std::min(best + stride, table_.size() - 1)].distance / length_;

@@ -1,5 +1,7 @@
 #pragma once
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -44,6 +46,10 @@ class Spline {
   const std::vector<glm::vec3>& points() const { return points_; }
   bool closed() const { return closed_; }
 
+  // Changes with every change of the curve, and differs between curves built apart, so a
+  // result worked out from one curve can be told still good.
+  std::uint64_t revision() const { return revision_; }
+
   // Total arc length; 0 for fewer than two distinct points.
   double length() const { return length_; }
 
@@ -81,12 +87,15 @@ class Spline {
   glm::vec3 UpAtU(double u) const;
   double UAtPercent(double percent) const;
   std::size_t PointIndex(std::ptrdiff_t i) const;
+  std::size_t CoarseStride() const { return std::max<std::size_t>(1, table_.size() / 512); }
 
   std::vector<glm::vec3> points_;
   std::vector<glm::vec3> ups_;
   bool closed_ = false;
   std::vector<Segment> segments_;
   std::vector<TableEntry> table_;
+  std::vector<glm::vec3> coarse_;
+  std::uint64_t revision_ = 0;  // the place of every CoarseStride()-th table entry
   double length_ = 0.0;
 };
 

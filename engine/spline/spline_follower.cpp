@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
@@ -109,18 +110,67 @@ void SplineFollower::LateUpdate() {
     ApplyPlacement();
 }
 
+namespace {
+// The newest change stamp of a transform and its ancestors: its world placement is the same
+// as at any time the stamp counter stood at or above it.
+std::uint64_t ChainStamp(const Transform* t) {
+  std::uint64_t stamp = 0;
+  for (; t; t = t->parent()) stamp = std::max(stamp, t->changeStamp());
+  return stamp;
+}
+}  // namespace
+
+bool SplineFollower::SampleStillGood(const SplineComputer& s) const {
+  return placedSpline_ == &s && placedPercent_ == percent_ && sampleRevision_ == s.spline().revision() &&
+         ChainStamp(&s.transform()) <= sampleStamp_;
+}
+
 void SplineFollower::ApplyPlacement() {
   SplineComputer* s = spline.get();
+  const bool sameSample = s && SampleStillGood(*s);
   placedSpline_ = s;
   if (!s) return;
   placedPercent_ = percent_;
   placedMotion_ = motion;
-  result_ = s->Evaluate(percent_);
+  if (!sameSample) {
+    result_ = s->Evaluate(percent_);
+    sampleRevision_ = s->spline().revision();
+    sampleStamp_ = Transform::LatestChangeStamp();
+    lookKept_ = false;
+  }
   Transform& t = transform();
-  t.SetPosition(result_.position + result_.right * motion.offset.x + result_.up * motion.offset.y);
-  if (!applyRotation) return;
-  glm::vec3 facing = applyDirectionRotation && facingBack_ ? -result_.forward : result_.forward;
-  t.SetRotation(Transform::LookRotation(facing, result_.up) * Transform::Euler(motion.rotationOffset));
+  // World to the parent's space as Transform::SetPosition and SetRotation work it out.
+  const Transform* parent = t.parent();
+  // A follower given a new parent takes a new stamp: one changed since it was placed here
+  // may be under another parent, whatever its address.
+  if (parent && (parent != parentOf_ || t.changeStamp() != placedStamp_ || ChainStamp(parent) > parentStamp_)) {
+    parentOf_ = parent;
+    parentStamp_ = Transform::LatestChangeStamp();
+    parentInverse_ = parent->worldToLocalMatrix();
+    parentTurnInverse_ = glm::inverse(parent->rotation());
+  }
+  const glm::vec3 at = result_.position + result_.right * motion.offset.x + result_.up * motion.offset.y;
+  const glm::vec3 local = parent ? glm::vec3(parentInverse_ * glm::vec4(at, 1.0f)) : at;
+  if (!applyRotation) {
+    t.SetLocalPosition(local);
+    placedStamp_ = t.changeStamp();
+    return;
+  }
+  const bool back = applyDirectionRotation && facingBack_;
+  if (!lookKept_ || lookBack_ != back) {
+    look_ = Transform::LookRotation(back ? -result_.forward : result_.forward, result_.up);
+    lookKept_ = true;
+    lookBack_ = back;
+  }
+  // Bit for bit: a turn of -0 degrees is made apart from one of +0.
+  if (!offsetTurnKept_ || std::memcmp(&offsetTurnOf_, &motion.rotationOffset, sizeof offsetTurnOf_) != 0) {
+    offsetTurn_ = Transform::Euler(motion.rotationOffset);
+    offsetTurnOf_ = motion.rotationOffset;
+    offsetTurnKept_ = true;
+  }
+  const glm::quat turn = look_ * offsetTurn_;
+  t.SetLocalPositionAndRotation(local, parent ? parentTurnInverse_ * turn : turn);
+  placedStamp_ = t.changeStamp();
 }
 
 }  // namespace engine

@@ -1,10 +1,12 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <utility>
 #include <vector>
 
 #include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/component.h"
 #include "engine/core/enum_names.h"
@@ -125,6 +127,21 @@ class SplineFollower : public Component {
   double placedPercent_ = -1.0;
   const SplineComputer* placedSpline_ = nullptr;
   SplineSample result_;
+  // What the placement is made of, each kept with what it came from: the follower is placed
+  // again in LateUpdate at the same percent with new offsets, and turned by the same
+  // offsets it was turned by last frame.
+  bool SampleStillGood(const SplineComputer& s) const;
+  std::uint64_t sampleRevision_ = 0, sampleStamp_ = 0;
+  glm::quat look_{1.0f, 0.0f, 0.0f, 0.0f};
+  bool lookKept_ = false, lookBack_ = false;
+  glm::vec3 offsetTurnOf_{0.0f};
+  glm::quat offsetTurn_{1.0f, 0.0f, 0.0f, 0.0f};
+  bool offsetTurnKept_ = false;
+  // The parent's world-to-local matrix and turn, kept until the parent or an ancestor moves.
+  const Transform* parentOf_ = nullptr;
+  std::uint64_t parentStamp_ = 0, placedStamp_ = 0;
+  glm::mat4 parentInverse_{1.0f};
+  glm::quat parentTurnInverse_{1.0f, 0.0f, 0.0f, 0.0f};
 };
 
 }  // namespace engine

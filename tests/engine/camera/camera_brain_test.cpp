@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "engine/camera/camera_brain.h"
 #include "engine/camera/camera_system.h"
@@ -134,4 +136,144 @@ TEST_F(BrainFixture, WhenTheLiveCameraGoes_TheNextOneTakesOver_AndWithNoneTheVie
   glm::vec3 here = Pos();
   Run(0.2f);
   EXPECT_EQ(Pos(), here);
+}
+
+namespace {
+// The brain's blending as it was first written, each blend owning the one it interrupted:
+// the fixed-room stack must show exactly what this shows, frame by frame.
+struct NestedBlendModel {
+  struct Blend;
+  struct Source {
+    VirtualCamera* camera = nullptr;
+    std::unique_ptr<Blend> blend;
+    CameraState last;
+    CameraState Evaluate(float dt);
+  };
+  struct Blend {
+    Source from;
+    VirtualCamera* to = nullptr;
+    CameraState toLast;
+    float elapsed = 0.0f, duration = 1.0f;
+    float Weight() const {
+      float t = std::clamp(elapsed / duration, 0.0f, 1.0f);
+      return t * t * (3.0f - 2.0f * t);
+    }
+    bool Done() const { return elapsed >= duration - 1e-4f; }
+    CameraState Evaluate(float dt) {
+      elapsed += dt;
+      CameraState a = from.Evaluate(dt);
+      toLast = to->State();
+      return LerpCameraState(a, toLast, Weight());
+    }
+    int Depth() const { return from.blend ? 1 + from.blend->Depth() : 1; }
+  };
+  VirtualCamera* active = nullptr;
+  std::unique_ptr<Blend> blend;
+  CameraState output;
+
+  void Update(VirtualCamera* live, float dt, float duration) {
+    if (live != active) {
+      auto next = std::make_unique<Blend>();
+      if (blend) {
+        if (blend->Depth() >= CameraBrain::kMaxBlendDepth) next->from.last = output;
+        else next->from.blend = std::move(blend);
+      } else {
+        next->from.camera = active;
+        next->from.last = active->State();
+      }
+      next->to = live;
+      next->toLast = live->State();
+      next->duration = duration;
+      blend = std::move(next);
+      active = live;
+    }
+    if (blend) {
+      output = blend->Evaluate(dt);
+      if (blend->Done()) blend.reset();
+    } else {
+      output = active->State();
+    }
+  }
+};
+
+CameraState NestedBlendModel::Source::Evaluate(float dt) {
+  if (blend) {
+    last = blend->Evaluate(dt);
+    if (blend->Done()) {
+      camera = blend->to;
+      blend.reset();
+    }
+  } else if (camera) {
+    last = camera->State();
+  }
+  return last;
+}
+
+void ExpectSameState(const CameraState& got, const CameraState& want, int frame) {
+  EXPECT_EQ(got.position, want.position) << "frame " << frame;
+  EXPECT_EQ(got.rotation, want.rotation) << "frame " << frame;
+  EXPECT_EQ(got.lens, want.lens) << "frame " << frame;
+}
+}  // namespace
+
+// Switches every few frames, so that blends are interrupted one, two, three, four and more
+// times over, while every camera moves and turns: up to the deepest nesting the view is the
+// nested blends' to the bit, past it the oldest part freezes where the view was, and once the
+// switching stops the view settles on the last camera.
+TEST_F(BrainFixture, InterruptedBlends_UpToTheDeepestNesting_ShowWhatNestedBlendsShow) {
+  world.Tick(kDt);
+  NestedBlendModel model;
+  model.active = a;
+  model.output = a->State();
+  VirtualCamera* cams[] = {a, b, c};
+  const int gaps[] = {7, 3, 2, 2, 2, 30, 4, 1, 1, 1, 1, 1, 1, 9, 5, 60, 2, 3, 2, 1, 2, 80};
+  int frame = 0, next = 0, live = 0, deepest = 0;  // the frames of each gap show `live`
+  for (int gap : gaps) {
+    next += gap;
+    for (; frame < next; ++frame) {
+      for (int i = 0; i < 3; ++i) {
+        float t = static_cast<float>(frame) * 0.05f + static_cast<float>(i);
+        cams[i]->transform().SetLocalPositionAndRotation(glm::vec3(10.0f * i + std::sin(t), std::cos(t), 0.3f * t),
+                                                    Transform::Euler(glm::vec3(10.0f * t, 40.0f * i + 5.0f * t, 0)));
+      }
+      world.Tick(kDt);
+      model.Update(brain->ActiveVirtualCamera(), kDt, brain->defaultBlend);
+      ExpectSameState(brain->OutputState(), model.output, frame);
+      EXPECT_EQ(brain->IsBlending(), model.blend != nullptr) << "frame " << frame;
+      EXPECT_EQ(brain->BlendDepth(), model.blend ? model.blend->Depth() : 0) << "frame " << frame;
+      EXPECT_LE(brain->BlendDepth(), CameraBrain::kMaxBlendDepth);
+      deepest = std::max(deepest, brain->BlendDepth());
+    }
+    for (auto* v : cams) v->priority = 9;
+    live = (live + 1 + gap % 2) % 3;
+    cams[live]->priority = 15;
+  }
+  EXPECT_EQ(deepest, CameraBrain::kMaxBlendDepth) << "the sequence reaches the deepest nesting and past it";
+  EXPECT_FALSE(brain->IsBlending());
+  EXPECT_EQ(Pos(), brain->ActiveVirtualCamera()->transform().position());
+}
+
+// The brain writes its object's local placement through its parent's inverse, kept while
+// the parent stands: a parent that moves, or a new parent, is taken up at once, to the bit
+// of what Transform::SetPosition and SetRotation would have written.
+TEST_F(BrainFixture, UnderAMovingOrNewParent_TheBrainWritesTheShownPlacement) {
+  SceneObject& rig = world.CreateObject("Rig");
+  SceneObject& other = world.CreateObject("Other rig");
+  other.transform().SetPosition({3, -1, 2});
+  ASSERT_TRUE(brain->transform().SetParent(&rig.transform()));
+  for (int i = 0; i < 30; ++i) {
+    const float t = static_cast<float>(i);
+    a->transform().SetPosition({t, 0.5f * t, 2});
+    if (i % 4 == 0) {
+      rig.transform().SetPosition({0, t, -t});
+      rig.transform().SetRotation(Transform::Euler({t, 2 * t, 0}));
+    }
+    if (i == 13) ASSERT_TRUE(brain->transform().SetParent(&other.transform()));
+    if (i == 21) ASSERT_TRUE(brain->transform().SetParent(&rig.transform()));
+    world.Tick(kDt);
+    const Transform& parent = *brain->transform().parent();
+    const CameraState& shown = brain->OutputState();
+    EXPECT_EQ(brain->transform().localPosition(), glm::vec3(parent.worldToLocalMatrix() * glm::vec4(shown.position, 1.0f))) << i;
+    EXPECT_EQ(brain->transform().localRotation(), glm::normalize(glm::inverse(parent.rotation()) * shown.rotation)) << i;
+  }
 }

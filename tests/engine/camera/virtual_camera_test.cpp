@@ -150,3 +150,56 @@ TEST(VirtualCameraParts, ABodyOrNoiseAddedLater_IsUsed_ARemovedBodyIsDropped) {
   world.Tick(kDt);
   EXPECT_NEAR(vcam.transform().position().z, 40.0f, 1e-3f) << "the removed body no longer places it";
 }
+
+// A camera off screen is not composed every frame: read once, late, its state is what it
+// would have been had it been read every frame (shake, lens roll and placement alike).
+TEST_F(VcamFixture, ACameraReadOnlyNowAndThen_ShowsWhatOneReadEveryFrameShows) {
+  SceneObject& twin = world.CreateObject("Twin");
+  auto& other = twin.AddComponent<VirtualCamera>();
+  for (VirtualCamera* v : {vcam, &other}) {
+    v->lens.dutch = 7.0f;
+    v->SetFollow(&bee->transform());
+    v->SetLookAt(&bee->transform());
+    auto& n = v->gameObject().AddComponent<PerlinNoise>();
+    n.amplitudeGain = 3.0f;
+  }
+  auto& otherBody = twin.AddComponent<FollowOffset>();
+  otherBody.followOffset = body->followOffset;
+  for (int i = 0; i < 120; ++i) {
+    float t = static_cast<float>(i) * 0.1f;
+    bee->transform().SetPosition({4.0f * std::sin(t), 0, 3.0f * t});
+    bee->transform().SetRotation(Transform::Euler({0, 20.0f * std::sin(t), 0}));
+    if (i == 60) other.lens.dutch = -4.0f, vcam->lens.dutch = -4.0f;  // a new roll is taken up
+    world.Tick(kDt);
+    CameraState everyFrame = vcam->State();
+    if (i % 37 == 36) {
+      EXPECT_EQ(other.State().position, everyFrame.position) << "frame " << i;
+      EXPECT_EQ(other.State().rotation, everyFrame.rotation) << "frame " << i;
+      EXPECT_EQ(other.State().lens, everyFrame.lens) << "frame " << i;
+    }
+  }
+}
+
+// A camera under another camera that places itself, updated before it: its state is
+// where the update left it, not where the parent's later move took it.
+TEST(VirtualCameraOrder, ACameraUnderACameraUpdatedAfterIt_KeepsThePlacementItsUpdateSaw) {
+  World world;
+  SceneObject& bee = world.CreateObject("Bee");
+  SceneObject& child = world.CreateObject("Child");
+  auto& seen = child.AddComponent<VirtualCamera>();  // enabled first, so updated first
+  SceneObject& rig = world.CreateObject("Rig");
+  auto& placing = rig.AddComponent<VirtualCamera>();
+  rig.AddComponent<FollowOffset>();
+  placing.SetFollow(&bee.transform());
+  ASSERT_TRUE(child.transform().SetParent(&rig.transform(), false));
+  child.transform().SetLocalPosition({-5, -2, 8});
+  world.Tick(kDt);
+  glm::vec3 before = child.transform().position();
+  for (int i = 0; i < 5; ++i) {
+    bee.transform().SetPosition({0, 0, 2.0f * static_cast<float>(i + 1)});
+    world.Tick(kDt);
+    EXPECT_EQ(seen.State().position, before) << "frame " << i;
+    EXPECT_NE(child.transform().position(), before) << "the rig did move it after";
+    before = child.transform().position();
+  }
+}

@@ -233,3 +233,31 @@ TEST_F(FollowerFixture, AScaledTrack_IsLongerInTheWorld_AndTheFollowerKeepsItsWo
   EXPECT_NEAR(follower->percent(), 30.0 / 300.0, 0.002) << "30 world units of 300";
   EXPECT_NEAR(Pos().z, 30.0f, 0.1f);
 }
+
+// A placement reuses the sample, the turn and the parent's inverse it made last time only
+// while what they came from stands: a moved or reshaped track, a moved parent and new
+// offsets all show, to the bit of a placement made from scratch.
+TEST_F(FollowerFixture, APlacement_AfterTheTrackTheParentOrTheOffsetsChanged_IsMadeFromThemAnew) {
+  SceneObject& holder = world.CreateObject("Holder");
+  ASSERT_TRUE(follower->transform().SetParent(&holder.transform(), false));
+  follower->Restart(0.3);
+  for (int i = 0; i < 40; ++i) {
+    const float t = static_cast<float>(i);
+    if (i % 3 == 0) track->transform().SetPosition({t, 0.5f * t, 0});
+    if (i % 4 == 0) track->transform().SetRotation(Transform::Euler({0, 3.0f * t, 0}));
+    if (i % 5 == 0) holder.transform().SetPosition({0, 0, -t});
+    if (i % 6 == 0) holder.transform().SetRotation(Transform::Euler({t, 0, 2.0f * t}));
+    if (i % 7 == 0) track->SetPoints({{0, 0, 0}, {t, 0, 50}, {0, t, 100}});
+    if (i % 2 == 0) follower->motion.offset = {0.1f * t, -0.05f * t};
+    if (i % 8 == 0) follower->motion.rotationOffset = {0, 0, t};
+    if (i % 9 == 0) follower->SetPercent(0.3 + 0.01 * i);
+    follower->ApplyPlacement();
+
+    const SplineSample s = track->Evaluate(follower->percent());
+    const glm::vec3 world = s.position + s.right * follower->motion.offset.x + s.up * follower->motion.offset.y;
+    const Transform& parent = holder.transform();
+    EXPECT_EQ(follower->transform().localPosition(), glm::vec3(parent.worldToLocalMatrix() * glm::vec4(world, 1.0f))) << i;
+    const glm::quat turn = Transform::LookRotation(s.forward, s.up) * Transform::Euler(follower->motion.rotationOffset);
+    EXPECT_EQ(follower->transform().localRotation(), glm::normalize(glm::inverse(parent.rotation()) * turn)) << i;
+  }
+}

@@ -143,3 +143,30 @@ TEST(Spline, Ribbon_IsAStripOfTheGivenWidth_AlongTheCurve) {
   }
   EXPECT_TRUE(Spline({{1, 1, 1}}).BuildRibbon(2, 1).positions.empty());
 }
+
+// A long winding track (a table many times 512 entries, so the coarse pass strides over
+// the places it keeps): a point beside it projects onto the nearest place, as a walk over
+// fine steps finds it, at the track's ends and across the strides alike.
+TEST(Spline, Project_OnALongWindingTrack_FindsTheNearestPlace) {
+  std::vector<glm::vec3> points;
+  for (int i = 0; i <= 120; ++i) {
+    const float t = static_cast<float>(i);
+    points.push_back({12.0f * std::sin(t * 0.3f), 1.5f * std::sin(t * 0.7f), 10.0f * t});
+  }
+  Spline spline(points);
+  constexpr int kSteps = 60000;
+  for (double at : {0.0, 0.0004, 0.013, 0.25, 0.5001, 0.77, 0.9993, 1.0}) {
+    const SplineSample s = spline.Evaluate(at);
+    const glm::vec3 beside = s.position + s.right * 0.7f + s.up * 0.2f;
+    double bestPercent = 0.0;
+    float bestDistance = INFINITY;
+    for (int k = 0; k <= kSteps; ++k) {
+      const double p = static_cast<double>(k) / kSteps;
+      const float d = glm::length(spline.EvaluatePosition(p) - beside);
+      if (d < bestDistance) bestDistance = d, bestPercent = p;
+    }
+    const double found = spline.Project(beside);
+    EXPECT_LE(glm::length(spline.EvaluatePosition(found) - beside), bestDistance + 1e-4f) << at;
+    EXPECT_NEAR(found, bestPercent, 2.0 / kSteps) << at;
+  }
+}
