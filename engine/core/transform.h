@@ -67,6 +67,10 @@ class Transform final : public Object {
   glm::vec3 eulerAngles() const;
   void SetEulerAngles(const glm::vec3& degrees);
   const glm::mat4& localToWorldMatrix() const;
+  // The matrix of a local placement (translate, then turn, then scale), as every world
+  // matrix is made of them: code that draws a placement of its own builds it with this
+  // and gets the very bits a transform would.
+  static glm::mat4 LocalMatrix(const glm::vec3& position, const glm::quat& rotation, const glm::vec3& scale);
   glm::mat4 worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
 
   glm::vec3 forward() const { return rotation() * glm::vec3(0, 0, 1); }
@@ -127,6 +131,10 @@ class Transform final : public Object {
   // by half-angle identities (square roots, no matrix), for code that turns many objects
   // every frame (a swarm turns each member toward the bee).
   static glm::quat LookRotationUp(const glm::vec3& direction);
+  // LookRotationUp of each of `count` directions into `turns`, four at a time where the
+  // processor has lanes for it: the same turns to the bit (square roots and quotients are
+  // exact to the last bit in a lane as on their own).
+  static void LookRotationsUp(const glm::vec3* directions, glm::quat* turns, std::size_t count);
 
  private:
   friend class SceneObject;
@@ -149,6 +157,8 @@ class Transform final : public Object {
     if ((stale_ & own) != own) MarkStale(own);
   }
   void MarkStale(std::uint8_t parts);
+  // A part was worked out: it is fresh here, so no longer stale in every child of the parent.
+  void Freshened(std::uint8_t part) const;
 
   static inline std::uint64_t latestChangeStamp_ = 0;
 
@@ -160,6 +170,11 @@ class Transform final : public Object {
   glm::vec3 localScale_{1.0f};
   std::uint64_t changeStamp_ = ++latestChangeStamp_;
   mutable std::uint8_t stale_ = kAllStale;
+  // The parts stale in every child, as the last marking left them: a swarm marks each
+  // member every frame, and the member's parts below are mostly still stale from the
+  // frame before (nothing reads a body part's kept placement), so the marking stops here
+  // without visiting each of them.
+  mutable std::uint8_t childrenStale_ = 0;
   // Told to the watcher since its last MarkSynced. Never clear while the matrix is stale,
   // so a move stopped at a stale subtree has reached every watcher in it already.
   mutable bool moveTold_ = true;

@@ -8,6 +8,7 @@
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
 #include "engine/render/directional_light.h"
+#include "engine/render/draw_placement.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_scene.h"
@@ -108,6 +109,7 @@ void FramePlanner::PlanView(const RenderScene& scene) {
   plan_.cameraPos = camera->transform().position();
   plan_.cameraForward = glm::normalize(camera->transform().forward());
   planes_ = FrustumPlanes(plan_.viewProj);
+  depthStretch_ = std::max(1.0f, glm::length(glm::vec3(view_[0][2], view_[1][2], view_[2][2])));
   pixelsPerUnitAtDepth1_ =
       static_cast<float>(size.y) * 0.5f / std::tan(glm::radians(std::clamp(camera->fieldOfView, 1.0f, 179.0f)) * 0.5f);
   plan_.fogColor = sky ? glm::vec3(sky->horizonColor()) : glm::vec3(plan_.clear);
@@ -145,8 +147,11 @@ void FramePlanner::CollectSurfaces(const RenderScene& scene) {
 // Fills in where the renderer stands and which mesh is drawn; false when nothing is.
 bool FramePlanner::MakeSurface(const MeshRenderer& r, Item& item) {
   item.renderer = &r;
-  item.model = worlds_.Of(r.transform());
   const Mesh& m = *r.mesh();
+  if (!Place(r, m, item.model)) {
+    ++plan_.culled;
+    return false;
+  }
   const glm::vec3 centre = glm::vec3(item.model * glm::vec4((m.boundsMin() + m.boundsMax()) * 0.5f, 1.0f));
   const float radius = glm::length(m.boundsMax() - m.boundsMin()) * 0.5f * MaxScale(item.model);
   const float depth = (view_ * glm::vec4(centre, 1.0f)).z;
@@ -166,6 +171,32 @@ bool FramePlanner::MakeSurface(const MeshRenderer& r, Item& item) {
   if (item.layout->count == 0) return false;
   const Material& mat = r.material();
   item.key = ((*drawn)->id() << 8) | (mat.doubleSided() ? 1u : 0u) | (mat.shader() == ShaderKind::Lit ? 2u : 0u);
+  return true;
+}
+
+// The model matrix a renderer is drawn with; false for one placed at draw time whose
+// bound lies out of view or past the fog, which is then not placed at all (the exact test
+// would cull it too: its bounding sphere lies inside that bound).
+bool FramePlanner::Place(const MeshRenderer& r, const Mesh& m, glm::mat4& model) {
+  const Transform& t = r.transform();
+  const DrawPlacement* placement = r.drawPlacement();
+  const Transform* parent = t.parent();
+  if (!placement || !parent) {
+    model = worlds_.Of(t);
+    return true;
+  }
+  const glm::mat4& toWorld = worlds_.Of(*parent);
+  // No direction is stretched by the parent's matrix more than its Frobenius norm, so the
+  // drawn sphere lies within `reach` of the parent's origin.
+  const glm::vec3 c0(toWorld[0]), c1(toWorld[1]), c2(toWorld[2]);
+  const float stretch = std::sqrt(glm::dot(c0, c0) + glm::dot(c1, c1) + glm::dot(c2, c2));
+  const glm::vec3 size = glm::abs(t.localScale());
+  const float most = std::max({size.x, size.y, size.z});
+  const float meshReach = glm::length((m.boundsMin() + m.boundsMax()) * 0.5f) + glm::length(m.boundsMax() - m.boundsMin()) * 0.5f;
+  const float reach = 1.001f * stretch * (placement->Reach(t) + most * meshReach);
+  const glm::vec3 origin(toWorld[3]);
+  if (!SphereVisible(planes_, origin, reach) || (view_ * glm::vec4(origin, 1.0f)).z - reach * depthStretch_ > fogEnd_) return false;
+  model = toWorld * placement->DrawnLocal(t);
   return true;
 }
 

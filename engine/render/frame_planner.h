@@ -53,6 +53,7 @@ class FramePlanner {
   void PlanView(const RenderScene& scene);
   void CollectSurfaces(const RenderScene& scene);
   bool MakeSurface(const MeshRenderer& r, Item& item);
+  bool Place(const MeshRenderer& r, const Mesh& m, glm::mat4& model);
   void SortOpaque();
   void CollectTexts(const RenderScene& scene);
   void Batch(const std::vector<Item>& items, std::size_t begin, std::size_t end, std::vector<SurfaceBatch>& out);
@@ -71,6 +72,7 @@ class FramePlanner {
   glm::mat4 view_{1.0f};
   std::array<glm::vec4, 6> planes_{};  // of the view, inside positive
   float fogEnd_ = 0.0f;                // view depth past which everything is fog
+  float depthStretch_ = 1.0f;          // at least 1, and at least how much the view stretches depth
   float pixelsPerUnitAtDepth1_ = 1.0f;
   std::vector<Item> opaque_, transparent_;
   std::vector<std::pair<std::uint64_t, float>> groups_;

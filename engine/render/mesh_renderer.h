@@ -3,6 +3,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/registry.h"
+#include "engine/render/draw_placement.h"
 #include "engine/render/render_scene.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
@@ -33,10 +34,16 @@ class MeshRenderer : public Component {
   // call Mesh::MarkChanged after editing it.
   Mesh& SetOwnedMesh(Mesh mesh);
 
+  // Drawn where `placement` says instead of at its transform (null: at its transform). The
+  // component that sets it clears it before it is disabled or destroyed.
+  const DrawPlacement* drawPlacement() const { return placement_; }
+  void SetDrawPlacement(const DrawPlacement* placement) { placement_ = placement; }
+
   static void Fields(FieldList<MeshRenderer>& f);
 
  private:
   std::shared_ptr<const Mesh> mesh_;
+  const DrawPlacement* placement_ = nullptr;
   Material material_;
   std::uint64_t renderOrder_ = NextRenderOrder();
 };

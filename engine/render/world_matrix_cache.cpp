@@ -8,10 +8,7 @@
 namespace engine {
 
 namespace {
-glm::mat4 Local(const Transform& t) {
-  return glm::translate(glm::mat4(1.0f), t.localPosition()) * glm::mat4_cast(t.localRotation()) *
-         glm::scale(glm::mat4(1.0f), t.localScale());
-}
+glm::mat4 Local(const Transform& t) { return Transform::LocalMatrix(t.localPosition(), t.localRotation(), t.localScale()); }
 }  // namespace
 
 const glm::mat4& WorldMatrixCache::Of(const Transform& t) {

@@ -33,9 +33,13 @@ glm::vec3 FollowerInfo::Follow(const glm::vec3& pos, const ParentSpace& space) {
 glm::vec3 FollowerInfo::Step(const glm::vec3& pos, const ParentSpace& space) {
   engine::Transform* t = _transform.get();
   if (!t) return pos;
+  return StepFrom(space.World(*t), pos, StepShare());
+}
+
+float FollowerInfo::StepShare() { return std::clamp(engine::Time::deltaTime * 5.0f, 0.0f, 1.0f); }
+
+glm::vec3 FollowerInfo::StepFrom(const glm::vec3& p, const glm::vec3& pos, float k) {
   const glm::vec3 target = pos + offset;
-  const float k = std::clamp(engine::Time::deltaTime * 5.0f, 0.0f, 1.0f);
-  const glm::vec3 p = space.World(*t);
   const glm::vec3 next = p + (target - p) * k;
   if (++limit >= RandomPositionChangeLimit) {
     offset.x = engine::Random::Range(-3.0f, 3.0f);

@@ -57,4 +57,8 @@ class FollowerInfo {
   // Where that step leads, without placing the follower there (the caller places it
   // together with its turn); the offset is drawn again as Follow does.
   glm::vec3 Step(const glm::vec3& pos, const ParentSpace& space);
+  // The same step from the follower's world position `p` now, taking the share `k` of the
+  // way this frame (StepShare, the same for every follower of a frame).
+  glm::vec3 StepFrom(const glm::vec3& p, const glm::vec3& pos, float k);
+  static float StepShare();
 };

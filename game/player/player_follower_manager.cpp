@@ -29,6 +29,9 @@ void PlayerFollowerManager::Setup(PlayerMain& playerMain) {
   // history grows with the swarm).
   const std::size_t joinable = std::max<std::size_t>(world().FindObjectsOfType<IFollower>().size(), 32);
   Followers.reserve(joinable);
+  steps_.reserve(joinable);
+  directions_.reserve(joinable);
+  turns_.reserve(joinable);
   Positions.reserve(static_cast<std::size_t>(HistoryLimitFor(joinable)) + 1);
   ReserveHistory();
   playerMain.OnEndReachedAction.Add(ModuleAction::Bind<&PlayerFollowerManager::EndGameDance>(*this));
@@ -52,31 +55,49 @@ void PlayerFollowerManager::RegisterPoints(const glm::vec3& playerPosition) {
     Positions.erase(Positions.begin() + (Limit - 1));
 }
 
+// In three passes: every follower's step (the offsets drawn again in joining order, as
+// before), then every turn toward the player in one packed pass, then the placements.
+// A follower's step reads only its own place, so the passes leave every figure as it was.
 void PlayerFollowerManager::MoveFollowers(const glm::vec3& playerPosition) {
+  const std::size_t n = Followers.size();
+  steps_.resize(n);
+  directions_.resize(n);
+  turns_.resize(n);
+  const float k = FollowerInfo::StepShare();
+  for (std::size_t i = 0; i < n; ++i) {
+    FollowerInfo& follower = Followers[i];
+    Stepped& step = steps_[i];
+    step.t = follower._transform.get();
+    if (!step.t) continue;
+    // Right after a knock-back the history is shorter than the swarm needs; a follower
+    // whose entry does not exist yet holds its place.
+    const std::size_t entry = 8 * (i + 1);
+    step.moves = entry < Positions.size();
+    // The kept world position is made from the parent's matrix as ParentSpace::World makes
+    // it, so it is the same to the bit, and mostly kept: the animator pass has read it since.
+    const glm::vec3 now = step.t->position();
+    step.at = step.moves ? follower.StepFrom(now, Positions[entry], k) : now;
+    directions_[i] = playerPosition - step.at;
+    step.turns = glm::dot(directions_[i], directions_[i]) >= 1e-12f;
+  }
+  engine::Transform::LookRotationsUp(directions_.data(), turns_.data(), n);
   ParentSpace space;
   bool haveSpace = false;
-  for (std::size_t i = 0; i < Followers.size(); ++i) {
-    FollowerInfo& follower = Followers[i];
-    engine::Transform* t = follower._transform.get();
+  for (std::size_t i = 0; i < n; ++i) {
+    const Stepped& step = steps_[i];
+    engine::Transform* t = step.t;
     if (!t) continue;
     if (!haveSpace || space.parent != t->parent()) {
       space = ParentSpace::Of(t->parent());
       haveSpace = true;
     }
-    // Right after a knock-back the history is shorter than the swarm needs; a follower
-    // whose entry does not exist yet holds its place.
-    const std::size_t entry = 8 * (i + 1);
-    const bool moves = entry < Positions.size();
-    const glm::vec3 at = moves ? follower.Step(Positions[entry], space) : space.World(*t);
-    const glm::vec3 toPlayer = playerPosition - at;
-    const bool turns = glm::dot(toPlayer, toPlayer) >= 1e-12f;
     // Moved and turned in one change, so the follower's subtree is marked once.
-    if (moves && turns)
-      space.SetWorldPlacement(*t, at, engine::Transform::LookRotationUp(toPlayer));
-    else if (moves)
-      space.SetWorld(*t, at);
-    else if (turns)
-      space.SetWorldRotation(*t, engine::Transform::LookRotationUp(toPlayer));
+    if (step.moves && step.turns)
+      space.SetWorldPlacement(*t, step.at, turns_[i]);
+    else if (step.moves)
+      space.SetWorld(*t, step.at);
+    else if (step.turns)
+      space.SetWorldRotation(*t, turns_[i]);
   }
 }
 

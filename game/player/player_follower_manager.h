@@ -1,6 +1,7 @@
 #pragma once
 #include <vector>
 
+#include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
 #include "engine/core/routine.h"
@@ -47,4 +48,14 @@ class PlayerFollowerManager : public ModularBase {
   void Pulse(FollowerInfo& follower);
   engine::Routine DanceRoutine();
   void ReserveHistory();
+
+  // A frame's step of one follower, between the passes of MoveFollowers.
+  struct Stepped {
+    engine::Transform* t = nullptr;
+    glm::vec3 at{0.0f};
+    bool moves = false, turns = false;
+  };
+  std::vector<Stepped> steps_;
+  std::vector<glm::vec3> directions_;
+  std::vector<glm::quat> turns_;
 };

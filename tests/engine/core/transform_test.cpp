@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include <glm/gtc/epsilon.hpp>
@@ -98,6 +99,29 @@ TEST(TransformLookRotationUp, TurnsAsTheTransformsLookRotationDoes) {
     const glm::quat b = Transform::LookRotation(d);
     EXPECT_GT(std::fabs(glm::dot(a, b)), 1.0f - 1e-5f);
     EXPECT_NEAR(glm::length(a), 1.0f, 1e-5f);
+  }
+}
+
+// The packed form turns a swarm at once; its turns must be the very bits of the one at a
+// time form (the swarm's positions feed the triggers), also straight up or down, for no
+// direction, for signed zeros and in the last few that do not fill the lanes.
+TEST(TransformLookRotationUp, ManyAtOnce_GiveTheSameBitsAsOneAtATime) {
+  std::vector<glm::vec3> directions = {{0, 0, 0}, {0, 1, 0}, {0, -3, 0}, {-0.0f, 0, -0.0f}, {0, 0, -0.0f},
+                                       {1e-4f, 1, 0}, {0, 1, 1e-2f}, {-0.0f, -2, 5}, {1e-30f, 0, -1e-30f}};
+  std::uint32_t seed = 7;
+  const auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24) * 20.0f - 10.0f;
+  };
+  while (directions.size() < 4 * 64 + 3) directions.push_back({next(), next() * 0.5f, next()});
+  std::vector<glm::quat> turns(directions.size());
+  Transform::LookRotationsUp(directions.data(), turns.data(), directions.size());
+  for (std::size_t i = 0; i < directions.size(); ++i) {
+    SCOPED_TRACE(i);
+    const glm::quat one = Transform::LookRotationUp(directions[i]);
+    EXPECT_EQ(std::memcmp(&one, &turns[i], sizeof one), 0)
+        << one.w << " " << one.x << " " << one.y << " " << one.z << " against " << turns[i].w << " " << turns[i].x << " "
+        << turns[i].y << " " << turns[i].z;
   }
 }
 
@@ -230,6 +254,45 @@ TEST(Transform, KeptParts_AfterRunsOfMovesTurnsAndSizes_MatchAWalk) {
         }
       }
     }
+  }
+}
+
+// A swarm member moved and turned every frame while only one of its body parts (or a part
+// of a part) is read in between, a different one each frame: the marking may stop at a
+// member whose parts below are all still stale, and must not once one of them was read.
+TEST(Transform, KeptParts_OfAMemberMovedEveryFrame_WithOnePartReadInBetween_MatchAWalk) {
+  World world;
+  auto& spawn = world.CreateObject("spawn");
+  spawn.transform().SetLocalPosition({0, 0, 4});
+  auto& member = world.CreateObject("member", &spawn.transform());
+  member.transform().SetLocalScale(glm::vec3(0.6f));
+  auto& model = world.CreateObject("model", &member.transform());
+  std::vector<Transform*> parts;
+  for (int i = 0; i < 3; ++i) {
+    auto& part = world.CreateObject("part", &model.transform());
+    part.transform().SetLocalPosition({0.1f * static_cast<float>(i), 0.2f, 0.3f});
+    part.transform().SetLocalRotation(Transform::Euler({10.0f * static_cast<float>(i), 5, 0}));
+    parts.push_back(&part.transform());
+  }
+  auto& pupil = world.CreateObject("pupil", parts[1]);
+  pupil.transform().SetLocalPosition({0, 0, 0.4f});
+  parts.push_back(&pupil.transform());
+  for (int frame = 0; frame < 24; ++frame) {
+    SCOPED_TRACE(frame);
+    const float f = static_cast<float>(frame);
+    member.transform().SetLocalPositionAndRotation({f, 1, -f}, Transform::Euler({0, 15.0f * f, 3.0f * f}));
+    if (frame % 5 == 0) model.transform().SetLocalPosition({0, 0.1f * f, 0});
+    Transform& t = *parts[static_cast<std::size_t>(frame) % parts.size()];
+    switch (frame / static_cast<int>(parts.size()) % 3) {
+      case 0: EXPECT_EQ(t.rotation(), WalkedRotation(t)); break;
+      case 1: EXPECT_EQ(t.position(), glm::vec3(WalkedMatrix(*t.parent()) * glm::vec4(t.localPosition(), 1.0f))); break;
+      default: EXPECT_EQ(t.localToWorldMatrix(), WalkedMatrix(t)); break;
+    }
+    EXPECT_EQ(model.transform().rotation(), WalkedRotation(model.transform()));
+  }
+  for (Transform* t : parts) {
+    EXPECT_EQ(t->localToWorldMatrix(), WalkedMatrix(*t));
+    EXPECT_EQ(t->rotation(), WalkedRotation(*t));
   }
 }
 

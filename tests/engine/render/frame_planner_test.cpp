@@ -182,5 +182,43 @@ TEST_F(FramePlannerTest, Plan_VignetteAndUi_AreScreenDraws_AndDrawnWithoutACamer
   EXPECT_EQ(plan.screenDraws.back().color, glm::vec4(1, 0, 0, 1));
 }
 
+// Draws its renderer 3 units above the parent, and counts how often it was asked to.
+struct LiftedPlacement : DrawPlacement {
+  glm::mat4 local = Transform::LocalMatrix({0.0f, 3.0f, 0.0f}, glm::quat(1.0f, 0.0f, 0.0f, 0.0f), glm::vec3(1.0f));
+  mutable int asked = 0;
+  const glm::mat4& DrawnLocal(const Transform&) const override {
+    ++asked;
+    return local;
+  }
+  float Reach(const Transform&) const override { return 3.0f; }
+};
+
+TEST_F(FramePlannerTest, Plan_ARendererPlacedAtDrawTime_IsPlacedFromItsParent_AndOnlyInView) {
+  SceneObject& parent = world.CreateObject("Parent");
+  parent.transform().SetPosition({0, 0, 8});
+  parent.transform().SetLocalScale(glm::vec3(0.5f));
+  SceneObject& child = world.CreateObject("Lifted", &parent.transform());
+  auto& r = child.AddComponent<MeshRenderer>();
+  r.SetMesh(MeshShape::Box);
+  LiftedPlacement lifted;
+  r.SetDrawPlacement(&lifted);
+  const FramePlan& plan = Plan();
+  ASSERT_EQ(plan.instances.size(), 1u);
+  EXPECT_EQ(plan.instances[0].model, parent.transform().localToWorldMatrix() * lifted.local);
+  EXPECT_EQ(lifted.asked, 1);
+
+  parent.transform().SetPosition({0, 0, -8});  // behind the camera
+  Plan();
+  EXPECT_TRUE(plan.instances.empty());
+  EXPECT_EQ(plan.culled, 1);
+  EXPECT_EQ(lifted.asked, 1) << "out of view it is not placed at all";
+
+  r.SetDrawPlacement(nullptr);
+  parent.transform().SetPosition({0, 0, 8});
+  Plan();
+  ASSERT_EQ(plan.instances.size(), 1u);
+  EXPECT_EQ(plan.instances[0].model, child.transform().localToWorldMatrix()) << "without one, where its transform says";
+}
+
 }  // namespace
 }  // namespace engine
