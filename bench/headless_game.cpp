@@ -21,6 +21,8 @@
 #include "game/save/save_enums.h"
 #include "game/save/save_system.h"
 
+#include "alloc_counter.h"
+
 namespace bench {
 namespace fs = std::filesystem;
 
@@ -45,12 +47,14 @@ HeadlessGame::HeadlessGame(int mainLevel, bool autopilot, std::shared_ptr<engine
   if (engine::Resources::Find("Prefabs/Effects", ".json")) world->Instantiate("Prefabs/Effects");
   Base::SaveSystem::SetData(Enum_Saves::MainSave, Enum_MainSave::TutorialPlayed, 1);
   Base::SaveSystem::SetData(Enum_Saves::MainSave, Enum_MainSave::PlayerLevel, mainLevel);
+  const long long allocationsBefore = g_allocations.load();
   auto& levels = world->CreateObject("LevelManager").AddComponent<Base::B_LC_LevelManager>();
   (void)levels.ManagerStrapping();
   if (level) levels.MainLevels[static_cast<std::size_t>(mainLevel)] = std::move(level);
   levels.LoadInLevel(mainLevel);
   world->Tick(kDt);
   world->Tick(kDt);
+  levelSetupAllocations = g_allocations.load() - allocationsBefore;
 }
 
 HeadlessGame::~HeadlessGame() {

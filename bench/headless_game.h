@@ -27,6 +27,9 @@ struct HeadlessGame {
   std::filesystem::path data;
   std::unique_ptr<engine::World> world;
   Base::B_GM_GameManager* game = nullptr;
+  // Heap allocations of building the level and its first two frames (the menu's), apart
+  // from bringing up the game around it.
+  long long levelSetupAllocations = 0;
 
   // `level`, when given, stands in for the shipped main level `mainLevel`; with `autopilot`
   // the autopilot flies the bee once the game starts.

@@ -57,24 +57,58 @@ double RunGodotPeer() {
 }
 
 struct LevelRun {
-  long long frames = 0;
+  long long frames = 0;  // from StartGame to the dance, timed
   double seconds = 0.0;
-  long long allocations = 0;
+  double startSeconds = 0.0;  // StartGame
+  long long setupAllocations = 0;  // building the level, its menu frames and StartGame
+  long long playAllocations = 0;   // the level's frames up to the dance
+  long long danceAllocations = 0;  // the dance's frames, until every dancer dances
+  long long endAllocations = 0;    // the game-over panel and the save, once a level
   Autopilot::LevelReport report;
 };
 
-LevelRun PlayLevel(int mainLevel) {
-  HeadlessGame g(mainLevel);
-  LevelRun run;
-  const long long allocBefore = g_allocations.load();
-  const auto t0 = Clock::now();
-  g.game->StartGame();
+// The dance, from the player's model giving way to its dancer: a follower flies to its
+// place for 1 to 2 s and dances 0.5 to 0.7 s later, so every dancer dances by 2.7 s; the
+// game-over panel comes at 3 s.
+constexpr int kDanceFrames = 170;
+constexpr int kLevelEndFrames = 40;
+
+// Apart (and never folded together), so that a heap profile tells a frame's allocations from the setup's by the
+// function on its stack (heaptrack_print --filter-bt-function).
+[[gnu::noipa]] void PlayToTheDance(HeadlessGame& g, LevelRun& run) {
   while (!g.Dancing() && run.frames < 60 * 120) {
     g.world->Tick(kDt);
     ++run.frames;
   }
+}
+[[gnu::noipa]] void PlayTheDance(HeadlessGame& g, int frames) {
+  for (int i = 0; i < frames; ++i) g.world->Tick(kDt);
+}
+[[gnu::noipa]] void PlayTheLevelEnd(HeadlessGame& g, int frames) {
+  for (int i = 0; i < frames; ++i) g.world->Tick(kDt);
+}
+
+LevelRun PlayLevel(int mainLevel) {
+  HeadlessGame g(mainLevel);
+  LevelRun run;
+  const long long a0 = g_allocations.load();
+  const auto t0 = Clock::now();
+  g.game->StartGame();
+  // The start builds the level's dancers (DancerStock); timed with the frames as it
+  // always was, and shown apart.
+  run.startSeconds = std::chrono::duration<double>(Clock::now() - t0).count();
+  const long long a1 = g_allocations.load();
+  PlayToTheDance(g, run);
   run.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
-  run.allocations = g_allocations.load() - allocBefore;
+  const long long a2 = g_allocations.load();
+  PlayTheDance(g, kDanceFrames);
+  const long long a3 = g_allocations.load();
+  PlayTheLevelEnd(g, kLevelEndFrames);
+  const long long a4 = g_allocations.load();
+  run.setupAllocations = g.levelSetupAllocations + (a1 - a0);
+  run.playAllocations = a2 - a1;
+  run.danceAllocations = a3 - a2;
+  run.endAllocations = a4 - a3;
   if (auto* a = g.world->FindSystem<Autopilot>(); a && !a->reports().empty()) run.report = a->reports().back();
   return run;
 }
@@ -100,7 +134,14 @@ static void BM_WholeLevel_VsGodot3(benchmark::State& state) {
   state.counters["frames_per_level"] = static_cast<double>(last.frames);
   state.counters["followers"] = last.report.followersGathered;
   state.counters["knockbacks"] = last.report.knockBacks;
-  state.counters["allocs_per_frame"] = static_cast<double>(last.allocations) / static_cast<double>(last.frames);
+  // A level's frames, the first to the last of the dance: the target is none.
+  state.counters["allocs_per_frame"] = static_cast<double>(last.playAllocations + last.danceAllocations) /
+                                       static_cast<double>(last.frames + kDanceFrames);
+  state.counters["allocs_play"] = static_cast<double>(last.playAllocations);
+  state.counters["allocs_dance"] = static_cast<double>(last.danceAllocations);
+  state.counters["allocs_setup"] = static_cast<double>(last.setupAllocations);
+  state.counters["start_ms"] = last.startSeconds * 1e3;
+  state.counters["allocs_level_end"] = static_cast<double>(last.endAllocations);
   if (peerRuns > 0) {
     state.counters["godot3_sim_fps"] = peerSum / peerRuns;
     state.counters["ratio"] = ours / (peerSum / peerRuns);

@@ -76,31 +76,64 @@ SceneObject& World::Instantiate(std::string_view resourcePath, Transform* parent
 SceneObject& World::LoadScene(std::string_view resourcePath) { return Instantiate(resourcePath, nullptr); }
 
 void World::FinishBuilding(SceneObject& root) {
-  std::vector<SceneObject*> tree;
-  CollectTree(root, tree);
-  for (SceneObject* o : tree) o->building_ = false;
+  {
+    std::vector<SceneObject*>& tree = AcquireTreeBuffer();
+    struct Release {
+      World& w;
+      ~Release() { w.ReleaseTreeBuffer(); }
+    } release{*this};
+    CollectTree(root, tree);
+    for (SceneObject* o : tree) o->building_ = false;
+  }
+  // The tree's components wait for their Start from now, in the order they were made.
+  std::size_t kept = 0;
+  for (Component* c : unbuiltPending_) {
+    if (c->owner_->building_) {
+      unbuiltPending_[kept++] = c;
+      continue;
+    }
+    c->createdFrame_ = frame_;
+    pendingStart_.push_back(c);
+  }
+  unbuiltPending_.resize(kept);
   Transform* parent = root.transform().parent();
   bool parentActive = !parent || parent->gameObject().activeInHierarchy();
   if (root.activeSelf() && parentActive) ActivateTree(root);
 }
 
 void World::DiscardUnbuilt(SceneObject& root) {
-  std::vector<SceneObject*> tree;
-  CollectTree(root, tree);
-  for (SceneObject* o : tree) {
-    o->deleting_ = true;
-    for (auto& c : o->components_) c->destroyed_ = true;
+  {
+    std::vector<SceneObject*>& tree = AcquireTreeBuffer();
+    struct Release {
+      World& w;
+      ~Release() { w.ReleaseTreeBuffer(); }
+    } release{*this};
+    CollectTree(root, tree);
+    for (SceneObject* o : tree) {
+      o->deleting_ = true;
+      for (auto& c : o->components_) c->destroyed_ = true;
+    }
   }
   root.transform().DetachFromParent();
   std::erase_if(behaviours_, [](Component* c) { return c->destroyed_; });
   std::erase_if(pendingStart_, [](Component* c) { return c->destroyed_; });
+  std::erase_if(unbuiltPending_, [](Component* c) { return c->destroyed_; });
   std::erase_if(objects_, [](const std::unique_ptr<SceneObject>& o) { return o->deleting_; });
 }
 
 void World::ComponentAdded(Component& c) {
   c.createdFrame_ = frame_;
   behaviours_.push_back(&c);
-  pendingStart_.push_back(&c);
+  if (!c.owner_->building_) {
+    pendingStart_.push_back(&c);
+    return;
+  }
+  unbuiltPending_.push_back(&c);
+  // A tree kept unbuilt is finished later, in some frame: the start lists have room for
+  // it by then, grown here as its components are made (by doubling, never one by one).
+  const std::size_t room = pendingStart_.size() + unbuiltPending_.size();
+  for (auto* list : {&pendingStart_, &startList_, &startKeep_})
+    if (list->capacity() < room) list->reserve(std::max(room, 2 * list->capacity()));
 }
 
 void World::RefreshRunnable(Component& c) {
@@ -187,7 +220,11 @@ void World::DeactivateTree(SceneObject& root) {
 
 void World::Destroy(SceneObject& object) {
   if (object.destroyRequested_) return;
-  std::vector<SceneObject*> tree;
+  std::vector<SceneObject*>& tree = AcquireTreeBuffer();
+  struct Release {
+    World& w;
+    ~Release() { w.ReleaseTreeBuffer(); }
+  } release{*this};
   CollectTree(object, tree);
   for (SceneObject* o : tree) {
     o->destroyRequested_ = true;
@@ -207,21 +244,35 @@ void World::Destroy(Component& component) {
 }
 
 void World::ProcessDestroyQueue() {
-  // Hooks may destroy more; keep going until nothing is left.
+  // Hooks may destroy more; keep going until nothing is left. The batch's lists trade
+  // places with the queues, so neither loses its room.
+  if (destroying_) return;  // the loop below goes on until the queues are empty
+  destroying_ = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{destroying_};
+  std::vector<SceneObject*>& objects = destroyingObjects_;
+  std::vector<Component*>& components = destroyingComponents_;
+  std::vector<Component*>& doomedComponents = doomedComponents_;
   while (!destroyObjects_.empty() || !destroyComponents_.empty()) {
-    auto objects = std::move(destroyObjects_);
-    destroyObjects_.clear();
-    auto components = std::move(destroyComponents_);
-    destroyComponents_.clear();
+    objects.clear();
+    objects.swap(destroyObjects_);
+    components.clear();
+    components.swap(destroyComponents_);
 
-    std::vector<SceneObject*> doomed;
+    std::vector<SceneObject*>& doomed = AcquireTreeBuffer();
+    struct Release {
+      World& w;
+      ~Release() { w.ReleaseTreeBuffer(); }
+    } release{*this};
     for (SceneObject* root : objects) {
       if (root->deleting_) continue;
       std::size_t from = doomed.size();
       CollectTree(*root, doomed);
       for (std::size_t i = from; i < doomed.size(); ++i) doomed[i]->deleting_ = true;
     }
-    std::vector<Component*> doomedComponents;
+    doomedComponents.clear();
     for (Component* c : components)
       if (!c->owner_->deleting_) doomedComponents.push_back(c);
 
@@ -243,6 +294,7 @@ void World::ProcessDestroyQueue() {
     auto gone = [](Component* c) { return c->destroyed_; };
     std::erase_if(behaviours_, gone);
     std::erase_if(pendingStart_, gone);
+    std::erase_if(unbuiltPending_, gone);
     std::erase_if(updaters_, gone);
     std::erase_if(fixedUpdaters_, gone);
     std::erase_if(lateUpdaters_, gone);

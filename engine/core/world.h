@@ -136,9 +136,17 @@ class World {
   // Started components that may still need a per-frame hook, in start order.
   std::vector<Component*> updaters_, fixedUpdaters_, lateUpdaters_;
   std::vector<Component*> pendingStart_;
+  // Components of trees still being built, in the order they were made: they join
+  // pendingStart_ when their tree is finished, so a tree kept unbuilt for later costs
+  // the frames nothing.
+  std::vector<Component*> unbuiltPending_;
   std::vector<Component*> startList_, startKeep_;  // RunPendingStarts' reused buffers
   std::vector<SceneObject*> destroyObjects_;
   std::vector<Component*> destroyComponents_;
+  // ProcessDestroyQueue's reused buffers: the batch being destroyed, its components.
+  std::vector<SceneObject*> destroyingObjects_;
+  std::vector<Component*> destroyingComponents_, doomedComponents_;
+  bool destroying_ = false;
   std::vector<std::pair<std::type_index, std::unique_ptr<WorldSystem>>> systems_;
   StandingGrid standing_;
   std::unique_ptr<RoutineScheduler> routines_;

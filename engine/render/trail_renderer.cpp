@@ -23,6 +23,15 @@ void TrailRenderer::Clear() {
   drawn_.clear();
 }
 
+// Room for a point at every frame of 60 a second over the trail's time, or over a second
+// when less is authored (the game lengthens trails as they start), so that a trail
+// growing to its length allocates nothing in a level's frames.
+void TrailRenderer::Start() {
+  const std::size_t points = static_cast<std::size_t>(std::clamp(time, 1.0f, 60.0f) * 60.0f) + 2;
+  laid_.reserve(points);
+  drawn_.reserve(points + 1);
+}
+
 void TrailRenderer::LateUpdate() {
   double now = Time::timeAsDouble;
   glm::vec3 here = transform().position();

@@ -42,6 +42,7 @@ class TrailRenderer : public Component {
   std::size_t positionCount() const { return drawn_.size(); }
   void Clear();
 
+  void Start() override;
   void LateUpdate() override;
   void OnEnable() override { RenderScene::Enter(*this); }
   void OnDisable() override {

@@ -37,10 +37,44 @@ FloatingText* FloatingText::TakeIdle(engine::World& world, engine::Transform* pa
   return nullptr;
 }
 
+std::vector<engine::Ref<FloatingText>>& FloatingText::Stocked() {
+  static std::vector<engine::Ref<FloatingText>> stocked;
+  return stocked;
+}
+
+FloatingText* FloatingText::TakeStocked(engine::World& world) {
+  auto& stocked = Stocked();
+  for (std::size_t i = 0; i < stocked.size(); ++i) {
+    FloatingText* text = stocked[i].get();
+    if (!text || text->isDestroyRequested() || &text->world() != &world) continue;
+    stocked.erase(stocked.begin() + static_cast<std::ptrdiff_t>(i));
+    return text;
+  }
+  return nullptr;
+}
+
+void FloatingText::Prepare(engine::World& world, std::size_t count) {
+  std::erase_if(Stocked(), [](const engine::Ref<FloatingText>& t) { return !t || t->isDestroyRequested(); });
+  const engine::Transform* parent = Base::B_LC_LevelManager::ObjectSpawnParent.get();
+  std::size_t ready = 0;
+  for (const auto& t : Idle()) ready += t && !t->isDestroyRequested() && &t->world() == &world && t->transform().parent() == parent;
+  for (const auto& t : Stocked()) ready += &t->world() == &world;
+  for (; ready < count; ++ready) {
+    engine::SceneObject& object = world.CreateUnbuilt("FloatingText", nullptr);
+    object.AddComponent<engine::TextMesh>();
+    Stocked().emplace_back(&object.AddComponent<FloatingText>());
+  }
+}
+
 FloatingText* FloatingText::Spawn(engine::World& world, const glm::vec3& where, const std::string& text) {
   engine::Transform* parent = Base::B_LC_LevelManager::ObjectSpawnParent.get();
   FloatingText* floating = TakeIdle(world, parent);
-  engine::SceneObject& object = floating ? floating->gameObject() : world.CreateObject("FloatingText", parent);
+  // One kept unbuilt is finished below as a new one is made: under the parent first.
+  FloatingText* stocked = floating ? nullptr : TakeStocked(world);
+  if (stocked) stocked->transform().SetParent(parent, false);
+  engine::SceneObject& object = floating    ? floating->gameObject()
+                                : stocked ? stocked->gameObject()
+                                          : world.CreateObject("FloatingText", parent);
   if (floating) {
     // Everything its last showing changed goes back to what a new one starts from.
     floating->lifetime = kLifetime;
@@ -51,15 +85,17 @@ FloatingText* FloatingText::Spawn(engine::World& world, const glm::vec3& where, 
     object.transform().SetLocalRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
   }
   object.transform().SetPosition(where);
-  auto& mesh = floating ? *object.GetComponent<engine::TextMesh>() : object.AddComponent<engine::TextMesh>();
-  if (floating) {
-    mesh.outlineColor = engine::TextMesh::kDefaultOutlineColor;
-    mesh.TakeNewRenderOrder();
-  }
+  auto& mesh = floating || stocked ? *object.GetComponent<engine::TextMesh>() : object.AddComponent<engine::TextMesh>();
+  if (floating) mesh.outlineColor = engine::TextMesh::kDefaultOutlineColor;
+  if (floating || stocked) mesh.TakeNewRenderOrder();
   mesh.text = text;
   mesh.size = 0.75f;
   mesh.color = glm::vec4(1.0f, 0.79f, 0.16f, 1.0f);  // the bee's gold
   mesh.outline = 0.06f;
+  if (stocked) {
+    world.FinishBuilding(object);  // wakes now and starts in the next frame, as a new one
+    return stocked;
+  }
   if (!floating) return &object.AddComponent<FloatingText>();
   object.SetActive(true);
   return floating;

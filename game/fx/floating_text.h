@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -32,6 +33,9 @@ class FloatingText : public engine::Component {
   static FloatingText* Spawn(engine::World& world, const glm::vec3& where, const std::string& text);
   // The particles and the rising text of a pickup, at `where`.
   static void PickupPop(engine::World& world, const glm::vec3& where, int points);
+  // At least `count` texts ready in `world` (finished ones under the level in place, or
+  // new ones kept unbuilt until shown), so that a level's first texts make nothing.
+  static void Prepare(engine::World& world, std::size_t count);
 
   void Start() override;
   void LateUpdate() override;
@@ -55,4 +59,7 @@ class FloatingText : public engine::Component {
   // A finished text of `world` under `parent`, or null when none waits.
   static FloatingText* TakeIdle(engine::World& world, engine::Transform* parent);
   static std::vector<engine::Ref<FloatingText>>& Idle();
+  // Texts built ahead and kept unbuilt at the scene root, oldest first.
+  static std::vector<engine::Ref<FloatingText>>& Stocked();
+  static FloatingText* TakeStocked(engine::World& world);
 };

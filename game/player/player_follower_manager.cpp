@@ -158,13 +158,15 @@ engine::Routine PlayerFollowerManager::DanceRoutine() {
   for (FollowerInfo& follower : Followers) {
     engine::Transform* t = follower._transform.get();
     if (!t) continue;
-    engine::Ref<IFollower> pickup = t->gameObject().GetComponent<IFollower>();
-    if (!pickup) continue;
+    if (!t->gameObject().GetComponent<IFollower>()) continue;
     const glm::vec2 c = random_points::InsideUnitCircle();
     glm::vec3 target = centre + glm::vec3(10.0f * c.x, 10.0f * c.y, 0.0f);
     if (target.y < lowest) target.y = 2.0f * lowest - target.y;
-    engine::Tweens::Move(*t, target, engine::Random::Range(1.0f, 2.0f), false).OnComplete([pickup] {
-      if (IFollower* f = pickup.get()) (void)f->End();
+    // A tween completes only while its target lives, so the follower's transform is all
+    // the callback needs; a pointer keeps it in the callback's own room (a handle took
+    // a heap block for each dancer).
+    engine::Tweens::Move(*t, target, engine::Random::Range(1.0f, 2.0f), false).OnComplete([t] {
+      if (IFollower* f = t->gameObject().GetComponent<IFollower>()) (void)f->End();
     });
   }
   co_await engine::EndOfFrame{};

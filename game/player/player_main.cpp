@@ -8,6 +8,7 @@
 #include "game/core/central_event_system.h"
 #include "game/fx/camera_functions.h"
 #include "game/levels/level_manager.h"
+#include "game/track/dancer_stock.h"
 
 void PlayerMain::Start() {
   Mods.clear();
@@ -42,6 +43,9 @@ void PlayerMain::OnDestroy() {
 }
 
 void PlayerMain::ActivatePlayer() {
+  // The dancers of the end are made now, while the level waits for its first frame, so
+  // that the dance makes nothing.
+  DancerStock::PrepareForLevel(world(), HiveWaltzer);
   for (auto& module : Mods)
     if (module) module->Go();
   CanPlay = true;
@@ -56,7 +60,7 @@ engine::Task<> PlayerMain::DeactivatePlayer() {
     co_return;
   }
 
-  engine::SceneObject& dancer = world().Instantiate(*HiveWaltzer);
+  engine::SceneObject& dancer = DancerStock::Take(world(), *HiveWaltzer);
   engine::Transform& dt = dancer.transform();
   dt.SetPosition(self.position());
   dt.SetRotation(glm::quat(1, 0, 0, 0));

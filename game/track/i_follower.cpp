@@ -13,6 +13,7 @@
 #include "engine/render/camera.h"
 #include "engine/tween/tweens.h"
 #include "game/fx/floating_text.h"
+#include "game/track/dancer_stock.h"
 #include "game/levels/level_manager.h"
 #include "game/flow/level_score.h"
 
@@ -25,6 +26,8 @@ void IFollower::Setup() {
   originalRotation = transform().rotation();
   originalScale = transform().localScale();
   LevelScore::CountPickup();
+  // The level's first "+1"s are ready before it runs (the same two for every follower).
+  FloatingText::Prepare(world(), 2);
 }
 
 InteractableBase* IFollower::OnInteraction() {
@@ -64,7 +67,7 @@ engine::Task<> IFollower::End() {
   if (model) model->gameObject().SetActive(false);
 
   engine::World& world = gameObject().world();
-  engine::SceneObject& dancer = world.Instantiate(*DancerPrefab);
+  engine::SceneObject& dancer = DancerStock::Take(world, *DancerPrefab);
   dancer.transform().SetPosition(transform().position());
   dancer.transform().SetRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
   // The dancer goes with the level; without a level in place it stays beside the

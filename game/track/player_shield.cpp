@@ -7,8 +7,14 @@
 #include "engine/core/world.h"
 
 PlayerShield* PlayerShield::Of(const engine::World& world) {
-  for (PlayerShield* shield : world.FindObjectsOfType<PlayerShield>())
-    if (shield->enabled() && shield->gameObject().activeInHierarchy()) return shield;
+  // The first enabled shield as FindObjectsOfType lists them, looked for in place: a
+  // pickup asks in the frame it is touched, and the list would be a heap block each time.
+  for (const auto& object : world.objects()) {
+    if (!object->activeInHierarchy() || object->isDestroyRequested()) continue;
+    for (const auto& c : object->components())
+      if (auto* shield = dynamic_cast<PlayerShield*>(c.get()); shield && !c->isDestroyRequested() && shield->enabled())
+        return shield;
+  }
   return nullptr;
 }
 

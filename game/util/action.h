@@ -69,8 +69,12 @@ class Action {
   static Handler Raw(void* target, void (*function)(void*, Args...)) { return Handler::Raw(target, function); }
 
   // Subscribing twice means being called twice, and needs two removals.
+  // The call's buffer gets its room here, when subscribing (at set-up), rather than in
+  // the first call (a level's first frame); never while a call walks it.
   void Add(const Handler& handler) {
-    if (handler) handlers_.push_back(handler);
+    if (!handler) return;
+    handlers_.push_back(handler);
+    if (!invoking_ && scratch_.capacity() < handlers_.size()) scratch_.reserve(handlers_.capacity());
   }
   // Removes the most recent subscription of this handler; false when there was none.
   bool Remove(const Handler& handler) {

@@ -205,3 +205,33 @@ TEST_F(WorldTest, OneFrame_RunsFixedStepsThenEveryUpdateThenRoutinesThenEveryLat
   EXPECT_EQ(g_calls, (std::vector<std::string>{"a.FixedUpdate", "b.FixedUpdate", "a.Update@2", "b.Update@2", "a.routine",
                                                "b.routine", "a.LateUpdate", "b.LateUpdate"}));
 }
+
+// A tree kept unbuilt (built ahead of need, finished later) is out of the frames: no hook,
+// no start, not found; finished, it wakes at once and starts in the next frame like a new one.
+TEST_F(WorldTest, TreeKeptUnbuilt_RunsNothingUntilFinished_ThenStartsLikeANewOne) {
+  World world;
+  SceneObject& kept = world.CreateUnbuilt("kept", nullptr);
+  SceneObject& child = world.CreateUnbuilt("child", &kept.transform());
+  kept.AddComponent<Probe>().tag = "k";
+  child.AddComponent<Probe>().tag = "c";
+  SceneObject& dropped = world.CreateUnbuilt("dropped", nullptr);
+  dropped.AddComponent<Probe>().tag = "d";
+  for (int i = 0; i < 3; ++i) world.Tick(1.0f / 60);
+  EXPECT_TRUE(g_calls.empty());
+  EXPECT_EQ(world.Find("kept"), nullptr);
+  EXPECT_TRUE(world.FindObjectsOfType<Probe>().empty());
+
+  world.FinishBuilding(kept);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"k.Awake", "k.OnEnable", "c.Awake", "c.OnEnable"}));
+  world.Tick(1.0f / 60);
+  EXPECT_EQ(Filter("k.S"), (std::vector<std::string>{"k.Start@4"}));
+  EXPECT_EQ(Filter("c.S"), (std::vector<std::string>{"c.Start@4"}));
+  EXPECT_EQ(Filter("k.U"), (std::vector<std::string>{"k.Update@4"}));
+
+  // One never finished goes without a hook.
+  world.Destroy(dropped);
+  world.Tick(1.0f / 60);
+  EXPECT_TRUE(Filter("d.").empty());
+  EXPECT_EQ(world.objectCount(), 2u);
+}
+

@@ -135,4 +135,21 @@ TEST_F(FloatingTextTest, TwoAtOnce_AreTwoObjects_AndATextWhoseLevelWentIsNotTake
   EXPECT_FALSE(c->gameObject().activeSelf());
 }
 
+TEST_F(FloatingTextTest, PreparedAhead_TheFirstTextMakesNoObject_AndRisesAsANewOneDoes) {
+  FloatingText* fresh = nullptr;
+  const std::vector<Pose> asNew = Show("+1", &fresh);
+  world->Destroy(fresh->gameObject());  // nothing finished is left to take up
+  world->Tick(kDt);
+
+  FloatingText::Prepare(*world, 2);
+  FloatingText::Prepare(*world, 2);  // already ready: nothing more
+  const std::size_t objects = world->objectCount();
+  EXPECT_EQ(world->FindObjectOfType<FloatingText>(), nullptr) << "kept out of the scene until shown";
+  FloatingText* prepared = nullptr;
+  const std::vector<Pose> fromStock = Show("+1", &prepared);
+  EXPECT_EQ(world->objectCount(), objects);
+  EXPECT_EQ(prepared->transform().parent(), &level->transform());
+  EXPECT_EQ(fromStock, asNew);
+}
+
 }  // namespace
