@@ -139,7 +139,7 @@ BENCHMARK(BM_Scaling_Swarm)->Arg(30)->Arg(100)->Arg(300)->Unit(benchmark::kMicro
 // track and objects beyond the part the bee flies, so every run meets the same things.
 static void BM_Scaling_TrackObjects(benchmark::State& state) {
   const int objects = static_cast<int>(state.range(0));
-  double seconds = 0;
+  double seconds = 0, visits = 0;
   long long frames = 0, allocations = 0;
   for (auto _ : state) {
     HeadlessGame g(kMainLevel, false, LongerLevel(objects / 72));
@@ -156,6 +156,7 @@ static void BM_Scaling_TrackObjects(benchmark::State& state) {
       w.Tick(kDt);
       played += std::chrono::duration<double>(Clock::now() - t0).count();
       allocations += g_allocations.load(std::memory_order_relaxed) - a;
+      visits += static_cast<double>(w.standing().visitedLastTime());
       ++frames;
     }
     seconds += played;
@@ -165,6 +166,8 @@ static void BM_Scaling_TrackObjects(benchmark::State& state) {
   // Pickups, bursts and the swarm's growth allocate; a quiet frame does not (level bench).
   state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
   state.counters["objects"] = objects;
+  // Models a view pass looked at (near the camera, or moving): the far ones cost nothing.
+  state.counters["view_visits"] = visits / static_cast<double>(frames);
 }
 BENCHMARK(BM_Scaling_TrackObjects)->Arg(72)->Arg(720)->Arg(7200)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 

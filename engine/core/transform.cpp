@@ -87,6 +87,10 @@ void Transform::MarkStale(std::uint8_t parts) {
     moveTold_ = true;
     watcher_->TransformMoved(watchTag_);
   }
+  if (indexWatcher_ && !indexMoveTold_) {
+    indexMoveTold_ = true;
+    indexWatcher_->TransformMoved(indexTag_);
+  }
   const std::uint8_t below = parts | kPositionStale;
   if ((childrenStale_ & below) == below) return;
   for (Transform* child : children_)
@@ -102,6 +106,11 @@ void Transform::Freshened(std::uint8_t part) const {
 void Transform::MarkSynced() const {
   if (stale_ & kMatrixStale) (void)localToWorldMatrix();
   moveTold_ = false;
+}
+
+void Transform::MarkIndexSynced() const {
+  if (stale_ & kMatrixStale) (void)localToWorldMatrix();
+  indexMoveTold_ = false;
 }
 
 // Each part is worked out exactly as the walk up the hierarchy did it, from the parent's

@@ -115,6 +115,14 @@ class Transform final : public Object {
   }
   // The watcher has taken the placement as it stands; the next change is told again.
   void MarkSynced() const;
+  // A second watcher with a flag of its own, for an index of standing objects (what a
+  // camera can see), which watches transforms the physics may watch too. Same contract.
+  Watcher* indexWatcher() const { return indexWatcher_; }
+  void SetIndexWatcher(Watcher* watcher, std::uint32_t tag) {
+    indexWatcher_ = watcher;
+    indexTag_ = tag;
+  }
+  void MarkIndexSynced() const;
 
   static glm::quat Euler(const glm::vec3& degrees);
   static glm::vec3 ToEuler(const glm::quat& q);  // degrees, each in [0, 360)
@@ -170,8 +178,11 @@ class Transform final : public Object {
   // Told to the watcher since its last MarkSynced. Never clear while the matrix is stale,
   // so a move stopped at a stale subtree has reached every watcher in it already.
   mutable bool moveTold_ = true;
+  mutable bool indexMoveTold_ = true;
   std::uint32_t watchTag_ = 0;
   Watcher* watcher_ = nullptr;
+  std::uint32_t indexTag_ = 0;
+  Watcher* indexWatcher_ = nullptr;
   mutable glm::mat4 worldMatrix_{1.0f};
   mutable glm::quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   mutable glm::vec3 worldPosition_{0.0f};

@@ -407,6 +407,7 @@ void World::Tick(float dt) {
   RunSystems("OnTweens", [dt](WorldSystem& s, World& w) { s.OnTweens(w, dt); });
   RunHook<&Component::LateUpdate, &Component::skipLateUpdate_>(lateUpdaters_, "LateUpdate");
   RunSystems("OnAfterLateUpdate", [](WorldSystem& s, World& w) { s.OnAfterLateUpdate(w); });
+  standing_.Settle(frame_);
   RunSystems("OnViewPlaced", [](WorldSystem& s, World& w) { s.OnViewPlaced(w); });
   RunSystems("OnRender", [](WorldSystem& s, World& w) { s.OnRender(w); });
   routines_->ResumeEndOfFrame();
@@ -438,6 +439,7 @@ void World::NotifyApplicationQuit() {
 
 void World::TearDown() {
   for (auto& [type, system] : systems_) system->OnWorldDestroying(*this);
+  standing_.Clear();
   // Scene teardown runs the usual hooks so that managers let go of what they hold.
   for (auto& o : objects_)
     if (!o->transform().parent() && !o->deleting_) Destroy(*o);

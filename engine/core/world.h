@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/scene_object.h"
+#include "engine/core/standing_grid.h"
 #include "engine/core/world_system.h"
 
 namespace engine {
@@ -91,6 +92,10 @@ class World {
     return nullptr;
   }
 
+  // Objects that systems test against the view each frame, kept so that a frame visits
+  // only those near it; settled once a frame before the view systems run.
+  StandingGrid& standing() { return standing_; }
+
   RoutineScheduler& routines() { return *routines_; }
   DelayQueue& delays() { return *delays_; }
 
@@ -143,6 +148,7 @@ class World {
   std::vector<Component*> destroyingComponents_, doomedComponents_;
   bool destroying_ = false;
   std::vector<std::pair<std::type_index, std::unique_ptr<WorldSystem>>> systems_;
+  StandingGrid standing_;
   std::unique_ptr<RoutineScheduler> routines_;
   std::unique_ptr<DelayQueue> delays_;
   std::int64_t frame_ = 0;

@@ -27,8 +27,22 @@ void AnimatorState::Fields(StructFields<AnimatorState>& f) {
 }
 
 void Animator::Fields(FieldList<Animator>& f) {
-  f.Add("states", &Animator::states).Add("defaultState", &Animator::defaultState).Add("speed", &Animator::speed).Add("target", &Animator::target);
+  f.Add("states", &Animator::states).Add("defaultState", &Animator::defaultState).Add("target", &Animator::target);
+  f.AddSetter<float>("speed", [](Animator& a, float value) { a.speed = value; });
 }
+
+AnimatorSpeed& AnimatorSpeed::operator=(float value) {
+  const bool changed = std::memcmp(&value, &value_, sizeof value) != 0;
+  value_ = value;
+  if (changed) owner_->SpeedChanged();
+  return *this;
+}
+
+void Animator::SpeedChanged() {
+  if (system_) system_->SpeedChanged(*this);
+}
+
+float Animator::stateTime() const { return system_ ? system_->ClockTime(*this) : time_; }
 
 bool Animator::HasState(std::string_view stateName) const {
   for (auto& s : states)
@@ -44,8 +58,8 @@ Transform* Animator::Target() const {
 void Animator::Play(std::string_view stateName, int /*layer*/, float normalizedTime) {
   for (std::size_t i = 0; i < states.size(); ++i) {
     if (states[i].name != stateName) continue;
-    PlayState(i, normalizedTime);
     heldFrame_ = world().frame();
+    PlayState(i, normalizedTime);
     return;
   }
   Log::Warning(gameObject().Path() + ": Animator has no state \"" + std::string(stateName) + "\"");
@@ -63,12 +77,13 @@ void Animator::PlayState(std::size_t index, float normalizedTime) {
   }
   current_ = static_cast<int>(index);
   time_ = normalizedTime * std::max(states[index].length, 1e-3f);
+  if (systemIndex_ >= 0) AnimatorSystem::Of(world()).Replayed(*this);
   Pose();
 }
 
 float Animator::normalizedTime() const {
   if (current_ < 0) return 0.0f;
-  return time_ / std::max(states[static_cast<std::size_t>(current_)].length, 1e-3f);
+  return stateTime() / std::max(states[static_cast<std::size_t>(current_)].length, 1e-3f);
 }
 
 void Animator::Stop() {
@@ -79,6 +94,7 @@ void Animator::Stop() {
   posed_.reset();
   current_ = -1;
   time_ = 0.0f;
+  if (systemIndex_ >= 0) AnimatorSystem::Of(world()).Replayed(*this);
 }
 
 void Animator::Start() {
@@ -99,15 +115,6 @@ void Animator::OnEnable() {
 
 void Animator::OnDisable() {
   if (auto* system = world().FindSystem<AnimatorSystem>()) system->Remove(*this);
-}
-
-bool Animator::Advance(float dt, std::int64_t frame) {
-  if (current_ < 0) return false;
-  if (heldFrame_ == frame) return false;
-  const AnimatorState& s = states[static_cast<std::size_t>(current_)];
-  time_ += dt * speed;
-  if (!s.loop) time_ = std::clamp(time_, 0.0f, std::max(s.length, 1e-3f));
-  return posed_.get() != nullptr;
 }
 
 AnimatorMotion AnimatorMotion::Of(const AnimatorState& s, float time) {
@@ -135,7 +142,7 @@ bool AnimatorMotion::Matches(const AnimatorState& s, float time) const {
 
 void Animator::Pose() {
   if (!posed_ || current_ < 0) return;
-  Pose(AnimatorMotion::Of(states[static_cast<std::size_t>(current_)], time_));
+  Pose(AnimatorMotion::Of(states[static_cast<std::size_t>(current_)], stateTime()));
 }
 
 void Animator::Pose(const AnimatorMotion& m) {

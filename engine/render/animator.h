@@ -41,6 +41,25 @@ struct AnimatorMotion {
   bool Matches(const AnimatorState& s, float time) const;
 };
 
+class Animator;
+class AnimatorSystem;
+
+// The rate of an animator's clock, read and set as a float. Alike animators share one
+// clock, so a change is handed to the animator at once: it leaves the shared clock for
+// one at its new rate, from the time it had reached.
+class AnimatorSpeed {
+ public:
+  explicit AnimatorSpeed(Animator& owner) : owner_(&owner) {}
+  AnimatorSpeed(const AnimatorSpeed&) = delete;
+  AnimatorSpeed& operator=(const AnimatorSpeed&) = delete;
+  AnimatorSpeed& operator=(float value);
+  operator float() const { return value_; }
+
+ private:
+  Animator* owner_;
+  float value_ = 1.0f;
+};
+
 // Plays named states at `speed`. Playing a state it does not have logs a warning and
 // keeps the current state, as a missing animation should not stop a level.
 // Authored: {"type": "Animator", "target": "#model", "defaultState": "Idle", "speed": 1,
@@ -48,12 +67,12 @@ struct AnimatorMotion {
 //               "bobFrequency": 2, "swayAngle": 12, "swayFrequency": 1}]}
 // Without a target the object's first child moves (its visible model), else nothing.
 // The clocks run and the targets are posed in the AnimatorSystem's pass, once the frame's
-// cameras are placed.
+// cameras are placed. A clock takes the state's length and loop when the state is played.
 class Animator : public Component {
  public:
   std::vector<AnimatorState> states;
   std::string defaultState;
-  float speed = 1.0f;
+  AnimatorSpeed speed{*this};
   Ref<Transform> target;
 
   static void Fields(FieldList<Animator>& f);
@@ -75,17 +94,24 @@ class Animator : public Component {
 
  private:
   friend class AnimatorSystem;
+  friend class AnimatorSpeed;
   Transform* Target() const;
   void PlayState(std::size_t index, float normalizedTime);
-  // The frame's step of the clock; false when there is nothing to pose.
-  bool Advance(float dt, std::int64_t frame);
+  void SpeedChanged();
   void Pose();
   void Pose(const AnimatorMotion& motion);
   const AnimatorState& CurrentState() const { return states[static_cast<std::size_t>(current_)]; }
-  float stateTime() const { return time_; }
+  // Seconds of state time: the shared clock's while the animator is in the pass.
+  float stateTime() const;
 
   int current_ = -1;
-  float time_ = 0.0f;  // seconds of state time
+  float time_ = 0.0f;  // seconds of state time while on no clock
+  AnimatorSystem* system_ = nullptr;  // set while on one of its clocks
+  int clock_ = -1;
+  // The grid entry of the animator's object while it has a target to pose, and the next
+  // animator posed from the same entry.
+  std::uint32_t spot_ = 0xffffffffu;
+  Animator* nextAtSpot_ = nullptr;
   Ref<Transform> posed_;
   glm::vec3 restPosition_{0.0f};
   glm::quat restRotation_{1.0f, 0.0f, 0.0f, 0.0f};

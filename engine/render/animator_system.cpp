@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstring>
 
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
@@ -15,19 +17,118 @@ AnimatorSystem& AnimatorSystem::Of(World& world) { return world.System<AnimatorS
 
 void AnimatorSystem::Add(Animator& animator) {
   if (animator.systemIndex_ >= 0) return;
+  world_ = &animator.world();
   animator.systemIndex_ = static_cast<int>(animators_.size());
   animators_.push_back(&animator);
+  Replayed(animator);
 }
 
 void AnimatorSystem::Remove(Animator& animator) {
   const int at = animator.systemIndex_;
   if (at < 0 || static_cast<std::size_t>(at) >= animators_.size() || animators_[static_cast<std::size_t>(at)] != &animator) return;
+  if (animator.system_) animator.time_ = ClockTime(animator);  // kept for when it comes back
+  LeaveClock(animator);
+  TakeOffGrid(animator);
   // Animators are independent of each other, so their order in the pass is free.
   Animator* last = animators_.back();
   animators_[static_cast<std::size_t>(at)] = last;
   last->systemIndex_ = at;
   animators_.pop_back();
   animator.systemIndex_ = -1;
+}
+
+void AnimatorSystem::OnWorldDestroying(World&) {
+  for (Animator* a : animators_) {
+    a->systemIndex_ = -1;
+    a->system_ = nullptr;
+    a->clock_ = -1;
+    a->spot_ = StandingGrid::kNone;
+    a->nextAtSpot_ = nullptr;
+  }
+  animators_.clear();
+  clocks_.clear();
+  freeClocks_.clear();
+  atSpot_.clear();
+}
+
+// Played, stopped or (re)entering the pass: the clock and the grid entry follow the state.
+// The animator's own time and held frame are where the clock starts.
+void AnimatorSystem::Replayed(Animator& animator) {
+  LeaveClock(animator);
+  if (animator.current_ >= 0) JoinClock(animator);
+  if (animator.current_ >= 0 && animator.posed_) PlaceOnGrid(animator);
+  else TakeOffGrid(animator);
+}
+
+void AnimatorSystem::SpeedChanged(Animator& animator) {
+  if (!animator.system_) return;
+  animator.time_ = ClockTime(animator);
+  LeaveClock(animator);
+  JoinClock(animator);
+}
+
+void AnimatorSystem::JoinClock(Animator& animator) {
+  const AnimatorState& s = animator.CurrentState();
+  Clock key;
+  key.time = animator.time_;
+  key.speed = animator.speed;
+  key.length = s.length;
+  key.loop = s.loop;
+  // A hold matters only for a pass still to come: after this frame's, held or not is alike.
+  const std::int64_t frame = world_ ? world_->frame() : 0;
+  const std::int64_t nextPass = lastPass_ == frame ? frame + 1 : frame;
+  key.held = animator.heldFrame_ >= nextPass ? animator.heldFrame_ : -1;
+  auto same = [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  std::size_t at = clocks_.size();
+  for (std::size_t i = 0; i < clocks_.size() && at == clocks_.size(); ++i) {
+    const Clock& c = clocks_[i];
+    if (c.users > 0 && same(c.time, key.time) && same(c.speed, key.speed) && same(c.length, key.length) && c.loop == key.loop && c.held == key.held) at = i;
+  }
+  if (at == clocks_.size()) {
+    if (!freeClocks_.empty()) {
+      at = freeClocks_.back();
+      freeClocks_.pop_back();
+      clocks_[at] = key;
+    } else {
+      // Room for clocks made by states played during a level (dancers), before it runs.
+      if (clocks_.capacity() == clocks_.size()) clocks_.reserve(std::max<std::size_t>(32, 2 * clocks_.size()));
+      freeClocks_.reserve(clocks_.capacity());
+      clocks_.push_back(key);
+    }
+  }
+  ++clocks_[at].users;
+  animator.clock_ = static_cast<int>(at);
+  animator.system_ = this;
+}
+
+void AnimatorSystem::LeaveClock(Animator& animator) {
+  if (!animator.system_) return;
+  Clock& c = clocks_[static_cast<std::size_t>(animator.clock_)];
+  if (--c.users == 0) freeClocks_.push_back(static_cast<std::uint32_t>(animator.clock_));
+  animator.clock_ = -1;
+  animator.system_ = nullptr;
+}
+
+void AnimatorSystem::PlaceOnGrid(Animator& animator) {
+  if (animator.spot_ != StandingGrid::kNone) return;
+  const std::uint32_t spot = animator.world().standing().Track(animator.transform(), kGridKind);
+  if (atSpot_.size() <= spot) atSpot_.resize(spot + 1, nullptr);
+  animator.spot_ = spot;
+  animator.nextAtSpot_ = atSpot_[spot];
+  atSpot_[spot] = &animator;
+}
+
+void AnimatorSystem::TakeOffGrid(Animator& animator) {
+  const std::uint32_t spot = animator.spot_;
+  if (spot == StandingGrid::kNone) return;
+  for (Animator** link = &atSpot_[spot]; *link; link = &(*link)->nextAtSpot_)
+    if (*link == &animator) {
+      *link = animator.nextAtSpot_;
+      break;
+    }
+  animator.spot_ = StandingGrid::kNone;
+  animator.nextAtSpot_ = nullptr;
+  animator.world().standing().Untrack(spot, kGridKind);
 }
 
 // The search for the main camera walks every object and its components, so the camera
@@ -64,31 +165,52 @@ const AnimatorSystem::View& AnimatorSystem::CurrentView(World& world) {
   return view_;
 }
 
-void AnimatorSystem::OnViewPlaced(World& world) {
-  const View& view = CurrentView(world);
-  const float dt = Time::deltaTime;
-  const std::int64_t frame = world.frame();
-  posed_ = 0;
-  // The last few motions worked out: a level's pickups of one kind pose alike.
-  std::array<AnimatorMotion, 4> recent;
-  std::size_t known = 0, next = 0;
-  for (Animator* a : animators_) {
-    if (!a->Advance(dt, frame)) continue;
-    if (!view.Sees(a->transform().position())) continue;
+StandingGrid::Region AnimatorSystem::RegionOf(const View& view) {
+  StandingGrid::Region region;
+  if (!view.known) return region;
+  region.everything = false;
+  region.centre = view.position;
+  region.forward = view.forward;
+  region.radius = std::sqrt(view.reach2);
+  region.behind = kViewMargin;
+  return region;
+}
+
+void AnimatorSystem::PoseAt(std::uint32_t spot, std::int64_t frame) {
+  for (Animator* a = atSpot_[spot]; a; a = a->nextAtSpot_) {
+    const Clock& clock = clocks_[static_cast<std::size_t>(a->clock_)];
+    if (clock.held == frame || !a->posed_.get()) continue;  // not started yet, or its target gone
     const AnimatorState& s = a->CurrentState();
-    const float time = a->stateTime();
     const AnimatorMotion* motion = nullptr;
-    for (std::size_t i = 0; i < known && !motion; ++i)
-      if (recent[i].Matches(s, time)) motion = &recent[i];
+    for (std::size_t i = 0; i < recentKnown_ && !motion; ++i)
+      if (recent_[i].Matches(s, clock.time)) motion = &recent_[i];
     if (!motion) {
-      recent[next] = AnimatorMotion::Of(s, time);
-      motion = &recent[next];
-      next = (next + 1) % recent.size();
-      known = std::max(known, next == 0 ? recent.size() : next);
+      recent_[recentNext_] = AnimatorMotion::Of(s, clock.time);
+      motion = &recent_[recentNext_];
+      recentNext_ = (recentNext_ + 1) % recent_.size();
+      recentKnown_ = std::max(recentKnown_, recentNext_ == 0 ? recent_.size() : recentNext_);
     }
     a->Pose(*motion);
     ++posed_;
   }
+}
+
+void AnimatorSystem::OnViewPlaced(World& world) {
+  const View& view = CurrentView(world);
+  const float dt = Time::deltaTime;
+  const std::int64_t frame = world.frame();
+  for (Clock& c : clocks_) {
+    if (c.users == 0 || c.held == frame) continue;
+    c.time += dt * c.speed;
+    if (!c.loop) c.time = std::clamp(c.time, 0.0f, std::max(c.length, 1e-3f));
+  }
+  posed_ = 0;
+  recentKnown_ = recentNext_ = 0;
+  world.standing().Visit(RegionOf(view), kGridKind, [&](std::uint32_t spot, const glm::vec3& p) {
+    if (spot < atSpot_.size() && atSpot_[spot] && view.Sees(p)) PoseAt(spot, frame);
+  });
+  for (Clock& c : clocks_) c.held = -1;
+  lastPass_ = frame;
 }
 
 }  // namespace engine

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -6,11 +7,12 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/ref.h"
+#include "engine/core/standing_grid.h"
 #include "engine/core/world_system.h"
+#include "engine/render/animator.h"
 
 namespace engine {
 
-class Animator;
 class Camera;
 
 // Runs every playing Animator in one pass once the cameras are placed for the frame,
@@ -19,11 +21,18 @@ class Camera;
 // An animator whose object the main camera cannot show (behind it, or beyond its far
 // plane) keeps its clock but is not posed; its pose is a function of that clock alone,
 // so it is posed exactly as it would have been the moment it comes into view.
+// Neither costs anything for a far animator: animators that share a state's length and
+// loop, a speed and the time reached (a level's pickups of a kind, started together) share
+// one clock, stepped once a frame with the very sum each would have made; and the pass
+// visits only the animators the World's standing grid finds near the view.
+// An animator's pose is taken not to move another animator's object.
 class AnimatorSystem final : public WorldSystem {
  public:
   // Beyond the view by this much before posing stops: a model reaches past its object's
   // origin.
   static constexpr float kViewMargin = 12.0f;
+  // The animators' kind of entry in the World's standing grid.
+  static constexpr std::uint8_t kGridKind = 1;
 
   static AnimatorSystem& Of(World& world);
   void Add(Animator& animator);
@@ -46,15 +55,47 @@ class AnimatorSystem final : public WorldSystem {
   };
   const View& CurrentView(World& world);
 
+  // The region of the World's standing grid that holds whatever `view` sees.
+  static StandingGrid::Region RegionOf(const View& view);
+
+  // Clocks in use; alike animators share one.
+  std::size_t clockCount() const { return clocks_.size() - freeClocks_.size(); }
+
   void OnViewPlaced(World& world) override;
-  void OnWorldDestroying(World&) override { animators_.clear(); }
+  void OnWorldDestroying(World&) override;
 
  private:
+  friend class Animator;
+  // A clock steps in every pass but the one of `held` (a state played during the frame
+  // starts on the next); the key of alike clocks is every field but `users`.
+  struct Clock {
+    float time = 0.0f, speed = 1.0f, length = 1.0f;
+    bool loop = true;
+    std::int64_t held = -1;
+    std::uint32_t users = 0;
+  };
+  void Replayed(Animator& animator);
+  void SpeedChanged(Animator& animator);
+  float ClockTime(const Animator& animator) const { return clocks_[static_cast<std::size_t>(animator.clock_)].time; }
+  void JoinClock(Animator& animator);
+  void LeaveClock(Animator& animator);
+  void PlaceOnGrid(Animator& animator);
+  void TakeOffGrid(Animator& animator);
+  void PoseAt(std::uint32_t spot, std::int64_t frame);
+
   View LookThrough(World& world);
   View view_;
   std::int64_t viewFrame_ = -1;
+  std::int64_t lastPass_ = -1;
+  World* world_ = nullptr;
 
   std::vector<Animator*> animators_;
+  std::vector<Clock> clocks_;
+  std::vector<std::uint32_t> freeClocks_;
+  std::vector<Animator*> atSpot_;  // by grid entry: the first animator posed from it
+  // The last few motions worked out in a pass: a level's pickups of one kind pose alike.
+  std::array<AnimatorMotion, 4> recent_;
+  std::size_t recentKnown_ = 0, recentNext_ = 0;
   static constexpr int kCameraSearchFrames = 30;
   Ref<Camera> camera_;
   int sinceCameraSearch_ = 0;

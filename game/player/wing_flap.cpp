@@ -5,6 +5,7 @@
 #include <glm/gtc/constants.hpp>
 
 #include "engine/core/scene_object.h"
+#include "engine/core/standing_grid.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "engine/render/animator.h"
@@ -27,13 +28,38 @@ void WingFlap::OnDisable() {
 
 void WingFlapSystem::Add(WingFlap& wing) {
   if (wing.registered_) return;
-  wing.index_ = static_cast<std::uint32_t>(wings_.size());
   wing.registered_ = true;
+  if (wing.owner_) {
+    const std::uint32_t spot = wing.world().standing().Track(*wing.owner_, kGridKind);
+    if (atSpot_.size() <= spot) atSpot_.resize(spot + 1, nullptr);
+    wing.spot_ = spot;
+    wing.nextAtSpot_ = atSpot_[spot];
+    atSpot_[spot] = &wing;
+    ++owned_;
+    return;
+  }
+  wing.index_ = static_cast<std::uint32_t>(wings_.size());
   wings_.push_back(&wing);
 }
 
 void WingFlapSystem::Remove(WingFlap& wing) {
-  if (!wing.registered_ || wing.index_ >= wings_.size() || wings_[wing.index_] != &wing) return;
+  if (!wing.registered_) return;
+  if (wing.spot_ != 0xffffffffu) {
+    const std::uint32_t spot = wing.spot_;
+    if (spot >= atSpot_.size()) return;
+    for (WingFlap** link = &atSpot_[spot]; *link; link = &(*link)->nextAtSpot_)
+      if (*link == &wing) {
+        *link = wing.nextAtSpot_;
+        break;
+      }
+    wing.spot_ = 0xffffffffu;
+    wing.nextAtSpot_ = nullptr;
+    wing.registered_ = false;
+    --owned_;
+    wing.world().standing().Untrack(spot, kGridKind);
+    return;
+  }
+  if (wing.index_ >= wings_.size() || wings_[wing.index_] != &wing) return;
   WingFlap* last = wings_.back();
   wings_[wing.index_] = last;
   last->index_ = wing.index_;
@@ -43,7 +69,17 @@ void WingFlapSystem::Remove(WingFlap& wing) {
 
 void WingFlapSystem::OnWorldDestroying(engine::World&) {
   for (WingFlap* wing : wings_) wing->registered_ = false;
+  for (WingFlap* head : atSpot_)
+    for (WingFlap* wing = head; wing;) {
+      WingFlap* next = wing->nextAtSpot_;
+      wing->registered_ = false;
+      wing->spot_ = 0xffffffffu;
+      wing->nextAtSpot_ = nullptr;
+      wing = next;
+    }
   wings_.clear();
+  atSpot_.clear();
+  owned_ = 0;
 }
 
 void WingFlapSystem::OnViewPlaced(engine::World& world) {
@@ -51,23 +87,29 @@ void WingFlapSystem::OnViewPlaced(engine::World& world) {
   // Without animators there is no model to leave out; every wing is then flapped.
   engine::AnimatorSystem* animators = world.FindSystem<engine::AnimatorSystem>();
   const engine::AnimatorSystem::View view = animators ? animators->CurrentView(world) : engine::AnimatorSystem::View{};
-  flapped_ = 0;
+  std::size_t flapped = 0;
   // Wings mostly share one beat; the turn is worked out again only when it changes.
   float lastAngle = 0.0f, lastFrequency = -1.0f;
   glm::quat turn(1.0f, 0.0f, 0.0f, 0.0f);
-  for (WingFlap* wing : wings_) {
-    if (wing->owner_ && !view.Sees(wing->owner_->position())) continue;
-    if (wing->angle != lastAngle || wing->frequency != lastFrequency) {
-      lastAngle = wing->angle;
-      lastFrequency = wing->frequency;
-      const double phase = std::fmod(now * static_cast<double>(wing->frequency), 1.0);
-      const float degrees = wing->angle * static_cast<float>(std::sin(glm::two_pi<double>() * phase));
+  auto flap = [&](WingFlap& wing) {
+    if (wing.angle != lastAngle || wing.frequency != lastFrequency) {
+      lastAngle = wing.angle;
+      lastFrequency = wing.frequency;
+      const double phase = std::fmod(now * static_cast<double>(wing.frequency), 1.0);
+      const float degrees = wing.angle * static_cast<float>(std::sin(glm::two_pi<double>() * phase));
       const float half = glm::radians(degrees) * 0.5f;
       turn = glm::quat(std::cos(half), 0.0f, 0.0f, std::sin(half));
     }
-    wing->transform().SetLocalRotation(wing->rest_ * turn);
-    ++flapped_;
-  }
+    wing.transform().SetLocalRotation(wing.rest_ * turn);
+    ++flapped;
+  };
+  for (WingFlap* wing : wings_) flap(*wing);
+  if (owned_ > 0)
+    world.standing().Visit(engine::AnimatorSystem::RegionOf(view), kGridKind, [&](std::uint32_t spot, const glm::vec3& p) {
+      if (spot >= atSpot_.size() || !atSpot_[spot] || !view.Sees(p)) return;
+      for (WingFlap* wing = atSpot_[spot]; wing; wing = wing->nextAtSpot_) flap(*wing);
+    });
+  flapped_ = flapped;
 }
 
 BEELINE_COMPONENT(WingFlap, "WingFlap");

@@ -35,7 +35,11 @@ class WingFlap : public engine::Component {
   // The object of the nearest animator above the wing: it stands for the whole model in
   // the view test, and is an ancestor, so it outlives the wing's place in the system.
   // Null for a bee no animator moves (the player's), which always flaps.
-  const engine::Transform* owner_ = nullptr;
+  engine::Transform* owner_ = nullptr;
+  // An owned wing is found through its owner's entry in the World's standing grid (with
+  // the next wing of that entry); the others are on the system's list at `index_`.
+  std::uint32_t spot_ = 0xffffffffu;
+  WingFlap* nextAtSpot_ = nullptr;
   std::uint32_t index_ = 0;
   bool registered_ = false;
 };

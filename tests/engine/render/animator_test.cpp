@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "engine/core/world.h"
 #include "engine/platform/log.h"
@@ -136,4 +137,77 @@ TEST_F(AnimatorViewFixture, AlikeAnimators_OnDifferentClocks_EachShowTheirOwnPos
   EXPECT_NEAR(later.localPosition().y, bobAt(3 * 0.05f), 1e-5f);
   EXPECT_EQ(later.localPosition(), twin.localPosition());
   EXPECT_EQ(later.localRotation(), twin.localRotation());
+}
+
+namespace {
+// The time an animator's own clock reaches: one sum a frame at its speed, as each animator
+// once stepped its own.
+struct OwnClock {
+  float time = 0.0f;
+  void Step(float dt, float speed = 1.0f) { time += dt * speed; }
+};
+}  // namespace
+
+// Hundreds of dancers far down the track share one clock and are never visited, yet the
+// one the camera reaches shows the pose its own clock would have given, to the bit.
+TEST_F(AnimatorViewFixture, FarAnimators_AreNotVisited_YetPoseToTheBitWhenReached) {
+  Transform& near = Dancer({0, 0, 10});
+  std::vector<Transform*> far;
+  for (int i = 0; i < 600; ++i) far.push_back(&Dancer({0.25f * static_cast<float>(i), 0, 1000.0f + 2.0f * static_cast<float>(i)}));
+  const AnimatorState state = near.parent()->gameObject().GetComponent<Animator>()->states[0];
+  auto& system = world.System<AnimatorSystem>();
+  OwnClock clock;
+  for (int i = 0; i < 40; ++i) {
+    const float dt = i % 3 == 0 ? 1.0f / 60.0f : 1.0f / 57.0f;  // uneven frames, as a phone's
+    world.Tick(dt), clock.Step(dt);
+  }
+  EXPECT_EQ(system.size(), 601u);
+  EXPECT_EQ(system.clockCount(), 1u) << "started together, alike: one clock";
+  EXPECT_EQ(system.posedLastPass(), 1u);
+  EXPECT_LE(world.standing().visitedLastTime(), 2u) << "far animators are not looked at";
+
+  Transform& reached = *far[300];
+  camera->transform().SetPosition(reached.parent()->position() - glm::vec3(0, 0, 20));
+  const float before = clock.time;
+  world.Tick(0.02f), clock.Step(0.02f);
+  const AnimatorMotion m = AnimatorMotion::Of(state, clock.time);
+  EXPECT_EQ(reached.localPosition(), glm::vec3(0, 1, 0) + glm::vec3(0.0f, m.bob, 0.0f));
+  EXPECT_EQ(reached.localRotation(), glm::normalize(glm::quat(1, 0, 0, 0) * m.turn));
+  EXPECT_EQ(near.localPosition(), glm::vec3(0, 1, 0) + glm::vec3(0.0f, AnimatorMotion::Of(state, before).bob, 0.0f))
+      << "left behind at its last pose";
+}
+
+// A far animator whose object is carried into view is posed the frame it arrives.
+TEST_F(AnimatorViewFixture, AFarAnimatorCarriedIntoView_IsPosedTheFrameItArrives) {
+  Transform& model = Dancer({0, 0, 3000});
+  const AnimatorState state = model.parent()->gameObject().GetComponent<Animator>()->states[0];
+  OwnClock clock;
+  for (int i = 0; i < 40; ++i) world.Tick(1.0f / 60.0f), clock.Step(1.0f / 60.0f);
+  EXPECT_EQ(model.localPosition(), glm::vec3(0, 1, 0));
+  model.parent()->SetPosition({2, 0, 15});
+  world.Tick(1.0f / 60.0f), clock.Step(1.0f / 60.0f);
+  EXPECT_EQ(model.localPosition().y, 1.0f + AnimatorMotion::Of(state, clock.time).bob);
+}
+
+// One of the animators on a shared clock changing speed (a dancer slowed after its waltz
+// starts), or sitting out frames disabled, keeps exactly the time its own clock would.
+TEST_F(AnimatorViewFixture, ASpeedChangeOrAPause_KeepsTheAnimatorsOwnTime_OthersKeepTheShared) {
+  Transform& slowed = Dancer({0, 0, 10});
+  Transform& paused = Dancer({1, 0, 10});
+  Transform& steady = Dancer({2, 0, 10});
+  auto animatorOf = [](Transform& model) { return model.parent()->gameObject().GetComponent<Animator>(); };
+  const float length = animatorOf(slowed)->states[0].length;
+  OwnClock slow, pause, steadyClock;
+  const float dt = 1.0f / 60.0f;
+  for (int i = 0; i < 20; ++i) world.Tick(dt), slow.Step(dt), pause.Step(dt), steadyClock.Step(dt);
+  animatorOf(slowed)->speed = 0.7f;
+  animatorOf(paused)->SetEnabled(false);
+  for (int i = 0; i < 20; ++i) world.Tick(dt), slow.Step(dt, 0.7f), steadyClock.Step(dt);
+  animatorOf(paused)->SetEnabled(true);
+  for (int i = 0; i < 20; ++i) world.Tick(dt), slow.Step(dt, 0.7f), pause.Step(dt), steadyClock.Step(dt);
+  EXPECT_EQ(animatorOf(slowed)->normalizedTime(), slow.time / length);
+  EXPECT_EQ(animatorOf(paused)->normalizedTime(), pause.time / length);
+  EXPECT_EQ(animatorOf(steady)->normalizedTime(), steadyClock.time / length);
+  EXPECT_EQ(static_cast<float>(animatorOf(slowed)->speed), 0.7f);
+  EXPECT_EQ(world.System<AnimatorSystem>().clockCount(), 3u);
 }

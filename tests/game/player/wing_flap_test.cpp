@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
 #include "engine/render/animator.h"
@@ -65,4 +67,27 @@ TEST_F(WingViewFixture, WingsOfAModelOutOfView_RestUntilSeen_ThenFlapInStepWithT
   world.Tick(dt);
   EXPECT_EQ(beyond.localRotation(), player.localRotation());
   EXPECT_NE(beat, player.localRotation());
+}
+
+// The wings of pickups far down the track are not visited at all; a model carried near
+// (a pickup flown back to its place) flaps in step with the rest the frame it arrives.
+TEST_F(WingViewFixture, WingsOfFarModels_AreNotVisited_AndFlapInStepOnceNear) {
+  engine::Transform& seen = Bee({0, 0, 20}, true);
+  engine::Transform& player = Bee({0, 0, -30}, false);
+  std::vector<engine::Transform*> far;
+  for (int i = 0; i < 500; ++i) far.push_back(&Bee({0.5f * static_cast<float>(i), 0, 900.0f + 3.0f * static_cast<float>(i)}, true));
+  const glm::quat rest = far[0]->localRotation();
+  const float dt = 1.0f / 60.0f;
+  for (int i = 0; i < 30; ++i) world.Tick(dt);
+  EXPECT_EQ(world.System<WingFlapSystem>().size(), 502u);
+  EXPECT_EQ(world.System<WingFlapSystem>().flappedLastPass(), 2u);
+  EXPECT_LE(world.standing().visitedLastTime(), 2u) << "far models are not looked at";
+  EXPECT_EQ(seen.localRotation(), player.localRotation());
+
+  engine::Transform& pickup = *far[250]->parent()->parent();
+  EXPECT_EQ(far[250]->localRotation(), rest);
+  pickup.SetPosition({1, 0, 25});
+  world.Tick(dt);
+  EXPECT_EQ(far[250]->localRotation(), player.localRotation());
+  EXPECT_EQ(far[251]->localRotation(), rest);
 }

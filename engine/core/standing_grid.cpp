@@ -1,0 +1,228 @@
+#include "engine/core/standing_grid.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace engine {
+namespace {
+// Cells are chosen this much wider than the region asked for, so that rounding in the
+// caller's own test (distances squared in floats) never falls outside what was visited.
+constexpr float kPad = 1.0f;
+}  // namespace
+
+std::int64_t StandingGrid::CellKey(int ix, int iz) { return static_cast<std::int64_t>(ix) * 4294967296LL + (static_cast<std::int64_t>(iz) + 2147483648LL); }
+
+int StandingGrid::CellOf(float v) {
+  const float c = std::floor(v / kCellSize);
+  if (!(c == c)) return 0;  // NaN: a place no view sees, any cell will do
+  return static_cast<int>(std::clamp(c, -1.0e9f, 1.0e9f));
+}
+
+std::uint32_t StandingGrid::Track(Transform& t, std::uint8_t kind) {
+  const int k = std::countr_zero(static_cast<unsigned>(kind)) & 7;
+  if (auto it = byTransform_.find(&t); it != byTransform_.end()) {
+    Entry& e = entries_[it->second];
+    if (e.refs[static_cast<std::size_t>(k)]++ == 0) {
+      e.kinds |= static_cast<std::uint8_t>(1u << k);
+      KindsChanged(it->second);
+    }
+    return it->second;
+  }
+  std::uint32_t id;
+  if (!free_.empty()) {
+    id = free_.back();
+    free_.pop_back();
+  } else {
+    id = static_cast<std::uint32_t>(entries_.size());
+    entries_.emplace_back();
+    // The lists hold at most every entry: a frame that moves, stops or frees entries never
+    // allocates for them.
+    const std::size_t room = entries_.capacity();
+    free_.reserve(room);
+    moving_.reserve(room);
+    moved_.reserve(room);
+  }
+  Entry& e = entries_[id];
+  e = Entry{};
+  e.transform = &t;
+  e.refs[static_cast<std::size_t>(k)] = 1;
+  e.kinds = static_cast<std::uint8_t>(1u << k);
+  byTransform_.emplace(&t, id);
+  t.SetIndexWatcher(this, id);
+  StartMoving(id, frame_);
+  return id;
+}
+
+void StandingGrid::Untrack(std::uint32_t id, std::uint8_t kind) {
+  if (id >= entries_.size() || entries_[id].state == State::Free) return;
+  Entry& e = entries_[id];
+  const auto k = static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(kind)) & 7);
+  if (e.refs[k] == 0) return;
+  if (--e.refs[k] > 0) return;
+  e.kinds = static_cast<std::uint8_t>(e.kinds & ~(1u << k));
+  if (e.kinds != 0) {
+    KindsChanged(id);
+    return;
+  }
+  if (e.state == State::Moving) TakeOffList(id);
+  else TakeOffCell(id);
+  e.transform->SetIndexWatcher(nullptr, 0);
+  byTransform_.erase(e.transform);
+  e = Entry{};
+  free_.push_back(id);
+}
+
+void StandingGrid::KindsChanged(std::uint32_t id) {
+  const Entry& e = entries_[id];
+  if (e.state == State::Standing) FindCell(e.cell)->spots[e.slot].kinds = e.kinds;
+}
+
+void StandingGrid::Clear() {
+  for (Entry& e : entries_)
+    if (e.state != State::Free) e.transform->SetIndexWatcher(nullptr, 0);
+  entries_.clear();
+  free_.clear();
+  byTransform_.clear();
+  moving_.clear();
+  moved_.clear();
+  cells_.clear();
+  regionCells_.clear();
+  regionKnown_ = false;
+}
+
+void StandingGrid::TransformMoved(std::uint32_t id) {
+  if (id >= entries_.size()) return;
+  Entry& e = entries_[id];
+  if (e.state != State::Standing || e.queued) return;
+  e.queued = true;
+  moved_.push_back(id);
+}
+
+void StandingGrid::StartMoving(std::uint32_t id, std::int64_t frame) {
+  Entry& e = entries_[id];
+  e.state = State::Moving;
+  e.queued = false;
+  e.slot = static_cast<std::uint32_t>(moving_.size());
+  e.checkStamp = Transform::LatestChangeStamp();
+  e.checkFrame = frame + kStillFrames;
+  moving_.push_back(id);
+}
+
+void StandingGrid::TakeOffList(std::uint32_t id) {
+  const std::uint32_t at = entries_[id].slot;
+  const std::uint32_t last = moving_.back();
+  moving_[at] = last;
+  entries_[last].slot = at;
+  moving_.pop_back();
+}
+
+std::vector<StandingGrid::Cell>::iterator StandingGrid::FindCell(std::int64_t key) {
+  return std::lower_bound(cells_.begin(), cells_.end(), key, [](const Cell& c, std::int64_t k) { return c.key < k; });
+}
+
+// An emptied cell stays, with its room, for whatever stands there next.
+void StandingGrid::TakeOffCell(std::uint32_t id) {
+  Entry& e = entries_[id];
+  auto cell = FindCell(e.cell);
+  std::vector<Spot>& spots = cell->spots;
+  spots[e.slot] = spots.back();
+  entries_[spots[e.slot].id].slot = e.slot;
+  spots.pop_back();
+  e.queued = false;
+}
+
+bool StandingGrid::StillSince(const Transform& t, std::uint64_t stamp) const {
+  for (const Transform* p = &t; p; p = p->parent())
+    if (p->changeStamp() > stamp) return false;
+  return true;
+}
+
+void StandingGrid::Stand(std::uint32_t id) {
+  TakeOffList(id);
+  Entry& e = entries_[id];
+  e.transform->MarkIndexSynced();
+  const glm::vec3 p = e.transform->position();
+  const int ix = CellOf(p.x), iz = CellOf(p.z);
+  const std::int64_t key = CellKey(ix, iz);
+  auto cell = FindCell(key);
+  if (cell == cells_.end() || cell->key != key) cell = cells_.insert(cell, Cell{key, ix, iz, p.y, p.y, {}});
+  cell->yMin = std::min(cell->yMin, p.y);
+  cell->yMax = std::max(cell->yMax, p.y);
+  regionKnown_ = false;  // a new cell, or a cell that reaches higher or lower
+  e.state = State::Standing;
+  e.cell = key;
+  e.slot = static_cast<std::uint32_t>(cell->spots.size());
+  cell->spots.push_back({p, id, e.kinds});
+}
+
+bool StandingGrid::LeaveCell(std::uint32_t id) {
+  Entry& e = entries_[id];
+  if (e.state != State::Standing || !e.queued) return false;
+  TakeOffCell(id);
+  StartMoving(id, frame_);
+  return true;
+}
+
+void StandingGrid::LeaveCells() {
+  for (std::uint32_t id : moved_) (void)LeaveCell(id);
+  moved_.clear();
+}
+
+void StandingGrid::Settle(std::int64_t frame) {
+  frame_ = frame;
+  LeaveCells();
+  for (std::size_t i = 0; i < moving_.size();) {
+    const std::uint32_t id = moving_[i];
+    Entry& e = entries_[id];
+    if (e.checkFrame > frame) {
+      ++i;
+    } else if (StillSince(*e.transform, e.checkStamp)) {
+      Stand(id);  // the last entry of the list takes its place
+    } else {
+      e.checkStamp = Transform::LatestChangeStamp();
+      e.checkFrame = frame + kStillFrames;
+      ++i;
+    }
+  }
+}
+
+// The furthest a cell's box reaches along the view: nothing in it when that is behind.
+bool StandingGrid::CellInRegion(const Cell& cell, const Region& region) const {
+  const glm::vec3 lo(static_cast<float>(cell.ix) * kCellSize, cell.yMin, static_cast<float>(cell.iz) * kCellSize);
+  const glm::vec3 hi(lo.x + kCellSize, cell.yMax, lo.z + kCellSize);
+  float reach = 0.0f;
+  for (int a = 0; a < 3; ++a)
+    reach += std::max(region.forward[a] * (lo[a] - region.centre[a]), region.forward[a] * (hi[a] - region.centre[a]));
+  return reach >= -(region.behind + kPad);
+}
+
+const std::vector<std::uint32_t>& StandingGrid::CellsOf(const Region& region) {
+  auto same = [](const Region& a, const Region& b) {
+    return a.everything == b.everything && std::memcmp(&a.centre, &b.centre, sizeof a.centre) == 0 &&
+           std::memcmp(&a.forward, &b.forward, sizeof a.forward) == 0 && std::memcmp(&a.radius, &b.radius, sizeof a.radius) == 0 &&
+           std::memcmp(&a.behind, &b.behind, sizeof a.behind) == 0;
+  };
+  if (regionKnown_ && same(region, region_)) return regionCells_;
+  region_ = region;
+  regionKnown_ = true;
+  regionCells_.clear();
+  if (region.everything) {
+    for (std::uint32_t c = 0; c < cells_.size(); ++c) regionCells_.push_back(c);
+    return regionCells_;
+  }
+  const float r = region.radius + kPad;
+  const float cx = region.centre.x, cz = region.centre.z;
+  for (int ix = CellOf(cx - r), ixEnd = CellOf(cx + r); ix <= ixEnd; ++ix) {
+    const float x0 = static_cast<float>(ix) * kCellSize, x1 = x0 + kCellSize;
+    const float dx = std::max({0.0f, x0 - cx, cx - x1});
+    if (dx > r) continue;
+    const float dz = std::sqrt(r * r - dx * dx) + kPad;
+    const std::int64_t last = CellKey(ix, CellOf(cz + dz));
+    for (auto cell = FindCell(CellKey(ix, CellOf(cz - dz))); cell != cells_.end() && cell->key <= last; ++cell)
+      if (CellInRegion(*cell, region)) regionCells_.push_back(static_cast<std::uint32_t>(cell - cells_.begin()));
+  }
+  return regionCells_;
+}
+
+}  // namespace engine

@@ -1,0 +1,155 @@
+#pragma once
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/core/transform.h"
+
+namespace engine {
+
+// Transforms that systems test against a view every frame (animators, wings), kept so that
+// a frame visits only those near the view: a transform that has stood still for a while sits
+// in a cell of a grid on the ground plane with its position kept beside it; one that moves
+// is on a short list tested every time. A standing transform's first move (its own or an
+// ancestor's) is told through its index watcher, and takes it off the grid before the next
+// visit, so a visit sees every transform at the position it reads at that moment.
+// The same transform tracked twice (an animator and the wings under it) is one entry.
+class StandingGrid final : public Transform::Watcher {
+ public:
+  static constexpr float kCellSize = 96.0f;
+  // Frames without a change before a moving transform stands again.
+  static constexpr std::int64_t kStillFrames = 16;
+  static constexpr std::uint32_t kNone = 0xffffffffu;
+
+  // Where a visit looks: within `radius` of `centre` and no further than `behind` back from
+  // the plane through it facing `forward`. `everything` visits every entry.
+  struct Region {
+    bool everything = true;
+    glm::vec3 centre{0.0f}, forward{0.0f, 0.0f, 1.0f};
+    float radius = 0.0f, behind = 0.0f;
+  };
+
+  StandingGrid() = default;
+  StandingGrid(const StandingGrid&) = delete;
+  StandingGrid& operator=(const StandingGrid&) = delete;
+  ~StandingGrid() { Clear(); }
+
+  // Starts (or shares) the tracking of `t` for a kind of user (one bit of eight: each
+  // system that visits takes one); the id stays the entry's until its last Untrack.
+  std::uint32_t Track(Transform& t, std::uint8_t kind = 1);
+  void Untrack(std::uint32_t id, std::uint8_t kind = 1);
+  // Lets go of every transform (their watchers too), for a world being torn down.
+  void Clear();
+
+  // Once a frame before the visits: moving entries that stood still long enough stand.
+  void Settle(std::int64_t frame);
+
+  // Calls f(id, position) for every entry in `region` (and some just outside it: the
+  // caller makes the exact test on the position), each at most once.
+  // Only entries tracked for one of `kinds` are visited.
+  template <class F>
+  void Visit(const Region& region, F&& f) {
+    Visit(region, 0xff, f);
+  }
+  template <class F>
+  void Visit(const Region& region, std::uint8_t kinds, F&& f) {
+    LeaveCells();
+    ++pass_;
+    visited_ = 0;
+    for (std::size_t i = 0; i < moving_.size(); ++i) {
+      const Entry& e = entries_[moving_[i]];
+      if (e.kinds & kinds) Call(moving_[i], e.transform->position(), f);
+    }
+    for (std::uint32_t c : CellsOf(region)) {
+      // By index: what a visit does may tell the grid of moves, never add or remove.
+      const std::vector<Spot>& spots = cells_[c].spots;
+      for (std::size_t i = 0; i < spots.size(); ++i) {
+        if (!(spots[i].kinds & kinds)) continue;
+        const Entry& e = entries_[spots[i].id];
+        Call(spots[i].id, e.queued ? e.transform->position() : spots[i].position, f);
+      }
+    }
+    // Standing entries moved by the visit itself, in cells it had passed or never reached:
+    // each is looked at once, where it is now.
+    for (std::size_t i = 0; i < moved_.size(); ++i) {
+      const std::uint32_t id = moved_[i];
+      if (!LeaveCell(id)) continue;
+      if (entries_[id].visitPass != pass_ && (entries_[id].kinds & kinds)) Call(id, entries_[id].transform->position(), f);
+    }
+    moved_.clear();
+  }
+
+  std::size_t size() const { return entries_.size() - free_.size(); }
+  std::size_t movingCount() const { return moving_.size(); }
+  // Entries the last visit looked at (standing ones in its cells, and the moving ones).
+  std::size_t visitedLastTime() const { return visited_; }
+
+  void TransformMoved(std::uint32_t id) override;
+
+ private:
+  enum class State : std::uint8_t { Free, Moving, Standing };
+  struct Entry {
+    Transform* transform = nullptr;
+    std::array<std::uint16_t, 8> refs{};  // by kind
+    std::uint8_t kinds = 0;               // the kinds with a ref
+    State state = State::Free;
+    bool queued = false;  // in moved_, waiting to leave its cell
+    std::uint32_t slot = 0;  // place in moving_ or in its cell
+    std::int64_t cell = 0;
+    std::uint64_t checkStamp = 0;  // the change stamp when last found moving
+    std::int64_t checkFrame = 0;   // when to look again
+    std::uint32_t visitPass = 0;
+  };
+  struct Spot {
+    glm::vec3 position;
+    std::uint32_t id;
+    std::uint8_t kinds;
+  };
+  struct Cell {
+    std::int64_t key;
+    int ix, iz;
+    float yMin, yMax;
+    std::vector<Spot> spots;
+  };
+  template <class F>
+  void Call(std::uint32_t id, const glm::vec3& p, F& f) {
+    entries_[id].visitPass = pass_;
+    ++visited_;
+    f(id, p);
+  }
+  // The cells that may hold something of the region, kept for the next visit of the same
+  // region while no entry stood meanwhile (the frame's passes share one view).
+  const std::vector<std::uint32_t>& CellsOf(const Region& region);
+  bool CellInRegion(const Cell& cell, const Region& region) const;
+  void LeaveCells();
+  bool LeaveCell(std::uint32_t id);  // false when the entry was not waiting to leave
+  void Stand(std::uint32_t id);
+  void StartMoving(std::uint32_t id, std::int64_t frame);
+  void TakeOffList(std::uint32_t id);
+  void TakeOffCell(std::uint32_t id);
+  bool StillSince(const Transform& t, std::uint64_t stamp) const;
+  void KindsChanged(std::uint32_t id);
+  std::vector<Cell>::iterator FindCell(std::int64_t key);
+  static std::int64_t CellKey(int ix, int iz);
+  static int CellOf(float v);
+
+  std::vector<Entry> entries_;
+  std::vector<std::uint32_t> free_;
+  std::unordered_map<const Transform*, std::uint32_t> byTransform_;
+  std::vector<std::uint32_t> moving_;
+  std::vector<std::uint32_t> moved_;  // standing entries told of a move
+  std::vector<Cell> cells_;           // by key: column (x) first, then z
+  std::vector<std::uint32_t> regionCells_;
+  Region region_;
+  bool regionKnown_ = false;
+  std::int64_t frame_ = 0;
+  std::uint32_t pass_ = 0;
+  std::size_t visited_ = 0;
+};
+
+}  // namespace engine

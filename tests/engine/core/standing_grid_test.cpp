@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "engine/core/standing_grid.h"
+#include "engine/core/world.h"
+
+using namespace engine;
+
+namespace {
+// A grid of a world's objects, settled and visited as a frame does: a region of 150 units
+// around the origin, facing +Z, 5 units of it behind.
+struct StandingGridFixture : ::testing::Test {
+  World world;
+  StandingGrid grid;
+  std::int64_t frame = 0;
+  StandingGrid::Region region{false, glm::vec3(0.0f), glm::vec3(0, 0, 1), 150.0f, 5.0f};
+
+  Transform& Object(const glm::vec3& at, Transform* parent = nullptr) {
+    Transform& t = world.CreateObject("o", parent).transform();
+    t.SetPosition(at);
+    return t;
+  }
+  // The positions each id was visited at, in one visit after the frame's settling.
+  std::map<std::uint32_t, glm::vec3> Frame() {
+    grid.Settle(++frame);
+    std::map<std::uint32_t, glm::vec3> seen;
+    grid.Visit(region, [&](std::uint32_t id, const glm::vec3& p) {
+      EXPECT_EQ(seen.count(id), 0u) << "visited twice";
+      seen[id] = p;
+    });
+    return seen;
+  }
+  void Settled() {
+    for (std::int64_t i = 0; i <= StandingGrid::kStillFrames; ++i) Frame();
+  }
+};
+}  // namespace
+
+// Once they stand, far entries are never looked at, however many; near ones are, at the
+// very position their transform gives.
+TEST_F(StandingGridFixture, FarStandingEntries_AreNotVisited_NearOnesAreAtTheirPosition) {
+  const std::uint32_t near = grid.Track(Object({3, 1, 20}));
+  const std::uint32_t behind = grid.Track(Object({0, 0, -120}));  // in reach, but behind
+  std::vector<std::uint32_t> far;
+  for (int i = 0; i < 2000; ++i) far.push_back(grid.Track(Object({0.5f * i, 0, 400.0f + 3.0f * i})));
+  EXPECT_EQ(Frame().size(), 2002u) << "new entries are moving: each is looked at";
+  Settled();
+  EXPECT_EQ(grid.movingCount(), 0u);
+  const auto seen = Frame();
+  ASSERT_EQ(seen.count(near), 1u);
+  EXPECT_EQ(seen.at(near), glm::vec3(3, 1, 20));
+  EXPECT_EQ(seen.count(behind), 0u);
+  for (std::uint32_t id : far) EXPECT_EQ(seen.count(id), 0u);
+  EXPECT_LE(grid.visitedLastTime(), 2u);
+
+  region.everything = true;
+  EXPECT_EQ(Frame().size(), 2002u);
+}
+
+// A standing entry that moves, itself or through an ancestor, is visited where it is now
+// at the next visit, even from a far cell into the region; it stands again once still.
+TEST_F(StandingGridFixture, AMovedEntry_IsVisitedAtItsNewPlace_AtTheNextVisit) {
+  Transform& parent = Object({0, 0, 1000});
+  Transform& child = Object({0, 0, 1000}, &parent);
+  Transform& lone = Object({500, 0, 0});
+  const std::uint32_t c = grid.Track(child);
+  const std::uint32_t l = grid.Track(lone);
+  Settled();
+  EXPECT_TRUE(Frame().empty());
+
+  parent.SetPosition({0, 0, 10});
+  lone.SetLocalPosition({1, 2, 3});
+  auto seen = Frame();
+  ASSERT_EQ(seen.count(c), 1u);
+  EXPECT_EQ(seen.at(c), glm::vec3(0, 0, 10));
+  ASSERT_EQ(seen.count(l), 1u);
+  EXPECT_EQ(seen.at(l), glm::vec3(1, 2, 3));
+  EXPECT_EQ(grid.movingCount(), 2u);
+
+  Settled();
+  EXPECT_EQ(grid.movingCount(), 0u);
+  lone.SetPosition({900, 0, 0});  // moving again: looked at every time, where it is
+  seen = Frame();
+  ASSERT_EQ(seen.count(l), 1u);
+  EXPECT_EQ(seen.at(l), glm::vec3(900, 0, 0));
+  EXPECT_EQ(seen.count(c), 1u);
+}
+
+// A visit that moves a standing entry (what an animator's pose could do) looks at it once,
+// where it is after the move.
+TEST_F(StandingGridFixture, AnEntryMovedDuringAVisit_IsLookedAtOnceWhereItIsNow) {
+  Transform& mover = Object({0, 0, 10});
+  Transform& moved = Object({0, 0, 2000});
+  const std::uint32_t m = grid.Track(mover);
+  const std::uint32_t other = grid.Track(moved);
+  Settled();
+  grid.Settle(++frame);
+  std::map<std::uint32_t, glm::vec3> seen;
+  grid.Visit(region, [&](std::uint32_t id, const glm::vec3& p) {
+    if (id == m) moved.SetPosition({0, 0, 30});
+    EXPECT_EQ(seen.count(id), 0u);
+    seen[id] = p;
+  });
+  ASSERT_EQ(seen.count(other), 1u);
+  EXPECT_EQ(seen.at(other), glm::vec3(0, 0, 30));
+}
+
+// Entries are shared by transform and live until the last user lets go; a freed entry's
+// transform no longer tells the grid of its moves.
+TEST_F(StandingGridFixture, SharedEntries_LiveUntilTheLastUntrack) {
+  Transform& t = Object({0, 0, 10});
+  const std::uint32_t a = grid.Track(t);
+  EXPECT_EQ(grid.Track(t), a);
+  EXPECT_EQ(grid.size(), 1u);
+  grid.Untrack(a);
+  EXPECT_EQ(grid.size(), 1u);
+  EXPECT_EQ(t.indexWatcher(), &grid);
+  grid.Untrack(a);
+  EXPECT_EQ(grid.size(), 0u);
+  EXPECT_EQ(t.indexWatcher(), nullptr);
+  EXPECT_TRUE(Frame().empty());
+}
+
+// Users of one entry each visit only what they track: an animator's pass does not walk the
+// models of coins that have no wings, nor the other way round.
+TEST_F(StandingGridFixture, AVisitForOneKind_PassesEntriesOfOtherKindsOnly) {
+  Transform& both = Object({0, 0, 10});
+  Transform& first = Object({5, 0, 10});
+  const std::uint32_t b = grid.Track(both, 1);
+  EXPECT_EQ(grid.Track(both, 2), b);
+  const std::uint32_t f = grid.Track(first, 1);
+  for (bool standing : {false, true}) {
+    if (standing) Settled();
+    grid.Settle(++frame);
+    std::vector<std::uint32_t> second;
+    grid.Visit(region, 2, [&](std::uint32_t id, const glm::vec3&) { second.push_back(id); });
+    EXPECT_EQ(second, std::vector<std::uint32_t>{b}) << (standing ? "standing" : "moving");
+  }
+  grid.Untrack(b, 2);
+  grid.Settle(++frame);
+  std::size_t visits = 0;
+  grid.Visit(region, 2, [&](std::uint32_t, const glm::vec3&) { ++visits; });
+  EXPECT_EQ(visits, 0u);
+  EXPECT_EQ(grid.size(), 2u);
+  (void)f;
+}
