@@ -88,24 +88,30 @@ constexpr int kLevelEndFrames = 40;
   for (int i = 0; i < frames; ++i) g.world->Tick(kDt);
 }
 
+// The counting operator new and Bullet's own blocks (its objects and trees have their own
+// allocator, which the counter never sees).
+long long Allocations() { return g_allocations.load() + engine::PhysicsSystem::BulletHeapAllocations(); }
+
 LevelRun PlayLevel(int mainLevel) {
+  const long long bulletBefore = engine::PhysicsSystem::BulletHeapAllocations();
   HeadlessGame g(mainLevel);
+  const long long bulletSetup = engine::PhysicsSystem::BulletHeapAllocations() - bulletBefore;
   LevelRun run;
-  const long long a0 = g_allocations.load();
+  const long long a0 = Allocations();
   const auto t0 = Clock::now();
   g.game->StartGame();
   // The start builds the level's dancers (DancerStock); timed with the frames as it
   // always was, and shown apart.
   run.startSeconds = std::chrono::duration<double>(Clock::now() - t0).count();
-  const long long a1 = g_allocations.load();
+  const long long a1 = Allocations();
   PlayToTheDance(g, run);
   run.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
-  const long long a2 = g_allocations.load();
+  const long long a2 = Allocations();
   PlayTheDance(g, kDanceFrames);
-  const long long a3 = g_allocations.load();
+  const long long a3 = Allocations();
   PlayTheLevelEnd(g, kLevelEndFrames);
-  const long long a4 = g_allocations.load();
-  run.setupAllocations = g.levelSetupAllocations + (a1 - a0);
+  const long long a4 = Allocations();
+  run.setupAllocations = g.levelSetupAllocations + bulletSetup + (a1 - a0);
   run.playAllocations = a2 - a1;
   run.danceAllocations = a3 - a2;
   run.endAllocations = a4 - a3;

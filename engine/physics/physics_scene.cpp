@@ -5,6 +5,7 @@
 
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
+#include "engine/physics/bullet_pool.h"
 #include "engine/physics/collider.h"
 
 namespace engine::physics_detail {
@@ -64,7 +65,9 @@ class NoPairs final : public btOverlapFilterCallback {
 }  // namespace
 
 PhysicsScene::PhysicsScene()
-    : config_(std::make_unique<btDefaultCollisionConfiguration>()),
+    // Bullet's allocator is set before its first object exists: a block must go back to the
+    // allocator that made it.
+    : config_((BulletPool::Install(), std::make_unique<btDefaultCollisionConfiguration>())),
       dispatcher_(std::make_unique<Dispatcher>(config_.get())),
       broadphase_(std::make_unique<btDbvtBroadphase>()),
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),

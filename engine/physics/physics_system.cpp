@@ -5,6 +5,7 @@
 
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
+#include "engine/physics/bullet_pool.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_scene.h"
 #include "engine/platform/log.h"
@@ -39,6 +40,8 @@ bool Leaving(const Collider& c) { return c.isDestroyRequested() || c.gameObject(
 
 PhysicsSystem::PhysicsSystem() : scene_(std::make_unique<physics_detail::PhysicsScene>()) {}
 PhysicsSystem::~PhysicsSystem() = default;
+
+long long PhysicsSystem::BulletHeapAllocations() { return physics_detail::BulletPool::HeapAllocations(); }
 
 PhysicsSystem& PhysicsSystem::Of(World& world) {
   PhysicsSystem& system = world.System<PhysicsSystem>();

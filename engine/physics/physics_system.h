@@ -41,6 +41,9 @@ class PhysicsSystem final : public WorldSystem, public RaycastQuery {
 
   // The scene of `world`, made on first use and installed as its ray-cast query.
   static PhysicsSystem& Of(World& world);
+  // Blocks Bullet has taken from the heap in this process: its freed ones are kept for reuse,
+  // so a warm scene takes none. For figures; Bullet's blocks bypass operator new.
+  static long long BulletHeapAllocations();
 
   void OnPhysicsStep(World& world, float dt) override;
   void OnWorldDestroying(World& world) override;
