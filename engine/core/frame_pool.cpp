@@ -2,20 +2,12 @@
 
 #include <new>
 
+#include "engine/platform/sanitizers.h"
+
 namespace engine {
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kPooled = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kPooled = false;
-#else
-constexpr bool kPooled = true;
-#endif
-#else
-constexpr bool kPooled = true;
-#endif
+constexpr bool kPooled = !kAddressSanitized;
 
 constexpr std::size_t kGrain = 64;
 constexpr std::size_t kClasses = 64;  // up to 4 KB

@@ -77,11 +77,8 @@ SceneObject& World::LoadScene(std::string_view resourcePath) { return Instantiat
 
 void World::FinishBuilding(SceneObject& root) {
   {
-    std::vector<SceneObject*>& tree = AcquireTreeBuffer();
-    struct Release {
-      World& w;
-      ~Release() { w.ReleaseTreeBuffer(); }
-    } release{*this};
+    TreeBuffer buffer(*this);
+    std::vector<SceneObject*>& tree = buffer.objects();
     CollectTree(root, tree);
     for (SceneObject* o : tree) o->building_ = false;
   }
@@ -103,11 +100,8 @@ void World::FinishBuilding(SceneObject& root) {
 
 void World::DiscardUnbuilt(SceneObject& root) {
   {
-    std::vector<SceneObject*>& tree = AcquireTreeBuffer();
-    struct Release {
-      World& w;
-      ~Release() { w.ReleaseTreeBuffer(); }
-    } release{*this};
+    TreeBuffer buffer(*this);
+    std::vector<SceneObject*>& tree = buffer.objects();
     CollectTree(root, tree);
     for (SceneObject* o : tree) {
       o->deleting_ = true;
@@ -171,11 +165,8 @@ std::vector<SceneObject*>& World::AcquireTreeBuffer() {
 
 void World::ActivateTree(SceneObject& root) {
   // Flags first, so that hooks see the whole subtree active; then hooks in tree order.
-  std::vector<SceneObject*>& activated = AcquireTreeBuffer();
-  struct Release {
-    World& w;
-    ~Release() { w.ReleaseTreeBuffer(); }
-  } release{*this};
+  TreeBuffer buffer(*this);
+  std::vector<SceneObject*>& activated = buffer.objects();
   auto mark = [&](auto& self, SceneObject& o) -> void {
     if (!o.activeSelf_ || o.activeInHierarchy_ || o.building_) return;
     o.activeInHierarchy_ = true;
@@ -202,11 +193,8 @@ void World::ActivateTree(SceneObject& root) {
 }
 
 void World::DeactivateTree(SceneObject& root) {
-  std::vector<SceneObject*>& deactivated = AcquireTreeBuffer();
-  struct Release {
-    World& w;
-    ~Release() { w.ReleaseTreeBuffer(); }
-  } release{*this};
+  TreeBuffer buffer(*this);
+  std::vector<SceneObject*>& deactivated = buffer.objects();
   auto mark = [&](auto& self, SceneObject& o) -> void {
     if (!o.activeInHierarchy_) return;
     o.activeInHierarchy_ = false;
@@ -220,11 +208,8 @@ void World::DeactivateTree(SceneObject& root) {
 
 void World::Destroy(SceneObject& object) {
   if (object.destroyRequested_) return;
-  std::vector<SceneObject*>& tree = AcquireTreeBuffer();
-  struct Release {
-    World& w;
-    ~Release() { w.ReleaseTreeBuffer(); }
-  } release{*this};
+  TreeBuffer buffer(*this);
+  std::vector<SceneObject*>& tree = buffer.objects();
   CollectTree(object, tree);
   for (SceneObject* o : tree) {
     o->destroyRequested_ = true;
@@ -261,11 +246,8 @@ void World::ProcessDestroyQueue() {
     components.clear();
     components.swap(destroyComponents_);
 
-    std::vector<SceneObject*>& doomed = AcquireTreeBuffer();
-    struct Release {
-      World& w;
-      ~Release() { w.ReleaseTreeBuffer(); }
-    } release{*this};
+    TreeBuffer buffer(*this);
+    std::vector<SceneObject*>& doomed = buffer.objects();
     for (SceneObject* root : objects) {
       if (root->deleting_) continue;
       std::size_t from = doomed.size();

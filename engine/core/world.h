@@ -128,6 +128,19 @@ class World {
   // middle of another walk gets a buffer of its own without moving the outer one.
   std::vector<SceneObject*>& AcquireTreeBuffer();
   void ReleaseTreeBuffer() { --treeDepth_; }
+  // One of those buffers, held for the length of a walk (given back however the walk ends).
+  class TreeBuffer {
+   public:
+    explicit TreeBuffer(World& world) : world_(world), objects_(world.AcquireTreeBuffer()) {}
+    ~TreeBuffer() { world_.ReleaseTreeBuffer(); }
+    TreeBuffer(const TreeBuffer&) = delete;
+    TreeBuffer& operator=(const TreeBuffer&) = delete;
+    std::vector<SceneObject*>& objects() { return objects_; }
+
+   private:
+    World& world_;
+    std::vector<SceneObject*>& objects_;
+  };
   std::deque<std::vector<SceneObject*>> treeBuffers_;
   std::size_t treeDepth_ = 0;
 

@@ -6,20 +6,12 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "engine/platform/sanitizers.h"
+
 namespace engine::physics_detail {
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kPooled = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kPooled = false;
-#else
-constexpr bool kPooled = true;
-#endif
-#else
-constexpr bool kPooled = true;
-#endif
+constexpr bool kPooled = !kAddressSanitized;
 
 constexpr std::size_t kGrain = 16;
 constexpr std::size_t kClasses = 256;  // up to 4 KB
