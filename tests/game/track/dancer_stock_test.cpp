@@ -50,6 +50,22 @@ struct DancerStockFixture : TrackFixture {
       if (t->gameObject().name() == "Dancer") out.push_back(&t->gameObject());
     return out;
   }
+  // The followers end, taking their dancers from the stock: no object is made for it.
+  void EndMakingNoObject(const std::vector<IFollower*>& followers) {
+    const std::size_t objects = world->objectCount();
+    for (IFollower* f : followers) (void)f->End();
+    EXPECT_EQ(world->objectCount(), objects);
+  }
+  // Once their move is over, the dancers of the followers, in order, dance where each stood.
+  void ExpectDancingWhereTheyStood(const std::vector<IFollower*>& followers) {
+    RunUntil(now + 0.8f);
+    const auto dancers = DancersIn(*level);
+    ASSERT_EQ(dancers.size(), followers.size());
+    for (std::size_t i = 0; i < dancers.size(); ++i) {
+      EXPECT_TRUE(dancers[i]->GetComponent<engine::Animator>()->IsPlaying("HiveWaltz"));
+      EXPECT_NEAR(glm::distance(dancers[i]->transform().position(), followers[i]->transform().position()), 0.0f, 1e-4f);
+    }
+  }
 };
 
 }  // namespace
@@ -65,17 +81,9 @@ TEST_F(DancerStockFixture, PreparedForALevel_ItsDancersStayOutOfTheScene_AndTheD
   EXPECT_EQ(world->Find("Dancer"), nullptr);
   for (int i = 0; i < 10; ++i) Frame();
 
-  const std::size_t objects = world->objectCount();
-  for (IFollower* f : followers) (void)f->End();
-  EXPECT_EQ(world->objectCount(), objects);
+  EndMakingNoObject(followers);
   EXPECT_EQ(DancerStock::InStock(*world, *dancer), 1u);
-  RunUntil(now + 0.8f);
-  const auto dancers = DancersIn(*level);
-  ASSERT_EQ(dancers.size(), 3u);
-  for (std::size_t i = 0; i < dancers.size(); ++i) {
-    EXPECT_TRUE(dancers[i]->GetComponent<engine::Animator>()->IsPlaying("HiveWaltz"));
-    EXPECT_NEAR(glm::distance(dancers[i]->transform().position(), followers[i]->transform().position()), 0.0f, 1e-4f);
-  }
+  ExpectDancingWhereTheyStood(followers);
   // Filling again for the same level builds nothing more.
   DancerStock::PrepareForLevel(*world, dancer);
   EXPECT_EQ(DancerStock::InStock(*world, *dancer), 4u - 3u + 3u);
@@ -121,16 +129,8 @@ TEST_F(DancerStockFixture, AfterALevelChange_TheNextDanceTakesWhatWasLeft_AndDan
   EXPECT_EQ(DancerStock::InStock(*world, *dancer), 1u);
   DancerStock::PrepareForLevel(*world, nullptr);
   EXPECT_EQ(DancerStock::InStock(*world, *dancer), 3u);
-  const std::size_t objects = world->objectCount();
-  for (IFollower* f : followers) (void)f->End();
-  EXPECT_EQ(world->objectCount(), objects);
-  RunUntil(now + 0.8f);
-  const auto dancers = DancersIn(*level);
-  ASSERT_EQ(dancers.size(), 3u);
-  for (std::size_t i = 0; i < dancers.size(); ++i) {
-    EXPECT_TRUE(dancers[i]->GetComponent<engine::Animator>()->IsPlaying("HiveWaltz"));
-    EXPECT_NEAR(glm::distance(dancers[i]->transform().position(), followers[i]->transform().position()), 0.0f, 1e-4f);
-  }
+  EndMakingNoObject(followers);
+  ExpectDancingWhereTheyStood(followers);
   EXPECT_EQ(NewErrors(), 0);
 }
 
