@@ -176,10 +176,13 @@ StandingGrid::Region AnimatorSystem::RegionOf(const View& view) {
   return region;
 }
 
+// Animators on the grid are playing a state (current_ >= 0): they leave it when stopped.
 void AnimatorSystem::PoseAt(std::uint32_t spot, std::int64_t frame) {
   for (Animator* a = atSpot_[spot]; a; a = a->nextAtSpot_) {
     const Clock& clock = clocks_[static_cast<std::size_t>(a->clock_)];
-    if (clock.held == frame || !a->posed_.get()) continue;  // not started yet, or its target gone
+    if (clock.held == frame) continue;  // not started yet
+    Transform* target = a->posed_.get();
+    if (!target) continue;  // its target gone
     const AnimatorState& s = a->CurrentState();
     const AnimatorMotion* motion = nullptr;
     for (std::size_t i = 0; i < recentKnown_ && !motion; ++i)
@@ -190,7 +193,7 @@ void AnimatorSystem::PoseAt(std::uint32_t spot, std::int64_t frame) {
       recentNext_ = (recentNext_ + 1) % recent_.size();
       recentKnown_ = std::max(recentKnown_, recentNext_ == 0 ? recent_.size() : recentNext_);
     }
-    a->Pose(*motion);
+    a->Pose(*target, s, *motion);
     ++posed_;
   }
 }
