@@ -232,7 +232,7 @@ TEST(VirtualCameraAtRest, ACameraAtRest_IsPlacedAgainOnceAnythingItIsMadeFromCha
   };
   Rig still, touched;
   int restingFrames = 0;
-  for (int i = 0; i < 600; ++i) {
+  for (int i = 0; i < 680; ++i) {
     for (Rig* r : {&still, &touched}) {
       if (i < 100) {
         const float t = static_cast<float>(i) * 0.05f;
@@ -243,9 +243,9 @@ TEST(VirtualCameraAtRest, ACameraAtRest_IsPlacedAgainOnceAnythingItIsMadeFromCha
       if (i == 300) r->bee->SetLocalPosition(r->bee->localPosition() + glm::vec3(0.5f, 0.0f, 1.0f));
       if (i == 330) r->flower->SetPosition({4.0f, 1.0f, 70.0f});
       if (i == 360) r->body->followOffset.y = 5.0f;
-      if (i == 420) r->vcam->transform().SetPosition({40.0f, 2.0f, 0.0f});
-      if (i == 480) r->track->SetPosition({0.0f, 0.0f, -6.0f});
-      if (i == 540) r->vcam->lookAtOffset.z = 4.0f;
+      if (i == 470) r->vcam->transform().SetPosition({40.0f, 2.0f, 0.0f});
+      if (i == 540) r->track->SetPosition({0.0f, 0.0f, -6.0f});
+      if (i == 610) r->vcam->lookAtOffset.z = 4.0f;
     }
     touched.bee->SetLocalPosition(touched.bee->localPosition());
     touched.flower->SetLocalPosition(touched.flower->localPosition());
