@@ -76,17 +76,23 @@ bool VirtualCamera::PlacementStill(const Transform* target, const FollowOffset* 
 }
 
 void VirtualCamera::UpdateCameraState(float dt) {
-  if (!PlacementStill(follow.get(), Body(), dt)) Place(dt);
+  Transform* target = follow.get();
+  FollowOffset* body = Body();
+  if ((target && body) || lookAt) {
+    if (!PlacementStill(target, body, dt)) Place(target, body, dt);
+  } else {
+    lastFollow_ = target;
+    placementStill_ = false;
+    placement_.Rewrote(transform());
+  }
   PerlinNoise* noise = Noise();
   shaken_ = noise && noise->enabled();
   if (shaken_) noise->Advance(dt);
   stateStale_ = true;
 }
 
-void VirtualCamera::Place(float dt) {
+void VirtualCamera::Place(Transform* target, FollowOffset* body, float dt) {
   Transform& t = transform();
-  Transform* target = follow.get();
-  FollowOffset* body = Body();
   const bool placed = target && body;
   const glm::vec3 wasAt = t.localPosition();
   const glm::quat wasTurned = t.localRotation();
@@ -124,6 +130,7 @@ void VirtualCamera::Place(float dt) {
   // Still when the camera ends where it began, damped towards a target that stands: placing
   // it again from the same inputs would write the same again.
   placementStill_ = (!placed || damped) && SameBits(wasAt, t.localPosition()) && SameBits(wasTurned, t.localRotation());
+  if (!placementStill_) return;
   placedSince_ = since;
   placedStamp_ = t.changeStamp();
   placedFrom_ = Inputs{aim, placed ? body : nullptr, placed ? body->followOffset : glm::vec3(0.0f), placed ? body->damping : glm::vec3(0.0f),

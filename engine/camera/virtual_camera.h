@@ -62,7 +62,7 @@ class VirtualCamera : public Component {
 
  private:
   void ComposeState() const;
-  void Place(float dt);
+  void Place(Transform* target, FollowOffset* body, float dt);
   // Whether placing again would do what the last placement did: it left the camera as it
   // found it, and nothing it was made from (the targets and their ancestors, the camera's
   // parents, the body, the offsets, the frame time) has changed since it began.
