@@ -177,7 +177,8 @@ TEST(Spline, LookupsInAnyOrder_AnswerAsAFirstLookupDoes) {
   const std::vector<glm::vec3> points = HairpinTrack();
   Spline walker(points);
   std::vector<double> asks;
-  for (double p = 0.0; p <= 1.0; p += 0.0007) asks.push_back(p);  // forward in small steps
+  for (double step : {0.0007, 0.003, 0.006, 0.02})  // forward, within an entry, across a few, past many
+    for (double p = 0.0; p <= 1.0; p += step) asks.push_back(p);
   for (double p = 0.6; p >= 0.4; p -= 0.003) asks.push_back(p);   // back again
   for (double p : {0.9, 0.1, 0.1, 0.5, 1.0, 1.0, 0.0, 0.0, -0.5, 1.5, 0.25, 0.2500001, 0.9999999}) asks.push_back(p);
   for (double p : asks) {
