@@ -118,6 +118,9 @@ class Animator : public Component {
   std::uint32_t spot_ = 0xffffffffu;
   Animator* nextAtSpot_ = nullptr;
   Ref<Transform> posed_;
+  // The target's change stamp and the motion's key when last posed on a clock that stood.
+  std::uint64_t stillStamp_ = 0;
+  std::array<float, 6> stillKey_{};
   glm::vec3 restPosition_{0.0f};
   glm::quat restRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   bool started_ = false;

@@ -193,8 +193,15 @@ void AnimatorSystem::PoseAt(std::uint32_t spot, std::int64_t frame) {
       recentNext_ = (recentNext_ + 1) % recent_.size();
       recentKnown_ = std::max(recentKnown_, recentNext_ == 0 ? recent_.size() : recentNext_);
     }
-    a->Pose(*target, s, *motion);
     ++posed_;
+    // On a clock that stands, a target left as this animator posed it would get the same again.
+    if (clock.still && target->changeStamp() == a->stillStamp_ && std::memcmp(a->stillKey_.data(), motion->key.data(), sizeof motion->key) == 0)
+      continue;
+    a->Pose(*target, s, *motion);
+    if (clock.still) {
+      a->stillStamp_ = target->changeStamp();
+      a->stillKey_ = motion->key;
+    }
   }
 }
 
@@ -203,9 +210,12 @@ void AnimatorSystem::OnViewPlaced(World& world) {
   const float dt = Time::deltaTime;
   const std::int64_t frame = world.frame();
   for (Clock& c : clocks_) {
+    c.still = false;
     if (c.users == 0 || c.held == frame) continue;
+    const float was = c.time;
     c.time += dt * c.speed;
     if (!c.loop) c.time = std::clamp(c.time, 0.0f, std::max(c.length, 1e-3f));
+    c.still = std::memcmp(&was, &c.time, sizeof was) == 0;
   }
   posed_ = 0;
   recentKnown_ = recentNext_ = 0;
