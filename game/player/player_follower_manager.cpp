@@ -55,9 +55,12 @@ void PlayerFollowerManager::RegisterPoints(const glm::vec3& playerPosition) {
   Positions.Record(playerPosition, static_cast<std::size_t>(Limit - 1));
 }
 
-// In three passes: every follower's step (the offsets drawn again in joining order, as
-// before), then every turn toward the player in one packed pass, then the placements.
-// A follower's step reads only its own place, so the passes leave every figure as it was.
+// In passes: every follower's object and place, every follower's step (the offsets drawn
+// again in joining order, as before), then every turn toward the player in one packed pass,
+// then the placements. A follower's step reads only its own place, so the passes leave
+// every figure as it was. The first pass is a short loop on purpose: each follower's object
+// and transform is memory the frame has not touched yet, and in a short loop the processor
+// has many of those reads under way at once.
 void PlayerFollowerManager::MoveFollowers(const glm::vec3& playerPosition) {
   const std::size_t n = Followers.size();
   steps_.resize(n);
@@ -65,20 +68,22 @@ void PlayerFollowerManager::MoveFollowers(const glm::vec3& playerPosition) {
   directions_.resize(n);
   turns_.resize(n);
   placed_.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    engine::Transform* t = Followers[i]._transform.get();
+    steps_[i].t = t;
+    // Kept since the last placement (the same product of the parent's matrix as a walk
+    // makes), unless something above the follower moved since.
+    if (t) at_[i] = t->position();
+  }
   const float k = FollowerInfo::StepShare();
   for (std::size_t i = 0; i < n; ++i) {
-    FollowerInfo& follower = Followers[i];
     Stepped& step = steps_[i];
-    step.t = follower._transform.get();
     if (!step.t) continue;
     // Right after a knock-back the history is shorter than the swarm needs; a follower
     // whose entry does not exist yet holds its place.
     const std::size_t entry = 8 * (i + 1);
     step.moves = entry < Positions.size();
-    // Kept since the last placement (the same product of the parent's matrix as a walk
-    // makes), unless something above the follower moved since.
-    const glm::vec3 now = step.t->position();
-    at_[i] = step.moves ? follower.StepFrom(now, Positions[entry], k) : now;
+    if (step.moves) at_[i] = Followers[i].StepFrom(at_[i], Positions[entry], k);
     directions_[i] = playerPosition - at_[i];
     step.turns = glm::dot(directions_[i], directions_[i]) >= 1e-12f;
   }
