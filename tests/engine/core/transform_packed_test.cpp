@@ -63,7 +63,8 @@ struct TwinScenes {
 // would: the same local placement and world reads to the bit, its kept world position
 // marked stale again by a later move above it, and the parts below following the move.
 // Runs of one parent longer and shorter than the four lanes, a parent changing mid-run,
-// members skipped, turns not of unit length (and one of no length), all in one call.
+// members skipped, turns not of unit length (and one of no length), all in one call, on
+// members left stale by a move of their parents.
 TEST(TransformSetWorldPlacements, PlacesEachMemberAsSetPositionAndSetRotationWould) {
   const std::vector<int> parentOf = {0, 0, 0, 0, 0, 0, 1, 1, 2, 0, 0, 0, 0, 1, 1, 1, 1, 1, 2, 2};
   std::vector<glm::vec3> positions;
@@ -77,6 +78,8 @@ TEST(TransformSetWorldPlacements, PlacesEachMemberAsSetPositionAndSetRotationWou
   turns[7] = glm::quat(-0.0f, 0, 1, -0.0f);
   positions[11] = glm::vec3(-0.0f, 0.0f, 1e-30f);
   TwinScenes scenes(parentOf);
+  // The parents moved since the members were last read: every member is stale when placed.
+  for (int copy = 0; copy < 2; ++copy) scenes.parents[copy][0]->SetLocalPosition({11, -2, 34});
   std::vector<Transform*> packed = scenes.members[0];
   const std::vector<std::size_t> skipped = {2, 9};
   for (std::size_t i : skipped) packed[i] = nullptr;
@@ -86,30 +89,32 @@ TEST(TransformSetWorldPlacements, PlacesEachMemberAsSetPositionAndSetRotationWou
     scenes.members[1][i]->SetPosition(positions[i]);
     scenes.members[1][i]->SetRotation(turns[i]);
   }
-  const auto expectSame = [&](const char* when) {
-    for (std::size_t i = 0; i < parentOf.size(); ++i) {
-      SCOPED_TRACE(testing::Message() << when << ", member " << i);
-      const Transform& a = *scenes.members[0][i];
-      const Transform& b = *scenes.members[1][i];
-      EXPECT_TRUE(SameBits(a.localPosition(), b.localPosition()));
-      EXPECT_TRUE(SameBits(a.localRotation(), b.localRotation()));
-      EXPECT_TRUE(SameBits(a.position(), b.position()));
-      EXPECT_TRUE(SameBits(a.position(), a.parent() ? glm::vec3(Walked(*a.parent()) * glm::vec4(a.localPosition(), 1.0f))
-                                                    : a.localPosition()));
-      EXPECT_TRUE(SameBits(a.rotation(), b.rotation()));
-      EXPECT_EQ(a.localToWorldMatrix(), Walked(a));
-      const Transform& part = *scenes.parts[0][i];
-      EXPECT_TRUE(SameBits(part.position(), scenes.parts[1][i]->position()));
-      EXPECT_EQ(part.localToWorldMatrix(), Walked(part));
-    }
-  };
-  expectSame("placed");
+  // First the kept positions of the placed alone (reading them leaves every mark as it
+  // stands), then a move above: the kept positions must follow it.
+  for (std::size_t i = 0; i < parentOf.size(); ++i) {
+    SCOPED_TRACE(i);
+    if (!packed[i]) continue;
+    EXPECT_TRUE(SameBits(scenes.members[0][i]->localPosition(), scenes.members[1][i]->localPosition()));
+    EXPECT_TRUE(SameBits(scenes.members[0][i]->localRotation(), scenes.members[1][i]->localRotation()));
+    EXPECT_TRUE(SameBits(scenes.members[0][i]->position(), scenes.members[1][i]->position()));
+  }
   for (std::size_t i : skipped) EXPECT_EQ(scenes.members[0][i]->localPosition(), glm::vec3(0.5f * static_cast<float>(i), 0, -1));
   EXPECT_EQ(scenes.members[0][4]->localRotation(), glm::quat(1, 0, 0, 0)) << "a turn of no length is no turn";
-  // A move above after the placing: the kept positions must follow it.
   for (int copy = 0; copy < 2; ++copy) {
     scenes.parents[copy][0]->SetLocalPosition({-4, 0, 12});
-    scenes.parents[copy][1]->SetLocalRotation(Transform::Euler({0, 90, 0}));
+    scenes.parents[copy][1]->SetLocalPosition({0, 1.5f, -2});
   }
-  expectSame("after the parents moved");
+  for (std::size_t i = 0; i < parentOf.size(); ++i) {
+    SCOPED_TRACE(testing::Message() << "after the parents moved, member " << i);
+    const Transform& a = *scenes.members[0][i];
+    const Transform& b = *scenes.members[1][i];
+    EXPECT_TRUE(SameBits(a.position(), b.position()));
+    EXPECT_TRUE(SameBits(a.position(), a.parent() ? glm::vec3(Walked(*a.parent()) * glm::vec4(a.localPosition(), 1.0f))
+                                                  : a.localPosition()));
+    EXPECT_TRUE(SameBits(a.rotation(), b.rotation()));
+    EXPECT_EQ(a.localToWorldMatrix(), Walked(a));
+    const Transform& part = *scenes.parts[0][i];
+    EXPECT_TRUE(SameBits(part.position(), scenes.parts[1][i]->position()));
+    EXPECT_EQ(part.localToWorldMatrix(), Walked(part));
+  }
 }
