@@ -2,9 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/quaternion.hpp>
@@ -98,11 +95,6 @@ void Transform::MarkStale(std::uint8_t parts) {
   childrenStale_ |= below;
 }
 
-void Transform::Freshened(std::uint8_t part) const {
-  stale_ &= ~part;
-  if (parent_) parent_->childrenStale_ &= ~part;
-}
-
 void Transform::MarkSynced() const {
   if (stale_ & kMatrixStale) (void)localToWorldMatrix();
   moveTold_ = false;
@@ -119,28 +111,22 @@ glm::mat4 Transform::LocalMatrix(const glm::vec3& position, const glm::quat& rot
   return glm::translate(glm::mat4(1.0f), position) * glm::mat4_cast(rotation) * glm::scale(glm::mat4(1.0f), scale);
 }
 
-const glm::mat4& Transform::localToWorldMatrix() const {
-  if (stale_ & kMatrixStale) {
-    const glm::mat4 local = LocalMatrix(localPosition_, localRotation_, localScale_);
-    worldMatrix_ = parent_ ? parent_->localToWorldMatrix() * local : local;
-    Freshened(kMatrixStale);
-  }
+const glm::mat4& Transform::WorkOutMatrix() const {
+  const glm::mat4 local = LocalMatrix(localPosition_, localRotation_, localScale_);
+  worldMatrix_ = parent_ ? parent_->localToWorldMatrix() * local : local;
+  Freshened(kMatrixStale);
   return worldMatrix_;
 }
 
-glm::vec3 Transform::position() const {
-  if (stale_ & kPositionStale) {
-    worldPosition_ = parent_ ? glm::vec3(parent_->localToWorldMatrix() * glm::vec4(localPosition_, 1.0f)) : localPosition_;
-    Freshened(kPositionStale);
-  }
+glm::vec3 Transform::WorkOutPosition() const {
+  worldPosition_ = parent_ ? glm::vec3(parent_->localToWorldMatrix() * glm::vec4(localPosition_, 1.0f)) : localPosition_;
+  Freshened(kPositionStale);
   return worldPosition_;
 }
 
-glm::quat Transform::rotation() const {
-  if (stale_ & kRotationStale) {
-    worldRotation_ = parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
-    Freshened(kRotationStale);
-  }
+glm::quat Transform::WorkOutRotation() const {
+  worldRotation_ = parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
+  Freshened(kRotationStale);
   return worldRotation_;
 }
 
@@ -233,54 +219,6 @@ glm::quat Transform::LookRotationUp(const glm::vec3& direction) {
   const float sp = sinPitchSign * std::sqrt(std::max(0.0f, (1.0f - cosPitch) * 0.5f));
   // yaw(about Y) * pitch(about X)
   return glm::quat(cy * cp, cy * sp, sy * cp, -sy * sp);
-}
-
-#if defined(__SSE2__)
-namespace {
-// std::max(0.0f, v) as the scalar form takes it: v where v > 0, else 0 (NaN too).
-inline __m128 NotBelowZero(__m128 v) { return _mm_max_ps(v, _mm_setzero_ps()); }
-// -1 where `negative`, else 1.
-inline __m128 SignWhere(__m128 negative) {
-  return _mm_or_ps(_mm_and_ps(negative, _mm_set1_ps(-1.0f)), _mm_andnot_ps(negative, _mm_set1_ps(1.0f)));
-}
-}  // namespace
-#endif
-
-void Transform::LookRotationsUp(const glm::vec3* directions, glm::quat* turns, std::size_t count) {
-  std::size_t i = 0;
-#if defined(__SSE2__)
-  constexpr float kSteep = 0.9999f * 0.9999f;
-  for (; i + 4 <= count; i += 4) {
-    const glm::vec3* d = directions + i;
-    const __m128 x = _mm_setr_ps(d[0].x, d[1].x, d[2].x, d[3].x);
-    const __m128 y = _mm_setr_ps(d[0].y, d[1].y, d[2].y, d[3].y);
-    const __m128 z = _mm_setr_ps(d[0].z, d[1].z, d[2].z, d[3].z);
-    const __m128 horizontal2 = _mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(z, z));
-    const __m128 y2 = _mm_mul_ps(y, y);
-    const __m128 length2 = _mm_add_ps(horizontal2, y2);
-    const __m128 half = _mm_set1_ps(0.5f), one = _mm_set1_ps(1.0f);
-    const __m128 horizontal = _mm_sqrt_ps(horizontal2);
-    const __m128 cosYaw = _mm_div_ps(z, horizontal);
-    const __m128 cy = _mm_sqrt_ps(NotBelowZero(_mm_mul_ps(_mm_add_ps(one, cosYaw), half)));
-    const __m128 sy = _mm_mul_ps(SignWhere(_mm_cmplt_ps(x, _mm_setzero_ps())),
-                                 _mm_sqrt_ps(NotBelowZero(_mm_mul_ps(_mm_sub_ps(one, cosYaw), half))));
-    const __m128 cosPitch = _mm_div_ps(horizontal, _mm_sqrt_ps(length2));
-    const __m128 cp = _mm_sqrt_ps(NotBelowZero(_mm_mul_ps(_mm_add_ps(one, cosPitch), half)));
-    const __m128 sp = _mm_mul_ps(SignWhere(_mm_cmpgt_ps(y, _mm_setzero_ps())),
-                                 _mm_sqrt_ps(NotBelowZero(_mm_mul_ps(_mm_sub_ps(one, cosPitch), half))));
-    alignas(16) float w[4], qx[4], qy[4], qz[4];
-    _mm_store_ps(w, _mm_mul_ps(cy, cp));
-    _mm_store_ps(qx, _mm_mul_ps(cy, sp));
-    _mm_store_ps(qy, _mm_mul_ps(sy, cp));
-    _mm_store_ps(qz, _mm_mul_ps(_mm_xor_ps(sy, _mm_set1_ps(-0.0f)), sp));
-    // Straight up or down (or no direction) the scalar form takes another way.
-    const int steep = _mm_movemask_ps(_mm_or_ps(_mm_cmple_ps(length2, _mm_setzero_ps()),
-                                                _mm_cmpgt_ps(y2, _mm_mul_ps(_mm_set1_ps(kSteep), length2))));
-    for (int k = 0; k < 4; ++k)
-      turns[i + static_cast<std::size_t>(k)] = (steep >> k) & 1 ? LookRotationUp(d[k]) : glm::quat(w[k], qx[k], qy[k], qz[k]);
-  }
-#endif
-  for (; i < count; ++i) turns[i] = LookRotationUp(directions[i]);
 }
 
 glm::quat Transform::LookRotation(const glm::vec3& forward, const glm::vec3& up) {

@@ -51,6 +51,13 @@ class Transform final : public Object {
     localRotation_ = glm::normalize(r);
     Touch(kMovedStale | kTurnedStale);
   }
+  // A turn that glm::normalize has already made unit length, kept as it is: code that
+  // gives many transforms the same turn normalises it once (SetLocalRotation of the turn
+  // before normalising stores the very same bits).
+  void SetNormalizedLocalRotation(const glm::quat& unit) {
+    localRotation_ = unit;
+    Touch(kTurnedStale);
+  }
   void SetLocalScale(const glm::vec3& s) {
     localScale_ = s;
     Touch(kScaledStale);
@@ -59,14 +66,23 @@ class Transform final : public Object {
   void SetLocalEulerAngles(const glm::vec3& degrees);
 
   // World placement.
-  glm::vec3 position() const;
-  glm::quat rotation() const;
+  // Kept parts are read inline; a stale one is worked out on the first read.
+  glm::vec3 position() const { return stale_ & kPositionStale ? WorkOutPosition() : worldPosition_; }
+  glm::quat rotation() const { return stale_ & kRotationStale ? WorkOutRotation() : worldRotation_; }
   glm::vec3 lossyScale() const;
   void SetPosition(const glm::vec3& world);
   void SetRotation(const glm::quat& world);
   glm::vec3 eulerAngles() const;
   void SetEulerAngles(const glm::vec3& degrees);
-  const glm::mat4& localToWorldMatrix() const;
+  // Places each of `count` transforms at a world position and turn, to the bit where
+  // SetPosition and SetRotation would (the products by the parent's inverse matrix and
+  // inverse turn, the turn normalised), in one change each so a subtree is marked once.
+  // A run of transforms under one parent is worked out in one packed pass, and each keeps
+  // its new world position as a read would work it out, so the first read costs nothing
+  // (a swarm places all of its members every frame). Null entries are skipped.
+  static void SetWorldPlacements(Transform* const* transforms, const glm::vec3* positions, const glm::quat* rotations,
+                                 std::size_t count);
+  const glm::mat4& localToWorldMatrix() const { return stale_ & kMatrixStale ? WorkOutMatrix() : worldMatrix_; }
   // The matrix of a local placement (translate, then turn, then scale), as every world
   // matrix is made of them: code that draws a placement of its own builds it with this
   // and gets the very bits a transform would.
@@ -157,18 +173,27 @@ class Transform final : public Object {
     if ((stale_ & own) != own) MarkStale(own);
   }
   void MarkStale(std::uint8_t parts);
+  // The packed pass of SetWorldPlacements for `count` transforms (or nulls) under `parent`.
+  static void PlaceUnder(const Transform& parent, Transform* const* transforms, const glm::vec3* positions,
+                         const glm::quat* rotations, std::size_t count);
   // A part was worked out: it is fresh here, so no longer stale in every child of the parent.
-  void Freshened(std::uint8_t part) const;
+  void Freshened(std::uint8_t part) const {
+    stale_ &= ~part;
+    if (parent_) parent_->childrenStale_ &= ~part;
+  }
+  const glm::mat4& WorkOutMatrix() const;
+  glm::vec3 WorkOutPosition() const;
+  glm::quat WorkOutRotation() const;
 
   static inline std::uint64_t latestChangeStamp_ = 0;
 
+  // What a read of the world position and a change touch first lies together, so that a
+  // pass over many transforms (a swarm placed, then tested against the view) meets one or
+  // two cache lines of each.
   SceneObject* owner_;
   Transform* parent_ = nullptr;
-  std::vector<Transform*> children_;
-  glm::vec3 localPosition_{0.0f};
-  glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
-  glm::vec3 localScale_{1.0f};
   std::uint64_t changeStamp_ = ++latestChangeStamp_;
+  mutable glm::vec3 worldPosition_{0.0f};
   mutable std::uint8_t stale_ = kAllStale;
   // The parts stale in every child, as the last marking left them: a swarm marks each
   // member every frame, and the member's parts below are mostly still stale from the
@@ -179,14 +204,17 @@ class Transform final : public Object {
   // so a move stopped at a stale subtree has reached every watcher in it already.
   mutable bool moveTold_ = true;
   mutable bool indexMoveTold_ = true;
+  glm::vec3 localPosition_{0.0f};
+  glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   std::uint32_t watchTag_ = 0;
   Watcher* watcher_ = nullptr;
   std::uint32_t indexTag_ = 0;
   Watcher* indexWatcher_ = nullptr;
-  mutable glm::mat4 worldMatrix_{1.0f};
+  std::vector<Transform*> children_;
+  glm::vec3 localScale_{1.0f};
   mutable glm::quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
-  mutable glm::vec3 worldPosition_{0.0f};
   mutable glm::vec3 worldScale_{1.0f};
+  mutable glm::mat4 worldMatrix_{1.0f};
 };
 
 }  // namespace engine

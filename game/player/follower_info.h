@@ -1,5 +1,4 @@
 #pragma once
-#include <cstddef>
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -27,10 +26,6 @@ struct ParentSpace {
   void SetWorldRotation(engine::Transform& t, const glm::quat& world) const {
     t.SetLocalRotation(parent ? inverseRotation * world : world);
   }
-  // The local placements of `count` members from their world ones: positions by toLocal,
-  // turns by inverseRotation, left for the setter to normalise (the bits of SetWorldPlacement's).
-  void ToLocal(const glm::vec3* world, const glm::quat* turns, glm::vec3* local, glm::quat* localTurns,
-               std::size_t count) const;
   void SetWorldPlacement(engine::Transform& t, const glm::vec3& position, const glm::quat& rotation) const {
     if (parent)
       t.SetLocalPositionAndRotation(glm::vec3(toLocal * glm::vec4(position, 1.0f)), inverseRotation * rotation);
@@ -65,6 +60,15 @@ class FollowerInfo {
   glm::vec3 Step(const glm::vec3& pos, const ParentSpace& space);
   // The same step from the follower's world position `p` now, taking the share `k` of the
   // way this frame (StepShare, the same for every follower of a frame).
-  glm::vec3 StepFrom(const glm::vec3& p, const glm::vec3& pos, float k);
+  // Inline: the swarm takes this step for every member every frame.
+  glm::vec3 StepFrom(const glm::vec3& p, const glm::vec3& pos, float k) {
+    const glm::vec3 target = pos + offset;
+    const glm::vec3 next = p + (target - p) * k;
+    if (++limit >= RandomPositionChangeLimit) DrawOffsetAgain();
+    return next;
+  }
   static float StepShare();
+
+ private:
+  void DrawOffsetAgain();
 };

@@ -32,9 +32,8 @@ void PlayerFollowerManager::Setup(PlayerMain& playerMain) {
   steps_.reserve(joinable);
   at_.reserve(joinable);
   directions_.reserve(joinable);
-  locals_.reserve(joinable);
   turns_.reserve(joinable);
-  localTurns_.reserve(joinable);
+  placed_.reserve(joinable);
   Positions.reserve(static_cast<std::size_t>(HistoryLimitFor(joinable)) + 1);
   ReserveHistory();
   playerMain.OnEndReachedAction.Add(ModuleAction::Bind<&PlayerFollowerManager::EndGameDance>(*this));
@@ -56,31 +55,35 @@ void PlayerFollowerManager::RegisterPoints(const glm::vec3& playerPosition) {
   Positions.Record(playerPosition, static_cast<std::size_t>(Limit - 1));
 }
 
-// In three passes: every follower's step (the offsets drawn again in joining order, as
-// before), then every turn toward the player in one packed pass, then the placements.
-// A follower's step reads only its own place, so the passes leave every figure as it was.
+// In passes: every follower's object and place, every follower's step (the offsets drawn
+// again in joining order, as before), then every turn toward the player in one packed pass,
+// then the placements. A follower's step reads only its own place, so the passes leave
+// every figure as it was. The first pass is a short loop on purpose: each follower's object
+// and transform is memory the frame has not touched yet, and in a short loop the processor
+// has many of those reads under way at once.
 void PlayerFollowerManager::MoveFollowers(const glm::vec3& playerPosition) {
   const std::size_t n = Followers.size();
   steps_.resize(n);
   at_.resize(n);
   directions_.resize(n);
-  locals_.resize(n);
   turns_.resize(n);
-  localTurns_.resize(n);
+  placed_.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    engine::Transform* t = Followers[i]._transform.get();
+    steps_[i].t = t;
+    // Kept since the last placement (the same product of the parent's matrix as a walk
+    // makes), unless something above the follower moved since.
+    if (t) at_[i] = t->position();
+  }
   const float k = FollowerInfo::StepShare();
   for (std::size_t i = 0; i < n; ++i) {
-    FollowerInfo& follower = Followers[i];
     Stepped& step = steps_[i];
-    step.t = follower._transform.get();
     if (!step.t) continue;
     // Right after a knock-back the history is shorter than the swarm needs; a follower
     // whose entry does not exist yet holds its place.
     const std::size_t entry = 8 * (i + 1);
     step.moves = entry < Positions.size();
-    // The kept world position is made from the parent's matrix as ParentSpace::World makes
-    // it, so it is the same to the bit, and mostly kept: the animator pass has read it since.
-    const glm::vec3 now = step.t->position();
-    at_[i] = step.moves ? follower.StepFrom(now, Positions[entry], k) : now;
+    if (step.moves) at_[i] = Followers[i].StepFrom(at_[i], Positions[entry], k);
     directions_[i] = playerPosition - at_[i];
     step.turns = glm::dot(directions_[i], directions_[i]) >= 1e-12f;
   }
@@ -88,31 +91,22 @@ void PlayerFollowerManager::MoveFollowers(const glm::vec3& playerPosition) {
   PlaceFollowers();
 }
 
-// The members under one parent (the whole swarm, as a rule) are taken to its space in one
-// packed pass; a member whose object is gone neither breaks the run nor is placed.
+// Moved and turned in one change each, so a follower's subtree is marked once; the members
+// under one parent (the whole swarm, as a rule) are placed in one packed pass, which leaves
+// each one's new world position kept for the view passes. A member whose object is gone is
+// not placed; one that only moves or only turns (the swarm's history still short) is placed
+// on its own, as the packed pass would have placed that part.
 void PlayerFollowerManager::PlaceFollowers() {
   const std::size_t n = steps_.size();
-  for (std::size_t i = 0; i < n;) {
-    if (!steps_[i].t) {
-      ++i;
-      continue;
-    }
-    const engine::Transform* parent = steps_[i].t->parent();
-    std::size_t end = i + 1;
-    while (end < n && (!steps_[end].t || steps_[end].t->parent() == parent)) ++end;
-    ParentSpace::Of(parent).ToLocal(at_.data() + i, turns_.data() + i, locals_.data() + i, localTurns_.data() + i, end - i);
-    for (; i < end; ++i) {
-      const Stepped& step = steps_[i];
-      engine::Transform* t = step.t;
-      if (!t) continue;
-      // Moved and turned in one change, so the follower's subtree is marked once.
-      if (step.moves && step.turns)
-        t->SetLocalPositionAndRotation(locals_[i], localTurns_[i]);
-      else if (step.moves)
-        t->SetLocalPosition(locals_[i]);
-      else if (step.turns)
-        t->SetLocalRotation(localTurns_[i]);
-    }
+  for (std::size_t i = 0; i < n; ++i) placed_[i] = steps_[i].moves && steps_[i].turns ? steps_[i].t : nullptr;
+  engine::Transform::SetWorldPlacements(placed_.data(), at_.data(), turns_.data(), n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const Stepped& step = steps_[i];
+    if (!step.t || placed_[i]) continue;
+    if (step.moves)
+      step.t->SetPosition(at_[i]);
+    else if (step.turns)
+      step.t->SetRotation(turns_[i]);
   }
 }
 

@@ -57,6 +57,7 @@ class PlayerFollowerManager : public ModularBase {
   };
   void PlaceFollowers();
   std::vector<Stepped> steps_;
-  std::vector<glm::vec3> at_, directions_, locals_;
-  std::vector<glm::quat> turns_, localTurns_;
+  std::vector<glm::vec3> at_, directions_;
+  std::vector<glm::quat> turns_;
+  std::vector<engine::Transform*> placed_;  // those both moved and turned, else null
 };

@@ -1,6 +1,7 @@
 #include "game/player/wing_flap.h"
 
 #include <cmath>
+#include <cstring>
 
 #include <glm/gtc/constants.hpp>
 
@@ -12,13 +13,20 @@
 #include "engine/render/animator_system.h"
 #include "game/player/wing_flap_system.h"
 
-void WingFlap::Awake() { rest_ = transform().localRotation(); }
+void WingFlap::Awake() {
+  self_ = &transform();
+  rest_ = self_->localRotation();
+}
 
 // Looked up when the wing starts flapping: the game moves whole models with their
-// animators, never a wing from one model into another.
+// animators, never a wing from one model into another. The animators' pass is made to
+// exist first, so it runs before the wings' in each frame: an animator poses the model
+// below its object, never the object the view tests, so the wings' test sees the same,
+// and the models' kept places the animators' test has just read are at hand.
 void WingFlap::OnEnable() {
   const engine::Animator* animator = gameObject().GetComponentInParent<engine::Animator>();
   owner_ = animator ? &animator->transform() : nullptr;
+  (void)engine::AnimatorSystem::Of(world());
   world().System<WingFlapSystem>().Add(*this);
 }
 
@@ -88,11 +96,13 @@ void WingFlapSystem::OnViewPlaced(engine::World& world) {
   engine::AnimatorSystem* animators = world.FindSystem<engine::AnimatorSystem>();
   const engine::AnimatorSystem::View view = animators ? animators->CurrentView(world) : engine::AnimatorSystem::View{};
   std::size_t flapped = 0;
-  // Wings mostly share one beat; the turn is worked out again only when it changes.
+  // Wings mostly share one beat and one rest pose (every bee is one model): the turn, and
+  // the pose normalised as SetLocalRotation would, are worked out again only when they change.
   float lastAngle = 0.0f, lastFrequency = -1.0f;
-  glm::quat turn(1.0f, 0.0f, 0.0f, 0.0f);
+  glm::quat turn(1.0f, 0.0f, 0.0f, 0.0f), lastRest(0.0f, 0.0f, 0.0f, 0.0f), pose(1.0f, 0.0f, 0.0f, 0.0f);
   auto flap = [&](WingFlap& wing) {
-    if (wing.angle != lastAngle || wing.frequency != lastFrequency) {
+    const bool newBeat = wing.angle != lastAngle || wing.frequency != lastFrequency;
+    if (newBeat) {
       lastAngle = wing.angle;
       lastFrequency = wing.frequency;
       const double phase = std::fmod(now * static_cast<double>(wing.frequency), 1.0);
@@ -100,7 +110,12 @@ void WingFlapSystem::OnViewPlaced(engine::World& world) {
       const float half = glm::radians(degrees) * 0.5f;
       turn = glm::quat(std::cos(half), 0.0f, 0.0f, std::sin(half));
     }
-    wing.transform().SetLocalRotation(wing.rest_ * turn);
+    // Compared by bits, so a rest of -0 or NaN parts is never taken for another.
+    if (newBeat || std::memcmp(&wing.rest_, &lastRest, sizeof lastRest) != 0) {
+      lastRest = wing.rest_;
+      pose = glm::normalize(wing.rest_ * turn);
+    }
+    wing.self_->SetNormalizedLocalRotation(pose);
     ++flapped;
   };
   for (WingFlap* wing : wings_) flap(*wing);

@@ -32,6 +32,8 @@ class WingFlap : public engine::Component {
  private:
   friend class WingFlapSystem;
   glm::quat rest_{1.0f, 0.0f, 0.0f, 0.0f};
+  // The wing's own transform, kept so that a pass over every wing reaches it in one step.
+  engine::Transform* self_ = nullptr;
   // The object of the nearest animator above the wing: it stands for the whole model in
   // the view test, and is an ancestor, so it outlives the wing's place in the system.
   // Null for a bee no animator moves (the player's), which always flaps.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "engine/core/scene_object.h"
@@ -90,4 +91,47 @@ TEST_F(WingViewFixture, WingsOfFarModels_AreNotVisited_AndFlapInStepOnceNear) {
   world.Tick(dt);
   EXPECT_EQ(far[250]->localRotation(), player.localRotation());
   EXPECT_EQ(far[251]->localRotation(), rest);
+}
+
+namespace {
+struct WingSpec {
+  glm::vec3 restDegrees;
+  float angle, frequency;
+};
+// Flaps the wings of `specs` (bees no animator moves) in a World of their own for a few
+// frames; returns each wing's pose.
+std::vector<glm::quat> FlapTogether(const std::vector<WingSpec>& specs) {
+  engine::World world;
+  std::vector<engine::Transform*> wings;
+  for (const WingSpec& s : specs) {
+    engine::SceneObject& o = world.CreateObject("Wings");
+    o.transform().SetLocalRotation(engine::Transform::Euler(s.restDegrees));
+    auto& flap = o.AddComponent<WingFlap>();
+    flap.angle = s.angle;
+    flap.frequency = s.frequency;
+    wings.push_back(&o.transform());
+  }
+  for (int i = 0; i < 5; ++i) world.Tick(1.0f / 60.0f);
+  std::vector<glm::quat> poses;
+  for (engine::Transform* t : wings) poses.push_back(t->localRotation());
+  return poses;
+}
+}  // namespace
+
+// Wings of one beat and one rest share the pose worked out for the first of them; a wing
+// with another rest or another beat in between must still get its own pose, to the bit the
+// same as if it flapped alone.
+TEST(WingFlapSystem, WingsPosedTogether_EachGetTheBitsOfFlappingAlone) {
+  const std::vector<WingSpec> specs = {
+      {{0, 12, 10}, 30, 12}, {{0, 12, 10}, 30, 12}, {{5, -40, 0}, 30, 12}, {{0, 12, 10}, 30, 12},
+      {{0, 12, 10}, 45, 7},  {{5, -40, 0}, 45, 7},  {{0, 12, 10}, 30, 12}, {{0, 0, 0}, 30, 12},
+  };
+  const std::vector<glm::quat> together = FlapTogether(specs);
+  ASSERT_EQ(together.size(), specs.size());
+  for (std::size_t i = 0; i < specs.size(); ++i) {
+    SCOPED_TRACE(i);
+    const glm::quat alone = FlapTogether({specs[i]})[0];
+    EXPECT_EQ(std::memcmp(&alone, &together[i], sizeof alone), 0);
+    EXPECT_NE(alone, engine::Transform::Euler(specs[i].restDegrees)) << "flapped at all";
+  }
 }

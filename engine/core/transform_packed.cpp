@@ -1,0 +1,167 @@
+#include <cstddef>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/core/transform.h"
+
+// The passes of Transform that work on many at once, four to an SSE register where the
+// processor has lanes for it. Each lane follows the order of glm's own operations, so every
+// result is the bits of the one at a time form.
+
+namespace engine {
+
+#if defined(__SSE2__)
+namespace {
+// std::max(0.0f, v) as the scalar form takes it: v where v > 0, else 0 (NaN too).
+inline __m128 NotBelowZero(__m128 v) { return _mm_max_ps(v, _mm_setzero_ps()); }
+// -1 where `negative`, else 1.
+inline __m128 SignWhere(__m128 negative) {
+  return _mm_or_ps(_mm_and_ps(negative, _mm_set1_ps(-1.0f)), _mm_andnot_ps(negative, _mm_set1_ps(1.0f)));
+}
+// Row `r` of m * (x, y, z, 1) as glm's product adds it: (m0 x + m1 y) + (m2 z + m3).
+inline __m128 Row(const glm::mat4& m, int r, __m128 x, __m128 y, __m128 z) {
+  const __m128 a = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(m[0][r]), x), _mm_mul_ps(_mm_set1_ps(m[1][r]), y));
+  const __m128 b = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(m[2][r]), z), _mm_set1_ps(m[3][r]));
+  return _mm_add_ps(a, b);
+}
+}  // namespace
+#endif
+
+void Transform::SetWorldPlacements(Transform* const* transforms, const glm::vec3* positions, const glm::quat* rotations,
+                                   std::size_t count) {
+  for (std::size_t i = 0; i < count;) {
+    if (!transforms[i]) {
+      ++i;
+      continue;
+    }
+    const Transform* parent = transforms[i]->parent_;
+    std::size_t end = i + 1;
+    while (end < count && (!transforms[end] || transforms[end]->parent_ == parent)) ++end;
+    if (parent) {
+      PlaceUnder(*parent, transforms + i, positions + i, rotations + i, end - i);
+    } else {
+      for (; i < end; ++i)
+        if (Transform* t = transforms[i]) {
+          t->SetLocalPositionAndRotation(positions[i], rotations[i]);
+          t->worldPosition_ = t->localPosition_;
+          t->Freshened(kPositionStale);
+        }
+    }
+    i = end;
+  }
+}
+
+// Four transforms to an SSE register, each lane in the order of glm's own operations (the
+// matrix products, the quaternion product, its length and quotients): products, sums,
+// square roots and quotients round alike in a lane, so every figure is the bits the one
+// by one arithmetic of SetPosition, SetRotation and position() makes.
+void Transform::PlaceUnder(const Transform& parent, Transform* const* transforms, const glm::vec3* positions,
+                           const glm::quat* rotations, std::size_t count) {
+  const glm::mat4 toWorld = parent.localToWorldMatrix();
+  const glm::mat4 toLocal = glm::inverse(toWorld);
+  const glm::quat inverseTurn = glm::inverse(parent.rotation());
+  const auto place = [&](std::size_t i, const glm::vec3& local, const glm::quat& turn, const glm::vec3& world) {
+    Transform* t = transforms[i];
+    if (!t) return;
+    t->localPosition_ = local;
+    t->localRotation_ = turn;
+    t->Touch(kMovedStale | kTurnedStale);
+    t->worldPosition_ = world;
+    t->Freshened(kPositionStale);
+  };
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const glm::quat& p = inverseTurn;
+  const __m128 pw = _mm_set1_ps(p.w), px = _mm_set1_ps(p.x), py = _mm_set1_ps(p.y), pz = _mm_set1_ps(p.z);
+  const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
+  for (; i + 4 <= count; i += 4) {
+    const glm::vec3* v = positions + i;
+    const __m128 x = _mm_setr_ps(v[0].x, v[1].x, v[2].x, v[3].x);
+    const __m128 y = _mm_setr_ps(v[0].y, v[1].y, v[2].y, v[3].y);
+    const __m128 z = _mm_setr_ps(v[0].z, v[1].z, v[2].z, v[3].z);
+    const __m128 lx = Row(toLocal, 0, x, y, z), ly = Row(toLocal, 1, x, y, z), lz = Row(toLocal, 2, x, y, z);
+    alignas(16) float l[3][4], w[3][4], q[4][4];
+    _mm_store_ps(l[0], lx);
+    _mm_store_ps(l[1], ly);
+    _mm_store_ps(l[2], lz);
+    _mm_store_ps(w[0], Row(toWorld, 0, lx, ly, lz));
+    _mm_store_ps(w[1], Row(toWorld, 1, lx, ly, lz));
+    _mm_store_ps(w[2], Row(toWorld, 2, lx, ly, lz));
+    const glm::quat* r = rotations + i;
+    const __m128 qw = _mm_setr_ps(r[0].w, r[1].w, r[2].w, r[3].w);
+    const __m128 qx = _mm_setr_ps(r[0].x, r[1].x, r[2].x, r[3].x);
+    const __m128 qy = _mm_setr_ps(r[0].y, r[1].y, r[2].y, r[3].y);
+    const __m128 qz = _mm_setr_ps(r[0].z, r[1].z, r[2].z, r[3].z);
+    const __m128 rw = _mm_sub_ps(_mm_sub_ps(_mm_sub_ps(_mm_mul_ps(pw, qw), _mm_mul_ps(px, qx)), _mm_mul_ps(py, qy)),
+                                 _mm_mul_ps(pz, qz));
+    const __m128 rx = _mm_sub_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(pw, qx), _mm_mul_ps(px, qw)), _mm_mul_ps(py, qz)),
+                                 _mm_mul_ps(pz, qy));
+    const __m128 ry = _mm_sub_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(pw, qy), _mm_mul_ps(py, qw)), _mm_mul_ps(pz, qx)),
+                                 _mm_mul_ps(px, qz));
+    const __m128 rz = _mm_sub_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(pw, qz), _mm_mul_ps(pz, qw)), _mm_mul_ps(px, qy)),
+                                 _mm_mul_ps(py, qx));
+    // glm::normalize: a turn of no length becomes no turn.
+    const __m128 length = _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(rw, rw), _mm_mul_ps(rx, rx)),
+                                                 _mm_add_ps(_mm_mul_ps(ry, ry), _mm_mul_ps(rz, rz))));
+    const __m128 none = _mm_cmple_ps(length, zero);
+    const __m128 oneOver = _mm_div_ps(one, length);
+    const auto pick = [none](__m128 scaled, __m128 otherwise) {
+      return _mm_or_ps(_mm_and_ps(none, otherwise), _mm_andnot_ps(none, scaled));
+    };
+    _mm_store_ps(q[0], pick(_mm_mul_ps(rw, oneOver), one));
+    _mm_store_ps(q[1], pick(_mm_mul_ps(rx, oneOver), zero));
+    _mm_store_ps(q[2], pick(_mm_mul_ps(ry, oneOver), zero));
+    _mm_store_ps(q[3], pick(_mm_mul_ps(rz, oneOver), zero));
+    for (int k = 0; k < 4; ++k)
+      place(i + static_cast<std::size_t>(k), glm::vec3(l[0][k], l[1][k], l[2][k]),
+            glm::quat(q[0][k], q[1][k], q[2][k], q[3][k]), glm::vec3(w[0][k], w[1][k], w[2][k]));
+  }
+#endif
+  for (; i < count; ++i) {
+    const glm::vec3 local(toLocal * glm::vec4(positions[i], 1.0f));
+    place(i, local, glm::normalize(inverseTurn * rotations[i]), glm::vec3(toWorld * glm::vec4(local, 1.0f)));
+  }
+}
+
+void Transform::LookRotationsUp(const glm::vec3* directions, glm::quat* turns, std::size_t count) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  constexpr float kSteep = 0.9999f * 0.9999f;
+  for (; i + 4 <= count; i += 4) {
+    const glm::vec3* d = directions + i;
+    const __m128 x = _mm_setr_ps(d[0].x, d[1].x, d[2].x, d[3].x);
+    const __m128 y = _mm_setr_ps(d[0].y, d[1].y, d[2].y, d[3].y);
+    const __m128 z = _mm_setr_ps(d[0].z, d[1].z, d[2].z, d[3].z);
+    const __m128 horizontal2 = _mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(z, z));
+    const __m128 y2 = _mm_mul_ps(y, y);
+    const __m128 length2 = _mm_add_ps(horizontal2, y2);
+    const __m128 half = _mm_set1_ps(0.5f), one = _mm_set1_ps(1.0f);
+    const __m128 horizontal = _mm_sqrt_ps(horizontal2);
+    const __m128 cosYaw = _mm_div_ps(z, horizontal);
+    const __m128 cy = _mm_sqrt_ps(NotBelowZero(_mm_mul_ps(_mm_add_ps(one, cosYaw), half)));
+    const __m128 sy = _mm_mul_ps(SignWhere(_mm_cmplt_ps(x, _mm_setzero_ps())),
+                                 _mm_sqrt_ps(NotBelowZero(_mm_mul_ps(_mm_sub_ps(one, cosYaw), half))));
+    const __m128 cosPitch = _mm_div_ps(horizontal, _mm_sqrt_ps(length2));
+    const __m128 cp = _mm_sqrt_ps(NotBelowZero(_mm_mul_ps(_mm_add_ps(one, cosPitch), half)));
+    const __m128 sp = _mm_mul_ps(SignWhere(_mm_cmpgt_ps(y, _mm_setzero_ps())),
+                                 _mm_sqrt_ps(NotBelowZero(_mm_mul_ps(_mm_sub_ps(one, cosPitch), half))));
+    alignas(16) float w[4], qx[4], qy[4], qz[4];
+    _mm_store_ps(w, _mm_mul_ps(cy, cp));
+    _mm_store_ps(qx, _mm_mul_ps(cy, sp));
+    _mm_store_ps(qy, _mm_mul_ps(sy, cp));
+    _mm_store_ps(qz, _mm_mul_ps(_mm_xor_ps(sy, _mm_set1_ps(-0.0f)), sp));
+    // Straight up or down (or no direction) the scalar form takes another way.
+    const int steep = _mm_movemask_ps(_mm_or_ps(_mm_cmple_ps(length2, _mm_setzero_ps()),
+                                                _mm_cmpgt_ps(y2, _mm_mul_ps(_mm_set1_ps(kSteep), length2))));
+    for (int k = 0; k < 4; ++k)
+      turns[i + static_cast<std::size_t>(k)] = (steep >> k) & 1 ? LookRotationUp(d[k]) : glm::quat(w[k], qx[k], qy[k], qz[k]);
+  }
+#endif
+  for (; i < count; ++i) turns[i] = LookRotationUp(directions[i]);
+}
+
+}  // namespace engine
