@@ -144,6 +144,7 @@ std::uint32_t PhysicsScene::AddCollider(Collider& collider) {
   } else {
     slot = static_cast<std::uint32_t>(colliders_.size());
     colliders_.emplace_back();
+    if (freeColliders_.capacity() < colliders_.capacity()) RoomForColliders();
   }
   ColliderSlot& c = colliders_[slot];
   ++c.generation;
@@ -180,6 +181,13 @@ std::uint32_t PhysicsScene::AddCollider(Collider& collider) {
   if (c.inCompound) RebuildBodyShape(static_cast<std::uint32_t>(c.body));
   structureChanged_ = true;
   return slot;
+}
+
+void PhysicsScene::RoomForColliders() {
+  const std::size_t n = colliders_.capacity();
+  for (auto* list : {&freeColliders_, &movedColliders_, &movers_, &standing_, &found_, &deferred_}) list->reserve(n);
+  pending_.reserve(n);
+  pairs_.Reserve(std::max(kPairRoom, n));
 }
 
 void PhysicsScene::RemoveCollider(std::uint32_t slot) {

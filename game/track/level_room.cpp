@@ -1,0 +1,27 @@
+#include "game/track/level_room.h"
+
+#include "engine/core/frame_pool.h"
+#include "engine/core/task.h"
+#include "engine/core/world.h"
+#include "engine/tween/tween_system.h"
+#include "game/track/i_follower.h"
+#include "game/track/interactable_base.h"
+
+// Every object may tween as it is touched and wait for its return; a follower pulses with
+// each join and flies to its dance, and its join and its dance each hold a wait (a coroutine
+// frame and a task state) at once. The constant part covers the player, the cameras and
+// the menus over the level.
+LevelRoom::Sizes LevelRoom::For(std::size_t interactables, std::size_t followers) {
+  Sizes s;
+  s.tweens = 128 + 2 * interactables + 2 * followers;
+  s.waits = 32 + interactables + 2 * followers;
+  s.frames = 32 + 2 * interactables + 4 * followers;
+  return s;
+}
+
+void LevelRoom::PrepareForLevel(engine::World& world) {
+  const Sizes s = For(world.FindObjectsOfType<InteractableBase>().size(), world.FindObjectsOfType<IFollower>().size());
+  world.System<engine::TweenSystem>().Reserve(s.tweens);
+  world.delays().Reserve(s.waits);
+  engine::FramePool::Reserve(s.frames);
+}
