@@ -228,6 +228,8 @@ class PhysicsScene final : public Transform::Watcher {
   std::vector<std::uint32_t> found_;     // scratch for store queries
   std::vector<std::uint32_t> deferred_;  // scratch: new colliders bound for the store
   static constexpr std::size_t kPairRoom = 256;
+  static constexpr int kTreeStackRoom = 512;
+  static constexpr std::size_t kTreeNodeRoom = 64;
   std::size_t standingScan_ = 0;
   std::uint64_t steps_ = 0;
   int rebalanceInSteps_ = 0;
