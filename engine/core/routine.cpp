@@ -168,6 +168,13 @@ void RoutineScheduler::Finish(std::uint32_t index) {
   if (destroying_) return;
   for (auto w : waiters)
     if (IsRunning(w) && !slots_[w.slot].executing) Resume(w.slot);
+  // The list keeps its room in the slot, for whatever routine runs there next (a resumed
+  // one may have started there already, and slots_ may have grown meanwhile).
+  Slot& again = slots_[index];
+  if (again.waiters.empty() && again.waiters.capacity() < waiters.capacity()) {
+    waiters.clear();
+    again.waiters.swap(waiters);
+  }
 }
 
 void RoutineScheduler::WaitFor(std::uint32_t slot, int kind, double seconds, RoutineHandle other) {

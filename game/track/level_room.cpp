@@ -1,6 +1,7 @@
 #include "game/track/level_room.h"
 
 #include "engine/core/frame_pool.h"
+#include "engine/core/scene_object.h"
 #include "engine/core/task.h"
 #include "engine/core/world.h"
 #include "engine/tween/tween_system.h"
@@ -20,7 +21,16 @@ LevelRoom::Sizes LevelRoom::For(std::size_t interactables, std::size_t followers
 }
 
 void LevelRoom::PrepareForLevel(engine::World& world) {
-  const Sizes s = For(world.FindObjectsOfType<InteractableBase>().size(), world.FindObjectsOfType<IFollower>().size());
+  // One object, one track object: a count for room, in one pass without lists.
+  std::size_t interactables = 0, followers = 0;
+  for (const auto& o : world.objects()) {
+    if (!o->activeInHierarchy() || o->isDestroyRequested()) continue;
+    if (auto* i = o->GetComponent<InteractableBase>()) {
+      ++interactables;
+      if (dynamic_cast<IFollower*>(i)) ++followers;
+    }
+  }
+  const Sizes s = For(interactables, followers);
   world.System<engine::TweenSystem>().Reserve(s.tweens);
   world.delays().Reserve(s.waits);
   engine::FramePool::Reserve(s.frames);
