@@ -34,6 +34,8 @@ Task<> AwaitInTurn(Value& x, int rounds, Tween& current, int& resumed) {
 // awaited in the slot it freed, takes none: once a system has its room no frame of this
 // allocates. (The awaiting task's frame and state come from the heap under AddressSanitizer.)
 TEST(TweenHeap, AwaitedTweenEnds_NextOneAwaitedInTheFreedSlot_AllocatesNothing) {
+  // More rounds than the system keeps lists for: each must come back.
+  constexpr int kRounds = 24;
   for (Ending ending : {Ending::Completes, Ending::Killed, Ending::CompletedByKill}) {
     World world;
     world.System<TweenSystem>().Reserve(16);
@@ -43,18 +45,18 @@ TEST(TweenHeap, AwaitedTweenEnds_NextOneAwaitedInTheFreedSlot_AllocatesNothing) 
     int resumed = 0;
     Task<> task;
     const long long allocations = heap_count::During([&] {
-      task = AwaitInTurn(x, 4, current, resumed);
-      for (int frame = 0; frame < 40 && !task.IsCompleted(); ++frame) {
+      task = AwaitInTurn(x, kRounds, current, resumed);
+      for (int frame = 0; frame < 10 * kRounds && !task.IsCompleted(); ++frame) {
         if (ending == Ending::Killed) current.Kill();
         if (ending == Ending::CompletedByKill) current.Kill(true);
         world.Tick(0.05f);
       }
     });
     EXPECT_TRUE(task.IsCompleted()) << static_cast<int>(ending);
-    EXPECT_EQ(resumed, 4) << static_cast<int>(ending);
+    EXPECT_EQ(resumed, kRounds) << static_cast<int>(ending);
     EXPECT_EQ(allocations, kAddressSanitized ? 2 : 0) << static_cast<int>(ending);
     if (ending != Ending::Killed) {
-      EXPECT_EQ(x.v, 4.0f) << static_cast<int>(ending);
+      EXPECT_EQ(x.v, static_cast<float>(kRounds)) << static_cast<int>(ending);
     }
   }
 }
