@@ -49,6 +49,15 @@ RoutineScheduler::~RoutineScheduler() {
 void RoutineScheduler::Reserve(std::size_t count) {
   slots_.reserve(count);
   free_.reserve(count);
+  // The slots are made now, each with room for routines waiting on its routine. They are
+  // taken after the ones freed so far, lowest first, as slots made one by one would be.
+  if (slots_.size() < count) {
+    const auto first = static_cast<std::uint32_t>(slots_.size());
+    while (slots_.size() < count) slots_.emplace_back().waiters.reserve(kWaiterRoom);
+    std::vector<std::uint32_t> made;
+    for (auto i = static_cast<std::uint32_t>(count); i-- > first;) made.push_back(i);
+    free_.insert(free_.begin(), made.begin(), made.end());
+  }
   for (auto* list : {&nextFrame_, &seconds_, &endOfFrame_, &fixedStep_, &scratchNext_, &scratchSeconds_, &scratchEnd_,
                      &scratchFixed_})
     list->reserve(count);
@@ -59,7 +68,7 @@ void RoutineScheduler::Reserve(std::size_t count) {
   ownerLists_.reserve(owners);
   for (std::size_t i = 0; i < make; ++i) {
     OwnerList list;
-    list.reserve(4);
+    list.reserve(kOwnerListRoom);
     ownerLists_.push_back(std::move(list));
   }
 }

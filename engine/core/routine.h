@@ -130,6 +130,9 @@ class RoutineScheduler {
   // A component's list of its routines is lent from here when it starts its first one and
   // comes back when its routines are stopped together (it is disabled or destroyed).
   using OwnerList = std::vector<std::uint64_t>;
+  // A component's list is thinned once it reaches 32 entries (see Start).
+  static constexpr std::size_t kOwnerListRoom = 40;
+  static constexpr std::size_t kWaiterRoom = 2;
   OwnerList BorrowOwnerList();
   void ReturnOwnerList(OwnerList&& list);
   bool Valid(const Entry& e) const { return e.slot < slots_.size() && slots_[e.slot].generation == e.generation && slots_[e.slot].live; }
