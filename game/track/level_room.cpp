@@ -9,14 +9,15 @@
 #include "game/track/interactable_base.h"
 
 // Every object may tween as it is touched and wait for its return; a follower pulses with
-// each join and flies to its dance, and its join and its dance each hold a wait (a coroutine
-// frame and a task state) at once. The constant part covers the player, the cameras and
-// the menus over the level.
+// each join and flies to its dance. The most coroutine frames at once are the dance's, a
+// frame and a task state for each follower; the joins' have been given back by then, and
+// only the first level of a process takes from this room (later ones find the frames freed
+// in their own lists). The constant parts cover the player, the cameras and the menus.
 LevelRoom::Sizes LevelRoom::For(std::size_t interactables, std::size_t followers) {
   Sizes s;
   s.tweens = 128 + 2 * interactables + 2 * followers;
   s.waits = 32 + interactables + 2 * followers;
-  s.frames = 32 + 2 * interactables + 4 * followers;
+  s.frames = 32 + 2 * followers;
   return s;
 }
 
