@@ -24,7 +24,12 @@ glm::quat FollowOffset::BindingRotation(const Transform& target) {
       glm::vec3 f = target.forward();
       f.y = 0.0f;
       // Looking straight up or down has no heading: keep the last one.
-      if (glm::length(f) > 1e-4f) lastHeading_ = Transform::LookRotation(glm::normalize(f), glm::vec3(0, 1, 0));
+      if (headingKept_ && std::memcmp(&f, &headingOf_, sizeof f) == 0) return lastHeading_;
+      if (glm::length(f) > 1e-4f) {
+        lastHeading_ = Transform::LookRotation(glm::normalize(f), glm::vec3(0, 1, 0));
+        headingOf_ = f;
+        headingKept_ = true;
+      }
       return lastHeading_;
     }
   }

@@ -37,10 +37,15 @@ class FollowOffset : public Component {
   glm::quat BindingRotation(const Transform& target);
   // The heading the latest LockToTargetWithWorldUp binding turned to.
   const glm::quat& lastHeading() const { return lastHeading_; }
+  // Whether the next Place damps (false before the first placement and after a Snap).
+  bool snapped() const { return snapped_; }
 
  private:
   bool snapped_ = false;
   glm::quat lastHeading_{1.0f, 0.0f, 0.0f, 0.0f};
+  // The flat forward the heading was made from: a target running straight keeps it.
+  glm::vec3 headingOf_{0.0f};
+  bool headingKept_ = false;
   // The share of a gap kept over a frame of keptDt_ for each axis's damping.
   float keptDt_ = -1.0f;
   glm::vec3 keptDamping_{-1.0f};

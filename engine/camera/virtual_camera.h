@@ -62,6 +62,11 @@ class VirtualCamera : public Component {
 
  private:
   void ComposeState() const;
+  void Place(Transform* target, FollowOffset* body, float dt);
+  // Whether placing again would do what the last placement did: it left the camera as it
+  // found it, and nothing it was made from (the targets and their ancestors, the camera's
+  // parents, the body, the offsets, the frame time) has changed since it began.
+  bool PlacementStill(const Transform* target, const FollowOffset* body, float dt) const;
 
   mutable CameraState state_;
   mutable bool stateStale_ = false;
@@ -73,6 +78,22 @@ class VirtualCamera : public Component {
   mutable bool dutchKept_ = false;
   std::uint64_t activationSerial_ = 0;
   Ref<Transform> lastFollow_;  // a Ref: a new target may reuse a destroyed one's address
+  // The aim's flat forward and the turn made from it, for an aim running straight.
+  glm::vec3 aimHeadingOf_{0.0f};
+  glm::quat aimHeading_{1.0f, 0.0f, 0.0f, 0.0f};
+  bool aimHeadingKept_ = false;
+  // What the latest placement was made from, and whether it changed nothing.
+  struct Inputs {
+    const Transform* aim = nullptr;
+    const FollowOffset* body = nullptr;
+    glm::vec3 followOffset{0.0f}, damping{0.0f}, lookAtOffset{0.0f};
+    int bindingMode = 0;
+    float dt = 0.0f;
+  };
+  Inputs placedFrom_;
+  std::uint64_t placedSince_ = 0;  // the change stamp counter when it began
+  std::uint64_t placedStamp_ = 0;  // the camera's own stamp when it ended
+  bool placementStill_ = false;
   // Found once rather than searched for every frame; looked for again once gone.
   mutable Ref<FollowOffset> body_;
   mutable Ref<PerlinNoise> noise_;

@@ -89,6 +89,8 @@ void StandingGrid::Clear() {
   cells_.clear();
   regionCells_.clear();
   regionKnown_ = false;
+  nearCells_.clear();
+  nearKnown_ = false;
 }
 
 void StandingGrid::TransformMoved(std::uint32_t id) {
@@ -146,10 +148,16 @@ void StandingGrid::Stand(std::uint32_t id) {
   const int ix = CellOf(p.x), iz = CellOf(p.z);
   const std::int64_t key = CellKey(ix, iz);
   auto cell = FindCell(key);
-  if (cell == cells_.end() || cell->key != key) cell = cells_.insert(cell, Cell{key, ix, iz, p.y, p.y, {}});
+  if (cell == cells_.end() || cell->key != key) {
+    cell = cells_.insert(cell, Cell{key, ix, iz, p.y, p.y, {}});
+    regionKnown_ = nearKnown_ = false;
+    // The lists of cells hold at most every cell: a search in a frame never allocates.
+    regionCells_.reserve(cells_.capacity());
+    nearCells_.reserve(cells_.capacity());
+  }
+  if (p.y < cell->yMin || p.y > cell->yMax) regionKnown_ = false;  // a cell that reaches higher or lower
   cell->yMin = std::min(cell->yMin, p.y);
   cell->yMax = std::max(cell->yMax, p.y);
-  regionKnown_ = false;  // a new cell, or a cell that reaches higher or lower
   e.state = State::Standing;
   e.cell = key;
   e.slot = static_cast<std::uint32_t>(cell->spots.size());
@@ -197,6 +205,41 @@ bool StandingGrid::CellInRegion(const Cell& cell, const Region& region) const {
   return reach >= -(region.behind + kPad);
 }
 
+namespace {
+// Whether a cell's column on the ground comes within `reach` of (cx, cz).
+bool CellWithin(float x0, float z0, float cx, float cz, float reach) {
+  const float dx = std::max({0.0f, x0 - cx, cx - (x0 + StandingGrid::kCellSize)});
+  const float dz = std::max({0.0f, z0 - cz, cz - (z0 + StandingGrid::kCellSize)});
+  return dx * dx + dz * dz <= reach * reach;
+}
+}  // namespace
+
+// The view's circle (padded for rounding) lies inside the kept one.
+bool StandingGrid::NearCellsHold(const Region& region) const {
+  if (!nearKnown_) return false;
+  const float dx = region.centre.x - nearCentre_.x, dz = region.centre.z - nearCentre_.y;
+  const float room = nearReach_ - (region.radius + 2.0f * kPad);
+  return room > 0.0f && dx * dx + dz * dz <= room * room;  // false for NaN
+}
+
+void StandingGrid::FindNearCells(const Region& region) {
+  nearCells_.clear();
+  nearKnown_ = true;
+  nearCentre_ = glm::vec2(region.centre.x, region.centre.z);
+  nearReach_ = region.radius + kNearSlack;
+  const float r = nearReach_ + kPad;
+  const float cx = region.centre.x, cz = region.centre.z;
+  for (int ix = CellOf(cx - r), ixEnd = CellOf(cx + r); ix <= ixEnd; ++ix) {
+    const float x0 = static_cast<float>(ix) * kCellSize, x1 = x0 + kCellSize;
+    const float dx = std::max({0.0f, x0 - cx, cx - x1});
+    if (dx > r) continue;
+    const float dz = std::sqrt(r * r - dx * dx) + kPad;
+    const std::int64_t last = CellKey(ix, CellOf(cz + dz));
+    for (auto cell = FindCell(CellKey(ix, CellOf(cz - dz))); cell != cells_.end() && cell->key <= last; ++cell)
+      nearCells_.push_back(static_cast<std::uint32_t>(cell - cells_.begin()));
+  }
+}
+
 const std::vector<std::uint32_t>& StandingGrid::CellsOf(const Region& region) {
   auto same = [](const Region& a, const Region& b) {
     return a.everything == b.everything && std::memcmp(&a.centre, &b.centre, sizeof a.centre) == 0 &&
@@ -211,16 +254,13 @@ const std::vector<std::uint32_t>& StandingGrid::CellsOf(const Region& region) {
     for (std::uint32_t c = 0; c < cells_.size(); ++c) regionCells_.push_back(c);
     return regionCells_;
   }
-  const float r = region.radius + kPad;
-  const float cx = region.centre.x, cz = region.centre.z;
-  for (int ix = CellOf(cx - r), ixEnd = CellOf(cx + r); ix <= ixEnd; ++ix) {
-    const float x0 = static_cast<float>(ix) * kCellSize, x1 = x0 + kCellSize;
-    const float dx = std::max({0.0f, x0 - cx, cx - x1});
-    if (dx > r) continue;
-    const float dz = std::sqrt(r * r - dx * dx) + kPad;
-    const std::int64_t last = CellKey(ix, CellOf(cz + dz));
-    for (auto cell = FindCell(CellKey(ix, CellOf(cz - dz))); cell != cells_.end() && cell->key <= last; ++cell)
-      if (CellInRegion(*cell, region)) regionCells_.push_back(static_cast<std::uint32_t>(cell - cells_.begin()));
+  if (!NearCellsHold(region)) FindNearCells(region);
+  const float r = region.radius + 2.0f * kPad;
+  for (std::uint32_t c : nearCells_) {
+    const Cell& cell = cells_[c];
+    if (CellWithin(static_cast<float>(cell.ix) * kCellSize, static_cast<float>(cell.iz) * kCellSize, region.centre.x, region.centre.z, r) &&
+        CellInRegion(cell, region))
+      regionCells_.push_back(c);
   }
   return regionCells_;
 }

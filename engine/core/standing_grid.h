@@ -126,6 +126,11 @@ class StandingGrid final : public Transform::Watcher {
   // region while no entry stood meanwhile (the frame's passes share one view).
   const std::vector<std::uint32_t>& CellsOf(const Region& region);
   bool CellInRegion(const Cell& cell, const Region& region) const;
+  // The cells near a circle wider than the view's, found by a search through the columns
+  // of cells and kept while the view's circle stays inside it: a view moves a little each
+  // frame, and testing the few kept cells costs much less than searching again.
+  bool NearCellsHold(const Region& region) const;
+  void FindNearCells(const Region& region);
   void LeaveCells();
   bool LeaveCell(std::uint32_t id);  // false when the entry was not waiting to leave
   void Stand(std::uint32_t id);
@@ -147,6 +152,13 @@ class StandingGrid final : public Transform::Watcher {
   std::vector<std::uint32_t> regionCells_;
   Region region_;
   bool regionKnown_ = false;
+  // How much wider than a view the kept circle is: a camera flying at the bee's pace crosses
+  // it in a few seconds.
+  static constexpr float kNearSlack = kCellSize / 2.0f;
+  std::vector<std::uint32_t> nearCells_;
+  glm::vec2 nearCentre_{0.0f};
+  float nearReach_ = 0.0f;
+  bool nearKnown_ = false;  // cleared when a cell is made (the indices after it move)
   std::int64_t frame_ = 0;
   std::uint32_t pass_ = 0;
   std::size_t visited_ = 0;

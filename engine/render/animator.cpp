@@ -148,9 +148,7 @@ void Animator::Pose() {
 void Animator::Pose(const AnimatorMotion& m) {
   Transform* t = posed_.get();
   if (!t || current_ < 0) return;
-  const AnimatorState& s = states[static_cast<std::size_t>(current_)];
-  if (s.bobHeight != 0.0f) t->SetLocalPosition(restPosition_ + glm::vec3(0.0f, m.bob, 0.0f));
-  if (s.spin != 0.0f || s.swayAngle != 0.0f) t->SetLocalRotation(restRotation_ * m.turn);
+  Pose(*t, states[static_cast<std::size_t>(current_)], m);
 }
 
 }  // namespace engine

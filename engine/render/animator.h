@@ -100,6 +100,11 @@ class Animator : public Component {
   void SpeedChanged();
   void Pose();
   void Pose(const AnimatorMotion& motion);
+  // The same, for a caller that has the target and the current state in hand.
+  void Pose(Transform& target, const AnimatorState& state, const AnimatorMotion& motion) {
+    if (state.bobHeight != 0.0f) target.SetLocalPosition(restPosition_ + glm::vec3(0.0f, motion.bob, 0.0f));
+    if (state.spin != 0.0f || state.swayAngle != 0.0f) target.SetLocalRotation(restRotation_ * motion.turn);
+  }
   const AnimatorState& CurrentState() const { return states[static_cast<std::size_t>(current_)]; }
   // Seconds of state time: the shared clock's while the animator is in the pass.
   float stateTime() const;
@@ -113,6 +118,9 @@ class Animator : public Component {
   std::uint32_t spot_ = 0xffffffffu;
   Animator* nextAtSpot_ = nullptr;
   Ref<Transform> posed_;
+  // The target's change stamp and the motion's key when last posed on a clock that stood.
+  std::uint64_t stillStamp_ = 0;
+  std::array<float, 6> stillKey_{};
   glm::vec3 restPosition_{0.0f};
   glm::quat restRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   bool started_ = false;

@@ -176,10 +176,13 @@ StandingGrid::Region AnimatorSystem::RegionOf(const View& view) {
   return region;
 }
 
+// Animators on the grid are playing a state (current_ >= 0): they leave it when stopped.
 void AnimatorSystem::PoseAt(std::uint32_t spot, std::int64_t frame) {
   for (Animator* a = atSpot_[spot]; a; a = a->nextAtSpot_) {
     const Clock& clock = clocks_[static_cast<std::size_t>(a->clock_)];
-    if (clock.held == frame || !a->posed_.get()) continue;  // not started yet, or its target gone
+    if (clock.held == frame) continue;  // not started yet
+    Transform* target = a->posed_.get();
+    if (!target) continue;  // its target gone
     const AnimatorState& s = a->CurrentState();
     const AnimatorMotion* motion = nullptr;
     for (std::size_t i = 0; i < recentKnown_ && !motion; ++i)
@@ -190,8 +193,15 @@ void AnimatorSystem::PoseAt(std::uint32_t spot, std::int64_t frame) {
       recentNext_ = (recentNext_ + 1) % recent_.size();
       recentKnown_ = std::max(recentKnown_, recentNext_ == 0 ? recent_.size() : recentNext_);
     }
-    a->Pose(*motion);
     ++posed_;
+    // On a clock that stands, a target left as this animator posed it would get the same again.
+    if (clock.still && target->changeStamp() == a->stillStamp_ && std::memcmp(a->stillKey_.data(), motion->key.data(), sizeof motion->key) == 0)
+      continue;
+    a->Pose(*target, s, *motion);
+    if (clock.still) {
+      a->stillStamp_ = target->changeStamp();
+      a->stillKey_ = motion->key;
+    }
   }
 }
 
@@ -200,9 +210,12 @@ void AnimatorSystem::OnViewPlaced(World& world) {
   const float dt = Time::deltaTime;
   const std::int64_t frame = world.frame();
   for (Clock& c : clocks_) {
+    c.still = false;
     if (c.users == 0 || c.held == frame) continue;
+    const float was = c.time;
     c.time += dt * c.speed;
     if (!c.loop) c.time = std::clamp(c.time, 0.0f, std::max(c.length, 1e-3f));
+    c.still = std::memcmp(&was, &c.time, sizeof was) == 0;
   }
   posed_ = 0;
   recentKnown_ = recentNext_ = 0;

@@ -73,6 +73,7 @@ class AnimatorSystem final : public WorldSystem {
     bool loop = true;
     std::int64_t held = -1;
     std::uint32_t users = 0;
+    bool still = false;  // the last step left the time as it was (a state played out, speed 0)
   };
   void Replayed(Animator& animator);
   void SpeedChanged(Animator& animator);

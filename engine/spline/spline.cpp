@@ -128,8 +128,15 @@ glm::vec3 Spline::UpAtU(double u) const {
 double Spline::UAtPercent(double percent) const {
   if (table_.size() < 2 || length_ <= 0.0) return 0.0;
   double d = std::clamp(percent, 0.0, 1.0) * length_;
-  auto it = std::upper_bound(table_.begin(), table_.end(), d,
-                             [](double value, const TableEntry& e) { return value < e.distance; });
+  // The first entry past d, as a search finds it: an entry past d after one that is not.
+  auto firstPast = [&](std::size_t i) { return i > 0 && i < table_.size() && !(d < table_[i - 1].distance) && d < table_[i].distance; };
+  std::size_t at = lastEntry_;
+  while (at < lastEntry_ + kNearEntries && !firstPast(at)) ++at;
+  if (at == lastEntry_ + kNearEntries)
+    at = static_cast<std::size_t>(std::upper_bound(table_.begin(), table_.end(), d, [](double value, const TableEntry& e) { return value < e.distance; }) -
+                                  table_.begin());
+  lastEntry_ = at;
+  const auto it = table_.begin() + static_cast<std::ptrdiff_t>(at);
   if (it == table_.end()) return table_.back().u;
   if (it == table_.begin()) return 0.0;
   const TableEntry& hi = *it;

@@ -97,6 +97,10 @@ class Spline {
   std::vector<glm::vec3> coarse_;
   std::uint64_t revision_ = 0;  // the place of every CoarseStride()-th table entry
   double length_ = 0.0;
+  // The entry the last lookup of a distance ended at: a follower asks at or a few entries
+  // past it the next frame, so those are tried before a search of the table.
+  static constexpr std::size_t kNearEntries = 4;
+  mutable std::size_t lastEntry_ = 0;
 };
 
 }  // namespace engine

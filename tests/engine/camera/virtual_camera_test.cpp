@@ -203,3 +203,61 @@ TEST(VirtualCameraOrder, ACameraUnderACameraUpdatedAfterIt_KeepsThePlacementItsU
     before = child.transform().position();
   }
 }
+
+// A camera that has come to rest behind a target that stands is not placed again, yet shows
+// to the bit what one placed every frame shows (its twin's target is touched each frame, so
+// the twin is): when the target moves again (aimed at or not), what it aims at moves, the
+// offsets change, the camera is moved by hand, or the target's parent moves.
+TEST(VirtualCameraAtRest, ACameraAtRest_IsPlacedAgainOnceAnythingItIsMadeFromChanges) {
+  struct Rig {
+    World world;
+    Transform* track = nullptr;
+    Transform* bee = nullptr;
+    Transform* flower = nullptr;
+    VirtualCamera* vcam = nullptr;
+    FollowOffset* body = nullptr;
+    Rig() {
+      track = &world.CreateObject("Track").transform();
+      bee = &world.CreateObject("Bee", track).transform();
+      flower = &world.CreateObject("Flower").transform();
+      flower->SetPosition({0.0f, 0.0f, 60.0f});
+      SceneObject& o = world.CreateObject("Vcam");
+      vcam = &o.AddComponent<VirtualCamera>();
+      body = &o.AddComponent<FollowOffset>();
+      body->damping = {0.2f, 0.4f, 0.3f};
+      vcam->lookAtOffset = {0.0f, 0.8f, 11.0f};
+      vcam->SetFollow(bee);
+      vcam->SetLookAt(bee);
+    }
+  };
+  Rig still, touched;
+  int restingFrames = 0;
+  for (int i = 0; i < 680; ++i) {
+    for (Rig* r : {&still, &touched}) {
+      if (i < 100) {
+        const float t = static_cast<float>(i) * 0.05f;
+        r->bee->SetLocalPosition({3.0f * std::sin(t), 0.0f, 4.0f * t});
+        r->bee->SetLocalRotation(Transform::Euler({0.0f, 30.0f * std::sin(t), 0.0f}));
+      }
+      if (i == 200) r->vcam->SetLookAt(r->flower);
+      if (i == 300) r->bee->SetLocalPosition(r->bee->localPosition() + glm::vec3(0.5f, 0.0f, 1.0f));
+      if (i == 330) r->flower->SetPosition({4.0f, 1.0f, 70.0f});
+      if (i == 360) r->body->followOffset.y = 5.0f;
+      if (i == 470) r->vcam->transform().SetPosition({40.0f, 2.0f, 0.0f});
+      if (i == 540) r->track->SetPosition({0.0f, 0.0f, -6.0f});
+      if (i == 610) r->vcam->lookAtOffset.z = 4.0f;
+    }
+    touched.bee->SetLocalPosition(touched.bee->localPosition());
+    touched.flower->SetLocalPosition(touched.flower->localPosition());
+    const std::uint64_t before = still.vcam->transform().changeStamp();
+    still.world.Tick(kDt);
+    touched.world.Tick(kDt);
+    if (still.vcam->transform().changeStamp() == before) ++restingFrames;
+    const Transform& a = still.vcam->transform();
+    const Transform& b = touched.vcam->transform();
+    ASSERT_EQ(a.localPosition(), b.localPosition()) << "frame " << i;
+    ASSERT_EQ(a.localRotation(), b.localRotation()) << "frame " << i;
+    ASSERT_EQ(still.vcam->State().position, touched.vcam->State().position) << "frame " << i;
+  }
+  EXPECT_GT(restingFrames, 200) << "a camera at rest is not placed again";
+}

@@ -147,3 +147,48 @@ TEST_F(StandingGridFixture, AVisitForOneKind_PassesEntriesOfOtherKindsOnly) {
   EXPECT_EQ(grid.size(), 2u);
   (void)f;
 }
+
+// A view that flies along, turns round or jumps finds every standing entry it can see each
+// frame, though the cells near it are searched for only now and then: entries in cells it
+// reaches only now, behind it until it turned, or in a cell made after the search.
+TEST_F(StandingGridFixture, AMovingView_FindsEveryStandingEntryItReaches_FrameByFrame) {
+  std::vector<std::pair<std::uint32_t, Transform*>> entries;
+  for (int i = 0; i < 400; ++i) {
+    Transform& t = Object({static_cast<float>((i * 37) % 90) - 45.0f, static_cast<float>(i % 5), -1000.0f + 10.0f * i});
+    entries.push_back({grid.Track(t), &t});
+  }
+  Settled();
+  struct Step {
+    const char* what;
+    glm::vec3 move, forward;
+    int frames;
+  };
+  const Step steps[] = {
+      {"flying on", {0.3f, 0.0f, 2.5f}, {0, 0, 1}, 120},
+      {"turned round", {0.0f, 0.0f, -1.5f}, {0, 0, -1}, 60},
+      {"sideways, looking down", {1.0f, 0.0f, 0.0f}, glm::normalize(glm::vec3(0.2f, -0.9f, 0.4f)), 60},
+      {"a jump past the kept cells", {0.0f, 0.0f, 700.0f}, {0, 0, 1}, 1},
+      {"back again", {-3.0f, 0.0f, -4.0f}, {0, 0, -1}, 80},
+  };
+  bool added = false;
+  for (const Step& step : steps)
+    for (int f = 0; f < step.frames; ++f) {
+      region.centre += step.move;
+      region.forward = step.forward;
+      if (!added && region.centre.z > 200.0f) {
+        // Stands, in a cell of its own, while the view flies on towards it.
+        Transform& late = Object({region.centre.x + 110.0f, 0.0f, region.centre.z + 200.0f});
+        entries.push_back({grid.Track(late), &late});
+        added = true;
+      }
+      const auto seen = Frame();
+      for (const auto& [id, t] : entries) {
+        const glm::vec3 d = t->position() - region.centre;
+        if (glm::dot(d, d) > region.radius * region.radius || glm::dot(d, region.forward) < -region.behind) continue;
+        EXPECT_EQ(seen.count(id), 1u) << step.what << ", frame " << f << ": entry at " << t->position().x << ", " << t->position().z;
+      }
+    }
+  EXPECT_TRUE(added);
+  EXPECT_EQ(grid.movingCount(), 0u);
+  EXPECT_LT(grid.visitedLastTime(), 80u) << "only the cells near the view are visited";
+}

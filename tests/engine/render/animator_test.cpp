@@ -211,3 +211,40 @@ TEST_F(AnimatorViewFixture, ASpeedChangeOrAPause_KeepsTheAnimatorsOwnTime_Others
   EXPECT_EQ(static_cast<float>(animatorOf(slowed)->speed), 0.7f);
   EXPECT_EQ(world.System<AnimatorSystem>().clockCount(), 3u);
 }
+
+// A state played out (or a clock at speed 0) stands: its pose is not written again while
+// its model is left as posed, and is again once something else moved the model, the state's
+// numbers change or the clock runs again.
+TEST_F(AnimatorViewFixture, AStandingClock_LeavesItsModelAlone_TillSomethingElseMovesIt) {
+  Transform& model = Dancer({0, 0, 10});
+  Animator* anim = model.parent()->gameObject().GetComponent<Animator>();
+  anim->states[0].loop = false;
+  anim->states[0].length = 0.2f;
+  anim->Play("HiveWaltz");
+  const float dt = 1.0f / 60.0f;
+  for (int i = 0; i < 30; ++i) world.Tick(dt);  // played out after 12 frames
+  const glm::vec3 end = model.localPosition();
+  const glm::quat endTurn = model.localRotation();
+  const std::uint64_t stamp = model.changeStamp();
+  for (int i = 0; i < 5; ++i) world.Tick(dt);
+  EXPECT_EQ(model.changeStamp(), stamp) << "the same pose is not written again";
+  EXPECT_EQ(world.System<AnimatorSystem>().posedLastPass(), 1u) << "still counted as shown";
+
+  model.SetLocalPosition({3, 3, 3});
+  model.SetLocalRotation(glm::quat(1, 0, 0, 0));
+  world.Tick(dt);
+  EXPECT_EQ(model.localPosition(), end) << "moved by something else: posed again";
+  EXPECT_EQ(model.localRotation(), endTurn);
+
+  anim->states[0].bobHeight = 0.25f;
+  world.Tick(dt);
+  EXPECT_NE(model.localPosition(), end) << "new numbers: a new pose";
+
+  anim->speed = 0.0f;
+  anim->Play("HiveWaltz", -1, 0.5f);
+  world.Tick(dt);
+  const glm::vec3 half = model.localPosition();
+  anim->speed = 1.0f;
+  world.Tick(dt);
+  EXPECT_NE(model.localPosition(), half) << "the clock runs again";
+}

@@ -170,3 +170,22 @@ TEST(Spline, Project_OnALongWindingTrack_FindsTheNearestPlace) {
     EXPECT_NEAR(found, bestPercent, 2.0 / kSteps) << at;
   }
 }
+
+// A spline asked again and again (a follower every frame, then going back, jumping, at the
+// ends and past them) answers each as a spline asked once does, to the bit.
+TEST(Spline, LookupsInAnyOrder_AnswerAsAFirstLookupDoes) {
+  const std::vector<glm::vec3> points = HairpinTrack();
+  Spline walker(points);
+  std::vector<double> asks;
+  for (double step : {0.0007, 0.003, 0.006, 0.02})  // forward, within an entry, across a few, past many
+    for (double p = 0.0; p <= 1.0; p += step) asks.push_back(p);
+  for (double p = 0.6; p >= 0.4; p -= 0.003) asks.push_back(p);   // back again
+  for (double p : {0.9, 0.1, 0.1, 0.5, 1.0, 1.0, 0.0, 0.0, -0.5, 1.5, 0.25, 0.2500001, 0.9999999}) asks.push_back(p);
+  for (double p : asks) {
+    const Spline fresh(points);
+    const SplineSample a = walker.Evaluate(p), b = fresh.Evaluate(p);
+    ASSERT_EQ(a.position, b.position) << "at " << p;
+    ASSERT_EQ(a.forward, b.forward) << "at " << p;
+    ASSERT_EQ(walker.EvaluatePosition(p), fresh.EvaluatePosition(p)) << "at " << p;
+  }
+}
