@@ -11,6 +11,7 @@ Component::~Component() = default;
 
 Transform& Component::transform() const { return owner_->transform(); }
 World& Component::world() const { return owner_->world(); }
+void Component::WakeUpdate() { owner_->world().WakeUpdate(*this); }
 const std::string& Component::name() const { return owner_->name(); }
 
 bool Component::isActiveAndEnabled() const {

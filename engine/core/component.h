@@ -67,6 +67,14 @@ class Component : public Object {
  protected:
   Component() = default;
 
+  // For an Update that has nothing to do until something outside it happens (an effect
+  // that is neither playing nor showing anything): called from Update, it takes the
+  // component off the World's Update list, so an idle one costs a frame nothing, not even
+  // a visit; WakeUpdate puts it back at its old place among the others, and its Update is
+  // called from the next time the World reaches that place.
+  void SleepUpdate() { updateAsleep_ = true; }
+  void WakeUpdate();
+
  private:
   friend class SceneObject;
   friend class World;
@@ -83,6 +91,9 @@ class Component : public Object {
   bool skipUpdate_ = false;
   bool skipFixedUpdate_ = false;
   bool skipLateUpdate_ = false;
+  bool updateAsleep_ = false;
+  bool inUpdaters_ = false;     // on the World's Update list
+  std::uint64_t startOrder_ = 0;  // place among the started components, for WakeUpdate
   std::int64_t createdFrame_ = 0;
   std::vector<std::uint64_t> routines_;  // packed slot/generation of routines started here
   std::size_t liveRoutines_ = 0;

@@ -299,15 +299,47 @@ void World::ProcessDestroyQueue() {
 
 template <void (Component::*Hook)(), bool Component::*Skip>
 void World::RunHook(std::vector<Component*>& list, const char* name) {
+  constexpr bool kUpdate = Skip == &Component::skipUpdate_;
   bool skipped = false;
   // By index: hooks may start components, which appends to the list.
-  for (std::size_t i = 0; i < list.size(); ++i) {
+  std::size_t i = 0;
+  if constexpr (kUpdate) updateWalk_ = &i;
+  for (; i < list.size(); ++i) {
     Component* c = list[i];
     if (!c->runnable_) continue;
-    Guard(*c, name, [c] { (c->*Hook)(); });
-    skipped |= c->*Skip;
+    if constexpr (kUpdate) {
+      if (c->updateAsleep_) continue;
+      Guard(*c, name, [c] { (c->*Hook)(); });
+      skipped |= c->skipUpdate_ || c->updateAsleep_;
+    } else {
+      Guard(*c, name, [c] { (c->*Hook)(); });
+      skipped |= c->*Skip;
+    }
   }
-  if (skipped) std::erase_if(list, [](Component* c) { return c->*Skip; });
+  if constexpr (kUpdate) {
+    updateWalk_ = nullptr;
+    if (skipped)
+      std::erase_if(list, [](Component* c) {
+        bool out = c->skipUpdate_ || c->updateAsleep_;
+        if (out) c->inUpdaters_ = false;
+        return out;
+      });
+  } else if (skipped) {
+    std::erase_if(list, [](Component* c) { return c->*Skip; });
+  }
+}
+
+void World::WakeUpdate(Component& c) {
+  c.updateAsleep_ = false;
+  if (c.inUpdaters_ || !c.started_ || c.destroyed_ || c.skipUpdate_) return;
+  auto at = std::lower_bound(updaters_.begin(), updaters_.end(), c.startOrder_,
+                             [](const Component* a, std::uint64_t order) { return a->startOrder_ < order; });
+  std::size_t index = static_cast<std::size_t>(at - updaters_.begin());
+  updaters_.insert(at, &c);
+  c.inUpdaters_ = true;
+  // Woken behind the walk's place: the walk has passed it for this frame, as it had
+  // passed its old place.
+  if (updateWalk_ && index <= *updateWalk_) ++*updateWalk_;
 }
 
 // A system runs game code (click listeners, trigger callbacks, tween callbacks): what
@@ -342,6 +374,8 @@ void World::RunPendingStarts() {
       continue;
     }
     c->started_ = true;
+    c->startOrder_ = ++startCount_;
+    c->inUpdaters_ = true;
     updaters_.push_back(c);
     fixedUpdaters_.push_back(c);
     lateUpdaters_.push_back(c);

@@ -104,6 +104,8 @@ class World {
   void DeactivateTree(SceneObject& root);
   void ComponentAdded(Component& c);
   void RefreshRunnable(Component& c);
+  // Component::WakeUpdate: back on the Update list, in start order.
+  void WakeUpdate(Component& c);
   void EnableComponent(Component& c);
   void DisableComponent(Component& c);
   // Removes a tree whose building failed, without running any hook.
@@ -148,6 +150,9 @@ class World {
   std::vector<Component*> behaviours_;  // every live component, in creation order
   // Started components that may still need a per-frame hook, in start order.
   std::vector<Component*> updaters_, fixedUpdaters_, lateUpdaters_;
+  std::uint64_t startCount_ = 0;
+  // The index of the Update walk while it runs: a component woken at or before it moves it.
+  std::size_t* updateWalk_ = nullptr;
   std::vector<Component*> pendingStart_;
   // Components of trees still being built, in the order they were made: they join
   // pendingStart_ when their tree is finished, so a tree kept unbuilt for later costs

@@ -54,7 +54,12 @@ void ParticleSystem::OnDisable() {
   Stop(true);
 }
 
-void ParticleSystem::Update() { Simulate(Time::deltaTime); }
+void ParticleSystem::Update() {
+  Simulate(Time::deltaTime);
+  // Neither playing nor showing anything, it has nothing to do until Play or Emit: a
+  // level's many bursts that wait for the bee cost its frames nothing.
+  if (!playing_ && particles_.empty()) SleepUpdate();
+}
 
 void ParticleSystem::Play() {
   if (playing_) return;
@@ -63,6 +68,7 @@ void ParticleSystem::Play() {
   emitting_ = true;
   time_ = 0.0f;
   rateCarry_ = 0.0f;
+  WakeUpdate();
 }
 
 void ParticleSystem::Stop(bool clear) {
@@ -84,6 +90,7 @@ float ParticleSystem::RandomRange(glm::vec2 range) { return range.x + (range.y -
 void ParticleSystem::Emit(int count) {
   if (rng_ == 0) Awake();
   for (int i = 0; i < count; ++i) EmitOne();
+  if (!particles_.empty()) WakeUpdate();
 }
 
 void ParticleSystem::EmitOne() {

@@ -235,3 +235,86 @@ TEST_F(WorldTest, TreeKeptUnbuilt_RunsNothingUntilFinished_ThenStartsLikeANewOne
   EXPECT_EQ(world.objectCount(), 2u);
 }
 
+
+namespace {
+// Logs its Updates; sleeps when told to; can wake another from its own Update.
+class Sleeper : public Component {
+ public:
+  std::string tag;
+  bool sleepNext = false;
+  Sleeper* wakes = nullptr;
+  void Update() override {
+    g_calls.push_back(tag + "@" + std::to_string(Time::frameCount));
+    if (wakes) {
+      wakes->Wake();
+      wakes = nullptr;
+    }
+    if (sleepNext) {
+      sleepNext = false;
+      SleepUpdate();
+    }
+  }
+  void Wake() { WakeUpdate(); }
+};
+
+struct SleepingRow {
+  World world;
+  std::vector<Sleeper*> s;
+  SleepingRow() {
+    for (const char* tag : {"a", "b", "c", "d"}) {
+      auto& sleeper = world.CreateObject(tag).AddComponent<Sleeper>();
+      sleeper.tag = tag;
+      s.push_back(&sleeper);
+    }
+    world.Tick(0.016f);  // starts them, in this order
+  }
+  std::vector<std::string> Frame() {
+    g_calls.clear();
+    world.Tick(0.016f);
+    return g_calls;
+  }
+};
+}  // namespace
+
+TEST_F(WorldTest, ASleepingUpdate_IsSkippedUntilWoken_ThenRunsAtItsOldPlace) {
+  SleepingRow row;
+  row.s[1]->sleepNext = true;
+  row.s[2]->sleepNext = true;
+  EXPECT_EQ(row.Frame(), (std::vector<std::string>{"a@2", "b@2", "c@2", "d@2"}));
+  EXPECT_EQ(row.Frame(), (std::vector<std::string>{"a@3", "d@3"}));
+  row.s[2]->Wake();
+  row.s[2]->Wake();  // a second wake changes nothing
+  EXPECT_EQ(row.Frame(), (std::vector<std::string>{"a@4", "c@4", "d@4"}));
+  row.s[1]->Wake();
+  EXPECT_EQ(row.Frame(), (std::vector<std::string>{"a@5", "b@5", "c@5", "d@5"}));
+}
+
+TEST_F(WorldTest, AnUpdateWokenDuringTheWalk_RunsThisFrameOnlyIfTheWalkHasNotPassedItsPlace) {
+  struct Case {
+    std::size_t waker, woken;
+    std::vector<std::string> frame, next;
+  };
+  const Case cases[] = {
+      // woken ahead of the walk: its place comes later in this frame
+      {0, 2, {"a@3", "b@3", "c@3", "d@3"}, {"a@4", "b@4", "c@4", "d@4"}},
+      // woken behind the walk: the walk has passed its place; none of the others runs twice
+      {3, 1, {"a@3", "c@3", "d@3"}, {"a@4", "b@4", "c@4", "d@4"}},
+      {2, 0, {"b@3", "c@3", "d@3"}, {"a@4", "b@4", "c@4", "d@4"}},
+  };
+  for (const Case& k : cases) {
+    SleepingRow row;
+    row.s[k.woken]->sleepNext = true;
+    row.Frame();
+    row.s[k.waker]->wakes = row.s[k.woken];
+    EXPECT_EQ(row.Frame(), k.frame) << k.waker << " wakes " << k.woken;
+    EXPECT_EQ(row.Frame(), k.next) << k.waker << " wakes " << k.woken;
+  }
+}
+
+TEST_F(WorldTest, AnUpdateWokenInTheFrameItSlept_StaysOnTheList) {
+  SleepingRow row;
+  row.s[0]->sleepNext = true;
+  row.s[3]->wakes = row.s[0];
+  EXPECT_EQ(row.Frame(), (std::vector<std::string>{"a@2", "b@2", "c@2", "d@2"}));
+  EXPECT_EQ(row.Frame(), (std::vector<std::string>{"a@3", "b@3", "c@3", "d@3"}));
+}

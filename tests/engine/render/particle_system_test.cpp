@@ -178,3 +178,19 @@ TEST(ParticleSystemAuthored, AnEffectTemplate_ReadsEveryField) {
   world.Tick(kDt);
   EXPECT_EQ(ps->particleCount(), 24u);
 }
+
+TEST_F(ParticleFixture, AnIdleSystemLeftForFrames_StillAnswersEmitAndPlayFromTheNextFrame) {
+  Run(1.0f);  // idle: nothing playing, nothing out
+  ps->Emit(5);
+  world.Tick(kDt);
+  ASSERT_EQ(ps->particleCount(), 5u);
+  EXPECT_FLOAT_EQ(ps->particles()[0].age, kDt) << "an emitted particle ages from the next frame";
+  Run(0.6f);
+  EXPECT_EQ(ps->particleCount(), 0u);
+  Run(1.0f);
+  ps->Play();
+  world.Tick(kDt);
+  EXPECT_EQ(ps->particleCount(), 20u);
+  Run(0.2f);
+  EXPECT_NEAR(ps->particles()[0].age, 0.2f, 1e-4f) << "born in the frame after Play, aged by every frame since";
+}
