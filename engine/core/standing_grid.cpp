@@ -21,13 +21,15 @@ int StandingGrid::CellOf(float v) {
 
 std::uint32_t StandingGrid::Track(Transform& t, std::uint8_t kind) {
   const int k = std::countr_zero(static_cast<unsigned>(kind)) & 7;
-  if (auto it = byTransform_.find(&t); it != byTransform_.end()) {
-    Entry& e = entries_[it->second];
+  // A transform tracked here carries its entry's id as the tag of its index watcher.
+  if (t.indexWatcher() == this) {
+    const std::uint32_t known = t.indexTag();
+    Entry& e = entries_[known];
     if (e.refs[static_cast<std::size_t>(k)]++ == 0) {
       e.kinds |= static_cast<std::uint8_t>(1u << k);
-      KindsChanged(it->second);
+      KindsChanged(known);
     }
-    return it->second;
+    return known;
   }
   std::uint32_t id;
   if (!free_.empty()) {
@@ -48,7 +50,6 @@ std::uint32_t StandingGrid::Track(Transform& t, std::uint8_t kind) {
   e.transform = &t;
   e.refs[static_cast<std::size_t>(k)] = 1;
   e.kinds = static_cast<std::uint8_t>(1u << k);
-  byTransform_.emplace(&t, id);
   t.SetIndexWatcher(this, id);
   StartMoving(id, frame_);
   return id;
@@ -68,7 +69,6 @@ void StandingGrid::Untrack(std::uint32_t id, std::uint8_t kind) {
   if (e.state == State::Moving) TakeOffList(id);
   else TakeOffCell(id);
   e.transform->SetIndexWatcher(nullptr, 0);
-  byTransform_.erase(e.transform);
   e = Entry{};
   free_.push_back(id);
 }
@@ -83,7 +83,6 @@ void StandingGrid::Clear() {
     if (e.state != State::Free) e.transform->SetIndexWatcher(nullptr, 0);
   entries_.clear();
   free_.clear();
-  byTransform_.clear();
   moving_.clear();
   moved_.clear();
   cells_.clear();
@@ -91,6 +90,48 @@ void StandingGrid::Clear() {
   regionKnown_ = false;
   nearCells_.clear();
   nearKnown_ = false;
+}
+
+void StandingGrid::Reserve(std::size_t more) {
+  entries_.reserve(entries_.size() + more);
+  const std::size_t room = entries_.capacity();
+  free_.reserve(room);
+  moving_.reserve(room);
+  moved_.reserve(room);
+  // The cells of the places entries are at now, each with the count that is there.
+  std::vector<std::pair<std::int64_t, float>> places;
+  places.reserve(entries_.size());
+  for (const Entry& e : entries_) {
+    if (e.state == State::Free) continue;
+    const glm::vec3 p = e.transform->position();
+    places.emplace_back(CellKey(CellOf(p.x), CellOf(p.z)), p.y);
+  }
+  std::sort(places.begin(), places.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::size_t made = 0;
+  for (const auto& [key, y] : places)
+    if (FindCell(key) == cells_.end() || FindCell(key)->key != key) ++made;
+  cells_.reserve(cells_.size() + made + 8);  // and a few places nothing stood at
+  for (std::size_t i = 0; i < places.size();) {
+    std::size_t j = i;
+    while (j < places.size() && places[j].first == places[i].first) ++j;
+    const std::int64_t key = places[i].first;
+    auto cell = FindCell(key);
+    if (cell == cells_.end() || cell->key != key) {
+      // Made with the height of one entry that will stand in it: a cell's heights only
+      // decide whether a visit looks in it, never what the visit then finds.
+      const int ix = static_cast<int>(key >> 32), iz = static_cast<int>((key & 0xffffffffLL) - 2147483648LL);
+      cell = cells_.insert(cell, Cell{key, ix, iz, places[i].second, places[i].second, {}});
+    }
+    cell->spots.reserve(cell->spots.size() + (j - i) + more);
+    i = j;
+  }
+  regionCells_.reserve(cells_.capacity());
+  nearCells_.reserve(cells_.capacity());
+  regionKnown_ = nearKnown_ = false;
+  constexpr std::size_t kSpareCells = 8;
+  spareSpots_.reserve(kSpareCells);
+  while (spareSpots_.size() < kSpareCells) spareSpots_.emplace_back();
+  for (std::vector<Spot>& spare : spareSpots_) spare.reserve(more);
 }
 
 void StandingGrid::TransformMoved(std::uint32_t id) {
@@ -149,7 +190,12 @@ void StandingGrid::Stand(std::uint32_t id) {
   const std::int64_t key = CellKey(ix, iz);
   auto cell = FindCell(key);
   if (cell == cells_.end() || cell->key != key) {
-    cell = cells_.insert(cell, Cell{key, ix, iz, p.y, p.y, {}});
+    std::vector<Spot> spots;
+    if (!spareSpots_.empty()) {
+      spots = std::move(spareSpots_.back());
+      spareSpots_.pop_back();
+    }
+    cell = cells_.insert(cell, Cell{key, ix, iz, p.y, p.y, std::move(spots)});
     regionKnown_ = nearKnown_ = false;
     // The lists of cells hold at most every cell: a search in a frame never allocates.
     regionCells_.reserve(cells_.capacity());

@@ -3,7 +3,6 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -45,6 +44,11 @@ class StandingGrid final : public Transform::Watcher {
   void Untrack(std::uint32_t id, std::uint8_t kind = 1);
   // Lets go of every transform (their watchers too), for a world being torn down.
   void Clear();
+  // Room, before a level's frames, for what they will stand: a cell at the place of every
+  // entry tracked now, with room for the entries there, and the lists for `more` entries
+  // tracked later (and for as many to stand in any one cell), so standing and tracking in
+  // the frames allocate nothing.
+  void Reserve(std::size_t more);
 
   // Once a frame before the visits: moving entries that stood still long enough stand.
   void Settle(std::int64_t frame);
@@ -145,7 +149,6 @@ class StandingGrid final : public Transform::Watcher {
 
   std::vector<Entry> entries_;
   std::vector<std::uint32_t> free_;
-  std::unordered_map<const Transform*, std::uint32_t> byTransform_;
   std::vector<std::uint32_t> moving_;
   std::vector<std::uint32_t> moved_;  // standing entries told of a move
   std::vector<Cell> cells_;           // by key: column (x) first, then z
@@ -156,6 +159,9 @@ class StandingGrid final : public Transform::Watcher {
   // it in a few seconds.
   static constexpr float kNearSlack = kCellSize / 2.0f;
   std::vector<std::uint32_t> nearCells_;
+  // Lists with room for the first cells made in the frames (where nothing stood before a
+  // level began: the end dance's place), made with the room by Reserve.
+  std::vector<std::vector<Spot>> spareSpots_;
   glm::vec2 nearCentre_{0.0f};
   float nearReach_ = 0.0f;
   bool nearKnown_ = false;  // cleared when a cell is made (the indices after it move)

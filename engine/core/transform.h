@@ -28,6 +28,8 @@ class Transform final : public Object {
   std::size_t childCount() const { return children_.size(); }
   Transform* GetChild(std::size_t index) const { return index < children_.size() ? children_[index] : nullptr; }
   const std::vector<Transform*>& children() const { return children_; }
+  // Room for `more` children, for a parent that will take them in a frame.
+  void ReserveChildren(std::size_t more) { children_.reserve(children_.size() + more); }
   std::size_t GetSiblingIndex() const;
   Transform* Find(std::string_view childName) const;  // direct children only
   bool IsChildOf(const Transform& other) const;       // true for itself too
@@ -134,6 +136,7 @@ class Transform final : public Object {
   // A second watcher with a flag of its own, for an index of standing objects (what a
   // camera can see), which watches transforms the physics may watch too. Same contract.
   Watcher* indexWatcher() const { return indexWatcher_; }
+  std::uint32_t indexTag() const { return indexTag_; }
   void SetIndexWatcher(Watcher* watcher, std::uint32_t tag) {
     indexWatcher_ = watcher;
     indexTag_ = tag;

@@ -34,6 +34,8 @@ class RenderList {
     if (at != items_.end() && *at == &c) items_.erase(at);
   }
   const std::vector<T*>& items() const { return items_; }
+  // Room for `more` to join in the frames without allocating.
+  void Reserve(std::size_t more) { items_.reserve(items_.size() + more); }
 
  private:
   static bool Before(const T* a, const T* b) { return a->renderOrder() < b->renderOrder(); }

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -27,20 +28,29 @@ class SplineEvent {
  public:
   using Handler = std::function<void(double)>;
   std::size_t Add(Handler h) {
-    handlers_.push_back({++nextId_, std::move(h)});
+    handlers_.push_back({++nextId_, std::make_shared<Handler>(std::move(h))});
+    kept_.reserve(handlers_.capacity());  // room taken when subscribing, not in a frame
     return nextId_;
   }
   void Remove(std::size_t id) { std::erase_if(handlers_, [id](auto& e) { return e.first == id; }); }
   void Clear() { handlers_.clear(); }
   std::size_t count() const { return handlers_.size(); }
   void Invoke(double percent) const {
-    auto copy = handlers_;  // a handler may subscribe or leave while this runs
-    for (auto& [id, h] : copy)
-      if (h) h(percent);
+    // A handler may subscribe or leave while this runs: the handlers there when it began
+    // run, each kept alive until it returns. The list of them keeps its room for the next
+    // call (a call from inside a handler makes a list of its own).
+    std::vector<Entry> running = std::move(kept_);
+    running.assign(handlers_.begin(), handlers_.end());
+    for (auto& [id, h] : running)
+      if (*h) (*h)(percent);
+    running.clear();
+    kept_ = std::move(running);
   }
 
  private:
-  std::vector<std::pair<std::size_t, Handler>> handlers_;
+  using Entry = std::pair<std::size_t, std::shared_ptr<Handler>>;
+  std::vector<Entry> handlers_;
+  mutable std::vector<Entry> kept_;
   std::size_t nextId_ = 0;
 };
 

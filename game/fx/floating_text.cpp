@@ -8,6 +8,7 @@
 #include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
+#include "engine/render/render_scene.h"
 #include "engine/render/text_mesh.h"
 #include "game/fx/vfx_manager.h"
 #include "game/levels/level_manager.h"
@@ -55,10 +56,14 @@ FloatingText* FloatingText::TakeStocked(engine::World& world) {
 
 void FloatingText::Prepare(engine::World& world, std::size_t count) {
   std::erase_if(Stocked(), [](const engine::Ref<FloatingText>& t) { return !t || t->isDestroyRequested(); });
-  const engine::Transform* parent = Base::B_LC_LevelManager::ObjectSpawnParent.get();
+  engine::Transform* parent = Base::B_LC_LevelManager::ObjectSpawnParent.get();
   std::size_t ready = 0;
   for (const auto& t : Idle()) ready += t && !t->isDestroyRequested() && &t->world() == &world && t->transform().parent() == parent;
   for (const auto& t : Stocked()) ready += &t->world() == &world;
+  // Room for them to show and be put away without allocating in the frames.
+  Idle().reserve(Idle().size() + count);
+  engine::RenderScene::Of(world).List<engine::TextMesh>().Reserve(count);
+  if (parent) parent->ReserveChildren(count);
   for (; ready < count; ++ready) {
     engine::SceneObject& object = world.CreateUnbuilt("FloatingText", nullptr);
     object.AddComponent<engine::TextMesh>();

@@ -37,6 +37,7 @@ class Autopilot final : public engine::WorldSystem {
   // sees after a reaction time (0.2 s at 1, 0.4 s at 0), aims with an error, now and then
   // misses or makes a correction late, and reads less of the track ahead. The slips are
   // drawn from the seed, so a skill and a seed always play a level the same way.
+  Autopilot() { reports_.reserve(kKeptReports); }
   void SetSkill(float skill, std::uint32_t seed);
   float skill() const { return skill_; }
 
@@ -107,5 +108,7 @@ class Autopilot final : public engine::WorldSystem {
   float reaching_ = 0.0f;  // the lane the finger works towards
   double clock_ = 0.0;
   LevelReport current_;
+  // Room for a long run's reports, so finishing a level does not allocate.
+  static constexpr std::size_t kKeptReports = 64;
   std::vector<LevelReport> reports_;
 };

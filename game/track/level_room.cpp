@@ -4,7 +4,9 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/task.h"
 #include "engine/core/world.h"
+#include "engine/core/transform.h"
 #include "engine/tween/tween_system.h"
+#include "game/levels/level_manager.h"
 #include "game/track/i_follower.h"
 #include "game/track/interactable_base.h"
 
@@ -12,12 +14,15 @@
 // each join and flies to its dance. The most coroutine frames at once are the dance's, a
 // frame and a task state for each follower; the joins' have been given back by then, and
 // only the first level of a process takes from this room (later ones find the frames freed
-// in their own lists). The constant parts cover the player, the cameras and the menus.
+// in their own lists). The dancers are tracked by the view passes when they wake, and join
+// the level's objects, as its effects and rising texts do. The constant parts cover the player, the cameras and the menus.
 LevelRoom::Sizes LevelRoom::For(std::size_t interactables, std::size_t followers) {
   Sizes s;
   s.tweens = 128 + 2 * interactables + 2 * followers;
   s.waits = 32 + interactables + 2 * followers;
   s.frames = 32 + 2 * followers;
+  s.standing = 16 + 2 * followers;
+  s.spawned = 16 + interactables + followers;
   return s;
 }
 
@@ -35,4 +40,6 @@ void LevelRoom::PrepareForLevel(engine::World& world) {
   world.System<engine::TweenSystem>().Reserve(s.tweens);
   world.delays().Reserve(s.waits);
   engine::FramePool::Reserve(s.frames);
+  world.standing().Reserve(s.standing);
+  if (engine::Transform* level = Base::B_LC_LevelManager::ObjectSpawnParent.get()) level->ReserveChildren(s.spawned);
 }

@@ -15,6 +15,8 @@ class LevelRoom {
     std::size_t tweens = 0;
     std::size_t waits = 0;   // task delays at once
     std::size_t frames = 0;  // coroutine frames and task states at once
+    std::size_t standing = 0;  // transforms the view passes begin to track in the frames
+    std::size_t spawned = 0;   // objects that join the level in its frames
   };
   // What a level with `interactables` track objects, `followers` of them follower pickups,
   // is given.

@@ -7,6 +7,7 @@
 
 #include "engine/core/frame_pool.h"
 #include "engine/core/routine.h"
+#include "engine/core/standing_grid.h"
 #include "engine/core/task.h"
 #include "engine/core/world.h"
 #include "engine/platform/sanitizers.h"
@@ -79,4 +80,42 @@ TEST(WaitsHeap, TasksWaitingOnDelays_AllocateNothingInTheFrames) {
   EXPECT_EQ(woken, 2 * kTasks);
   for (const Task<>& t : tasks) EXPECT_TRUE(t.IsCompleted());
   EXPECT_EQ(allocations, PerCoroutine(2 * kTasks));
+}
+
+// A level's objects stand in the grid in its first frames, and its dancers are tracked when
+// they wake and stand where the level ends, a place nothing stood at before.
+TEST(StandingGridHeap, AfterReserve_TrackingAndStandingInTheFrames_AllocateNothing) {
+  World world;
+  StandingGrid grid;
+  std::vector<Transform*> objects, dancers;
+  for (int i = 0; i < 40; ++i) {
+    objects.push_back(&world.CreateObject("pickup").transform());
+    objects.back()->SetPosition(glm::vec3(float(i % 4) * 3.0f, 0.0f, float(i) * 30.0f));
+    (void)grid.Track(*objects.back());
+  }
+  for (int i = 0; i < 20; ++i) dancers.push_back(&world.CreateObject("dancer").transform());
+  grid.Reserve(dancers.size());
+  const StandingGrid::Region region{false, glm::vec3(0.0f), glm::vec3(0, 0, 1), 2000.0f, 5.0f};
+  std::int64_t frame = 0;
+  std::size_t seen = 0;
+  auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      grid.Settle(++frame);
+      seen = 0;
+      grid.Visit(region, [&](std::uint32_t, const glm::vec3&) { ++seen; });
+    }
+  };
+  const long long allocations = heap_count::During([&] {
+    frames(StandingGrid::kStillFrames + 2);  // the pickups stand
+    for (std::size_t i = 0; i < dancers.size(); ++i) {
+      dancers[i]->SetPosition(glm::vec3(float(i), 0.0f, 5000.0f + float(i)));
+      const std::uint32_t id = grid.Track(*dancers[i], 1);
+      EXPECT_EQ(grid.Track(*dancers[i], 2), id) << "one entry for the transform";
+    }
+    frames(StandingGrid::kStillFrames + 2);  // and the dancers
+  });
+  EXPECT_EQ(allocations, 0);
+  EXPECT_EQ(grid.movingCount(), 0u);
+  EXPECT_EQ(grid.size(), objects.size() + dancers.size());
+  EXPECT_EQ(seen, objects.size()) << "the dancers stand out of the region";
 }
