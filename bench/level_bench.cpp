@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/world.h"
@@ -64,7 +65,9 @@ struct LevelRun {
   long long playAllocations = 0;   // the level's frames up to the dance
   long long danceAllocations = 0;  // the dance's frames, until every dancer dances
   long long endAllocations = 0;    // the game-over panel and the save, once a level
+  long long bulletFrameAllocations = 0;  // Bullet's part of the play and the dance
   Autopilot::LevelReport report;
+  long long FrameAllocations() const { return playAllocations + danceAllocations; }
 };
 
 // The dance, from the player's model giving way to its dancer: a follower flies to its
@@ -104,11 +107,13 @@ LevelRun PlayLevel(int mainLevel) {
   // always was, and shown apart.
   run.startSeconds = std::chrono::duration<double>(Clock::now() - t0).count();
   const long long a1 = Allocations();
+  const long long b1 = engine::PhysicsSystem::BulletHeapAllocations();
   PlayToTheDance(g, run);
   run.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
   const long long a2 = Allocations();
   PlayTheDance(g, kDanceFrames);
   const long long a3 = Allocations();
+  run.bulletFrameAllocations = engine::PhysicsSystem::BulletHeapAllocations() - b1;
   PlayTheLevelEnd(g, kLevelEndFrames);
   const long long a4 = Allocations();
   run.setupAllocations = g.levelSetupAllocations + bulletSetup + (a1 - a0);
@@ -121,13 +126,17 @@ LevelRun PlayLevel(int mainLevel) {
 }  // namespace
 
 // Ours and the peer's, one after the other in each iteration, so both see the same
-// phase of this machine's drifting speed.
+// phase of this machine's drifting speed. Each level is played in a World of its own; the
+// allocation counters are the last level's, and first_* the first level of the process
+// (which fills the pools that last for the process: coroutine frames, Bullet's blocks).
 static void BM_WholeLevel_VsGodot3(benchmark::State& state) {
   double oursFrames = 0, oursSeconds = 0, peerSum = 0;
   int peerRuns = 0;
-  LevelRun last;
+  LevelRun first, last;
+  bool firstRun = true;
   for (auto _ : state) {
     last = PlayLevel(kMainLevel);
+    if (std::exchange(firstRun, false)) first = last;
     oursFrames += static_cast<double>(last.frames);
     oursSeconds += last.seconds;
     if (double peer = RunGodotPeer(); peer > 0) {
@@ -145,9 +154,18 @@ static void BM_WholeLevel_VsGodot3(benchmark::State& state) {
                                        static_cast<double>(last.frames + kDanceFrames);
   state.counters["allocs_play"] = static_cast<double>(last.playAllocations);
   state.counters["allocs_dance"] = static_cast<double>(last.danceAllocations);
+  state.counters["allocs_bullet"] = static_cast<double>(last.bulletFrameAllocations);
+  state.counters["first_play"] = static_cast<double>(first.playAllocations);
+  state.counters["first_dance"] = static_cast<double>(first.danceAllocations);
+  state.counters["first_bullet"] = static_cast<double>(first.bulletFrameAllocations);
+  // Not frames of a running level: apart, and never in allocs_per_frame.
   state.counters["allocs_setup"] = static_cast<double>(last.setupAllocations);
-  state.counters["start_ms"] = last.startSeconds * 1e3;
   state.counters["allocs_level_end"] = static_cast<double>(last.endAllocations);
+  state.counters["start_ms"] = last.startSeconds * 1e3;
+  state.SetLabel(first.FrameAllocations() + last.FrameAllocations() == 0
+                     ? "level frames allocate nothing"
+                     : "level frames allocate: first " + std::to_string(first.FrameAllocations()) + ", last " +
+                           std::to_string(last.FrameAllocations()));
   if (peerRuns > 0) {
     state.counters["godot3_sim_fps"] = peerSum / peerRuns;
     state.counters["ratio"] = ours / (peerSum / peerRuns);

@@ -14,8 +14,17 @@ class FramePool {
  public:
   static void* Allocate(std::size_t size);
   static void Free(void* block, std::size_t size) noexcept;
+  // Keeps at least `count` free blocks of kRoomBytes as room for frames of any size up to
+  // it: a smaller class whose list runs empty takes one of these before it goes to the heap
+  // (freed, the block joins its new class). Only the compiler knows a coroutine's frame
+  // size, so a level makes room this way for the waits it can have at once, before its
+  // first frame.
+  static void Reserve(std::size_t count);
+  static constexpr std::size_t kRoomBytes = 1024;
   // Blocks waiting in the lists, for tests and figures.
   static std::size_t FreeBlocks();
+  // Blocks the pool took from the heap, for tests and figures.
+  static long long HeapAllocations();
 };
 
 // For std::allocate_shared of a task's shared state.

@@ -1,5 +1,6 @@
 #include "engine/core/routine.h"
 
+#include <algorithm>
 #include <string>
 #include <typeinfo>
 
@@ -45,6 +46,47 @@ RoutineScheduler::~RoutineScheduler() {
     }
 }
 
+void RoutineScheduler::Reserve(std::size_t count) {
+  slots_.reserve(count);
+  free_.reserve(count);
+  // The slots are made now, each with room for routines waiting on its routine. They are
+  // taken after the ones freed so far, lowest first, as slots made one by one would be.
+  if (slots_.size() < count) {
+    const auto first = static_cast<std::uint32_t>(slots_.size());
+    while (slots_.size() < count) slots_.emplace_back().waiters.reserve(kWaiterRoom);
+    std::vector<std::uint32_t> made;
+    for (auto i = static_cast<std::uint32_t>(count); i-- > first;) made.push_back(i);
+    free_.insert(free_.begin(), made.begin(), made.end());
+  }
+  for (auto* list : {&nextFrame_, &seconds_, &endOfFrame_, &fixedStep_, &scratchNext_, &scratchSeconds_, &scratchEnd_,
+                     &scratchFixed_})
+    list->reserve(count);
+  const std::size_t owners = std::max<std::size_t>(count / 2, 8);
+  if (ownerListsMade_ >= owners) return;
+  const std::size_t make = owners - ownerListsMade_;
+  ownerListsMade_ = owners;
+  ownerLists_.reserve(owners);
+  for (std::size_t i = 0; i < make; ++i) {
+    OwnerList list;
+    list.reserve(kOwnerListRoom);
+    ownerLists_.push_back(std::move(list));
+  }
+}
+
+RoutineScheduler::OwnerList RoutineScheduler::BorrowOwnerList() {
+  if (ownerLists_.empty()) return {};
+  OwnerList list = std::move(ownerLists_.back());
+  ownerLists_.pop_back();
+  return list;
+}
+
+void RoutineScheduler::ReturnOwnerList(OwnerList&& list) {
+  if (list.capacity() == 0 || destroying_) return;
+  list.clear();
+  // A list that grew by itself (none was left to lend) is one more than the room kept for.
+  if (ownerLists_.size() < ownerLists_.capacity()) ownerLists_.push_back(std::move(list));
+}
+
 RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine) {
   if (!routine.valid()) return {};
   std::uint32_t index;
@@ -70,6 +112,7 @@ RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine) {
   // Drop entries of routines that ended, so a component that starts many short
   // routines keeps a short list.
   auto& list = owner.routines_;
+  if (list.capacity() == 0) list = BorrowOwnerList();
   if (list.size() >= 32 && list.size() > 2 * owner.liveRoutines_) {
     std::erase_if(list, [this](std::uint64_t v) { return !IsRunning(Unpack(v)); });
   }
@@ -96,9 +139,11 @@ void RoutineScheduler::Stop(RoutineHandle h) {
 }
 
 void RoutineScheduler::StopAllOf(Component& owner) {
+  if (owner.routines_.capacity() == 0) return;
   auto list = std::move(owner.routines_);
   owner.routines_.clear();
   for (auto v : list) Stop(Unpack(v));
+  ReturnOwnerList(std::move(list));
 }
 
 void RoutineScheduler::Resume(std::uint32_t index) {
@@ -132,6 +177,13 @@ void RoutineScheduler::Finish(std::uint32_t index) {
   if (destroying_) return;
   for (auto w : waiters)
     if (IsRunning(w) && !slots_[w.slot].executing) Resume(w.slot);
+  // The list keeps its room in the slot, for whatever routine runs there next (a resumed
+  // one may have started there already, and slots_ may have grown meanwhile).
+  Slot& again = slots_[index];
+  if (again.waiters.empty() && again.waiters.capacity() < waiters.capacity()) {
+    waiters.clear();
+    again.waiters.swap(waiters);
+  }
 }
 
 void RoutineScheduler::WaitFor(std::uint32_t slot, int kind, double seconds, RoutineHandle other) {

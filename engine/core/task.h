@@ -154,6 +154,11 @@ class DelayQueue {
   void Add(double due, std::coroutine_handle<> h);
   void ResumeDue(double now);
   std::size_t size() const { return waits_.size(); }
+  // Room for `count` waits at once.
+  void Reserve(std::size_t count) {
+    waits_.reserve(count);
+    spare_.reserve(count);
+  }
 
  private:
   struct Wait {

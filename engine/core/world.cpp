@@ -18,6 +18,8 @@ namespace engine {
 namespace {
 World* g_current = nullptr;
 constexpr int kMaxFixedStepsPerFrame = 8;
+constexpr std::size_t kRoutineRoom = 64;
+constexpr std::size_t kDelayRoom = 64;
 
 void CollectTree(SceneObject& root, std::vector<SceneObject*>& out) {
   out.push_back(&root);
@@ -26,6 +28,10 @@ void CollectTree(SceneObject& root, std::vector<SceneObject*>& out) {
 }  // namespace
 
 World::World() : routines_(std::make_unique<RoutineScheduler>()), delays_(std::make_unique<DelayQueue>()) {
+  // Room for the waits of a small scene from the start; a level adds what it needs when it
+  // starts, so that no frame of it grows these lists.
+  routines_->Reserve(kRoutineRoom);
+  delays_->Reserve(kDelayRoom);
   g_current = this;
   Time::Reset();
 }

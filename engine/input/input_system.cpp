@@ -7,6 +7,11 @@
 
 namespace engine {
 
+InputSystem::InputSystem() {
+  pending_.reserve(kQueueRoom);
+  latched_.reserve(kQueueRoom);
+}
+
 void InputSystem::SetScreenSize(int width, int height) {
   screen_ = {std::max(width, 1), std::max(height, 1)};
 }

@@ -38,6 +38,11 @@ class InputSystem : public WorldSystem {
   };
   using InjectionObserver = std::function<void(const Injected&)>;
 
+  // The queues have room for a busy frame's events from the start, so that the first
+  // drags of a level do not grow them.
+  static constexpr std::size_t kQueueRoom = 64;
+  InputSystem();
+
   void SetScreenSize(int width, int height);
   glm::ivec2 screenSize() const { return screen_; }
 

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <mutex>
+#include <vector>
 
 #include "engine/platform/sanitizers.h"
 
@@ -73,6 +74,15 @@ void BulletPool::Install() {
 }
 
 bool BulletPool::Pooled() { return kPooled; }
+
+// Through Bullet's own aligned layer, so the blocks land in the class its requests reach.
+void BulletPool::Reserve(std::size_t size, std::size_t count) {
+  if constexpr (!kPooled) return;
+  std::vector<void*> taken;
+  taken.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) taken.push_back(btAlignedAlloc(size, 16));
+  for (void* block : taken) btAlignedFree(block);
+}
 
 long long BulletPool::HeapAllocations() { return g_heapAllocations.load(std::memory_order_relaxed); }
 

@@ -21,6 +21,9 @@ class BulletPool {
   static long long HeapAllocations();
   // Blocks waiting in the lists, for tests and figures.
   static std::size_t FreeBlocks();
+  // At least `count` free blocks of what Bullet asks for an object of `size` bytes (aligned
+  // to 16, as its trees' nodes are), taken from the heap now rather than in some frame.
+  static void Reserve(std::size_t size, std::size_t count);
 };
 
 }  // namespace engine::physics_detail

@@ -85,6 +85,10 @@ PhysicsScene::PhysicsScene()
   // Colliders are re-boxed when they move; only bodies need Bullet's own pass.
   world_->setForceUpdateAllAabbs(false);
   world_->setGravity(ToBt(gravity_));
+  // A move walks the trees with a stack that grows as deep as they are: room for it now
+  // (in the first level of a process the pool's lists would otherwise fill in the frames).
+  for (btDbvtBroadphase* broadphase : {broadphase_.get(), storeBroadphase_.get()})
+    for (btDbvt& tree : broadphase->m_sets) tree.m_stkStack.reserve(kTreeStackRoom);
 }
 
 PhysicsScene::~PhysicsScene() {
@@ -144,6 +148,7 @@ std::uint32_t PhysicsScene::AddCollider(Collider& collider) {
   } else {
     slot = static_cast<std::uint32_t>(colliders_.size());
     colliders_.emplace_back();
+    if (freeColliders_.capacity() < colliders_.capacity()) RoomForColliders();
   }
   ColliderSlot& c = colliders_[slot];
   ++c.generation;
@@ -180,6 +185,17 @@ std::uint32_t PhysicsScene::AddCollider(Collider& collider) {
   if (c.inCompound) RebuildBodyShape(static_cast<std::uint32_t>(c.body));
   structureChanged_ = true;
   return slot;
+}
+
+void PhysicsScene::RoomForColliders() {
+  const std::size_t n = colliders_.capacity();
+  for (auto* list : {&freeColliders_, &movedColliders_, &movers_, &standing_, &found_, &deferred_}) list->reserve(n);
+  pending_.reserve(n);
+  pairs_.Reserve(std::max(kPairRoom, n));
+  // The window moves colliders between the store and the scene in the frames, each move a
+  // box-tree node given back and another taken, and the trees grow and shrink with the
+  // window: Bullet's pool keeps nodes for a tree over every slot and some over.
+  BulletPool::Reserve(sizeof(btDbvtNode), 2 * n + kTreeNodeRoom);
 }
 
 void PhysicsScene::RemoveCollider(std::uint32_t slot) {

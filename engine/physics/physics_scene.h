@@ -157,6 +157,9 @@ class PhysicsScene final : public Transform::Watcher {
   class RayCallback;
   class StoreQuery;
 
+  // The lists a step fills or a collider's moves reach have room for every collider slot
+  // (grown with the slots, so at a level's load), so that no step allocates.
+  void RoomForColliders();
   std::int32_t FindAttachedBody(const Transform& t) const;
   void PlaceCollider(ColliderSlot& c);
   void SyncCollider(ColliderSlot& c);
@@ -224,6 +227,9 @@ class PhysicsScene final : public Transform::Watcher {
   std::vector<std::uint32_t> standing_;  // colliders in the simulation without a body
   std::vector<std::uint32_t> found_;     // scratch for store queries
   std::vector<std::uint32_t> deferred_;  // scratch: new colliders bound for the store
+  static constexpr std::size_t kPairRoom = 256;
+  static constexpr int kTreeStackRoom = 512;
+  static constexpr std::size_t kTreeNodeRoom = 64;
   std::size_t standingScan_ = 0;
   std::uint64_t steps_ = 0;
   int rebalanceInSteps_ = 0;

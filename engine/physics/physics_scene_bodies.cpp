@@ -26,6 +26,7 @@ std::uint32_t PhysicsScene::AddBody(Rigidbody& rigidbody, const glm::vec3& veloc
   } else {
     slot = static_cast<std::uint32_t>(bodies_.size());
     bodies_.emplace_back();
+    freeBodies_.reserve(bodies_.capacity());
   }
   BodySlot& b = bodies_[slot];
   ++b.generation;

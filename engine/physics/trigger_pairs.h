@@ -43,6 +43,12 @@ class TriggerPairs {
   // A collider left the scene: a pair with it begins again if it comes back.
   void Forget(std::uint32_t slot);
   void Clear();
+  // Room for `pairs` touching at once.
+  void Reserve(std::size_t pairs) {
+    previous_.reserve(pairs);
+    current_.reserve(pairs);
+    entered_.reserve(pairs);
+  }
 
   const std::vector<Entry>& entered() const { return entered_; }
   std::size_t touchingCount() const { return previous_.size(); }

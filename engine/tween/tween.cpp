@@ -91,8 +91,12 @@ float TweenSystem::Duration(std::uint32_t slot, std::uint32_t gen) {
 }
 
 void TweenSystem::AddAwaiter(std::uint32_t slot, std::uint32_t gen, std::coroutine_handle<> h) {
-  if (Slot* s = Live(slot, gen)) s->awaiters.push_back(h);
-  else deferred_.push_back(h);
+  if (Slot* s = Live(slot, gen)) {
+    if (s->awaiters.capacity() == 0) s->awaiters = BorrowAwaiterList();
+    s->awaiters.push_back(h);
+  } else {
+    deferred_.push_back(h);
+  }
 }
 
 }  // namespace engine

@@ -11,7 +11,11 @@ namespace engine {
 
 namespace {
 std::vector<TweenSystem*>& Systems() {
-  static std::vector<TweenSystem*> systems;
+  static std::vector<TweenSystem*> systems = [] {
+    std::vector<TweenSystem*> v;
+    v.reserve(8);
+    return v;
+  }();
   return systems;
 }
 std::uint32_t g_nextSerial = 1;
@@ -28,8 +32,14 @@ void ReportCallbackError(const char* what) {
 }
 }  // namespace
 
+// A kind of tween registers the first time one is made, which may be in any frame: the table
+// has room for every kind the game has from the first system on.
 std::vector<const TweenSystem::Ops*>& TweenSystem::OpsTable() {
-  static std::vector<const Ops*> table;
+  static std::vector<const Ops*> table = [] {
+    std::vector<const Ops*> t;
+    t.reserve(256);
+    return t;
+  }();
   return table;
 }
 
@@ -43,6 +53,7 @@ std::uint16_t TweenSystem::RegisterOps(const Ops* ops) {
 TweenSystem::TweenSystem() : serial_(g_nextSerial++) {
   if (g_nextSerial == 0) g_nextSerial = 1;
   Systems().push_back(this);
+  (void)OpsTable();
 }
 
 TweenSystem::~TweenSystem() {
@@ -85,6 +96,33 @@ void TweenSystem::Reserve(std::size_t count) {
   pending_.reserve(count);
   pendingSlots_.reserve(count);
   stopped_.reserve(count);
+  const std::size_t awaited = std::max<std::size_t>(count / 4, 8);
+  deferred_.reserve(awaited);
+  if (awaiterListsMade_ < awaited) MakeAwaiterLists(awaited - awaiterListsMade_);
+}
+
+void TweenSystem::MakeAwaiterLists(std::size_t count) {
+  awaiterListsMade_ += count;
+  awaiterLists_.reserve(awaiterListsMade_);
+  for (std::size_t i = 0; i < count; ++i) {
+    AwaiterList list;
+    list.reserve(4);
+    awaiterLists_.push_back(std::move(list));
+  }
+}
+
+TweenSystem::AwaiterList TweenSystem::BorrowAwaiterList() {
+  if (awaiterLists_.empty()) MakeAwaiterLists(std::max<std::size_t>(awaiterListsMade_, 8));
+  AwaiterList list = std::move(awaiterLists_.back());
+  awaiterLists_.pop_back();
+  return list;
+}
+
+void TweenSystem::ReturnAwaiterList(AwaiterList&& list) {
+  if (list.capacity() == 0) return;
+  list.clear();
+  // A list that grew by itself (none was left to lend) is one more than the room kept for.
+  if (awaiterLists_.size() < awaiterLists_.capacity()) awaiterLists_.push_back(std::move(list));
 }
 
 std::uint32_t TweenSystem::AcquireSlot() {
@@ -99,7 +137,8 @@ void TweenSystem::ReleaseSlot(std::uint32_t slot) {
   if (s.sideDestroy) s.sideDestroy(s.side);
   s.sideDestroy = nullptr;
   s.onComplete = nullptr;
-  s.awaiters.clear();
+  ReturnAwaiterList(std::move(s.awaiters));
+  s.awaiters = {};
   s.link.reset();
   s.state = State::Free;
   if (++s.generation == 0) s.generation = 1;
@@ -302,8 +341,8 @@ void TweenSystem::RunStopped() {
     Slot& s = SlotAt(st.slot);
     std::function<void()> callback;
     if (st.completed) callback = std::move(s.onComplete);
-    std::vector<std::coroutine_handle<>> waiting;
-    if (!s.awaiters.empty()) waiting = std::move(s.awaiters);
+    AwaiterList waiting;
+    if (!s.awaiters.empty()) waiting.swap(s.awaiters);
     ReleaseSlot(st.slot);
     if (callback) {
       try {
@@ -313,6 +352,7 @@ void TweenSystem::RunStopped() {
       }
     }
     for (auto h : waiting) h.resume();
+    ReturnAwaiterList(std::move(waiting));
   }
   stopped_.clear();
 }
@@ -403,10 +443,11 @@ void TweenSystem::CompleteNow(std::uint32_t slot) {
   s.state = State::Killed;
   std::function<void()> callback;
   if (alive) callback = std::move(s.onComplete);
-  std::vector<std::coroutine_handle<>> waiting = std::move(s.awaiters);
-  s.awaiters.clear();
+  AwaiterList waiting;
+  waiting.swap(s.awaiters);
   if (!alive) {
     deferred_.insert(deferred_.end(), waiting.begin(), waiting.end());
+    ReturnAwaiterList(std::move(waiting));
     return;
   }
   if (callback) {
@@ -417,6 +458,7 @@ void TweenSystem::CompleteNow(std::uint32_t slot) {
     }
   }
   for (auto h : waiting) h.resume();
+  ReturnAwaiterList(std::move(waiting));
 }
 
 }  // namespace engine

@@ -67,7 +67,8 @@ class TweenSystem final : public WorldSystem {
 
   // Tweens waiting to start or running.
   std::size_t ActiveCount() const { return live_; }
-  // Grows the pools so that `count` tweens fit without allocating.
+  // Grows the pools so that `count` tweens fit without allocating, a quarter of them
+  // awaited at once.
   void Reserve(std::size_t count);
 
   std::uint32_t serial() const { return serial_; }
@@ -220,6 +221,13 @@ class TweenSystem final : public WorldSystem {
   float Duration(std::uint32_t slot, std::uint32_t gen);
   void AddAwaiter(std::uint32_t slot, std::uint32_t gen, std::coroutine_handle<> h);
 
+  // Awaiter lists are lent to the slots of awaited tweens and come back, emptied, once their
+  // waiters have resumed: a list that left with its tween took its room along before.
+  using AwaiterList = std::vector<std::coroutine_handle<>>;
+  AwaiterList BorrowAwaiterList();
+  void ReturnAwaiterList(AwaiterList&& list);
+  void MakeAwaiterLists(std::size_t count);
+
   std::vector<std::unique_ptr<Slot[]>> chunks_;
   std::vector<std::uint32_t> free_;
   std::uint32_t slotCount_ = 0;
@@ -230,6 +238,8 @@ class TweenSystem final : public WorldSystem {
   std::vector<std::uint32_t> pendingSlots_;
   std::vector<Stopped> stopped_;
   std::vector<std::coroutine_handle<>> deferred_;  // awaiters of killed tweens
+  std::vector<AwaiterList> awaiterLists_;  // room for every list made, lent or not
+  std::size_t awaiterListsMade_ = 0;
   double clock_ = 0.0;
   std::size_t live_ = 0;
   std::uint32_t serial_;

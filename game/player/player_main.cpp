@@ -9,6 +9,7 @@
 #include "game/fx/camera_functions.h"
 #include "game/levels/level_manager.h"
 #include "game/track/dancer_stock.h"
+#include "game/track/level_room.h"
 
 void PlayerMain::Start() {
   Mods.clear();
@@ -46,6 +47,7 @@ void PlayerMain::ActivatePlayer() {
   // The dancers of the end are made now, while the level waits for its first frame, so
   // that the dance makes nothing.
   DancerStock::PrepareForLevel(world(), HiveWaltzer);
+  LevelRoom::PrepareForLevel(world());
   for (auto& module : Mods)
     if (module) module->Go();
   CanPlay = true;

@@ -47,6 +47,9 @@ void PlayerMovementControl::Setup(PlayerMain& playerMain) {
   }
   BoostTweens.clear();
   BoostRoutines.clear();
+  // Room for the boosts a level has running at once, so that a boost in a frame does not grow them.
+  BoostTweens.reserve(kBoostRoom);
+  BoostRoutines.reserve(kBoostRoom);
   _startForwardSpeed = CurrentForwardSpeed;
   _startSidewaySpeed = CurrentSidewaySpeed;
   _followerManager = gameObject().GetComponent<PlayerFollowerManager>();
@@ -123,6 +126,8 @@ void PlayerMovementControl::RemoveBoostTween(const engine::Tween& tween) {
 }
 
 void PlayerMovementControl::SpeedOffset(float amount, float duration) {
+  // A boost that ended has nothing left to stop.
+  std::erase_if(BoostRoutines, [](const engine::RoutineHandle& h) { return !h.IsRunning(); });
   BoostRoutines.push_back(StartRoutine(SpeedOffsetRoutine(amount, duration)));
 }
 

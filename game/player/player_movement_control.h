@@ -37,6 +37,7 @@ class PlayerMovementControl : public ModularBase {
   glm::vec3 RotationDelta{0.0f};
   std::vector<engine::Tween> BoostTweens;
   std::vector<engine::RoutineHandle> BoostRoutines;
+  static constexpr std::size_t kBoostRoom = 16;
   bool CanMove = false;
   engine::Ref<SplineTier> Tier;
   bool EndingReached = false;

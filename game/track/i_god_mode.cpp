@@ -17,9 +17,11 @@ InteractableBase* IGodMode::OnInteraction() {
   if (PlayerShield* shield = PlayerShield::Of(world())) shield->Raise(Duration);
   engine::Transform* model = transform().GetChild(0);
   FloatingText::PickupPop(world(), model ? model->position() : transform().position(), 0);
-  engine::Ref<engine::SceneObject> self(&gameObject());
+  // A tween completes only while its target lives, and the target is this object's own
+  // transform: a plain pointer keeps the callback in its own room (a handle took a heap block).
+  engine::SceneObject* self = &gameObject();
   engine::Tweens::Scale(transform(), 0.0f, 0.25f).SetEase(engine::Ease::InBack).OnComplete([self] {
-    if (self) self->SetActive(false);
+    self->SetActive(false);
   });
   return InteractableBase::OnInteraction();
 }
