@@ -26,6 +26,7 @@ std::uint32_t StandingGrid::Track(Transform& t, std::uint8_t kind) {
     const std::uint32_t known = t.indexTag();
     Entry& e = entries_[known];
     if (e.refs[static_cast<std::size_t>(k)]++ == 0) {
+      CountKinds(e.kinds, static_cast<std::uint8_t>(e.kinds | (1u << k)));
       e.kinds |= static_cast<std::uint8_t>(1u << k);
       KindsChanged(known);
     }
@@ -50,6 +51,7 @@ std::uint32_t StandingGrid::Track(Transform& t, std::uint8_t kind) {
   e.transform = &t;
   e.refs[static_cast<std::size_t>(k)] = 1;
   e.kinds = static_cast<std::uint8_t>(1u << k);
+  CountKinds(0, e.kinds);
   t.SetIndexWatcher(this, id);
   StartMoving(id, frame_);
   return id;
@@ -61,6 +63,7 @@ void StandingGrid::Untrack(std::uint32_t id, std::uint8_t kind) {
   const auto k = static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(kind)) & 7);
   if (e.refs[k] == 0) return;
   if (--e.refs[k] > 0) return;
+  CountKinds(e.kinds, static_cast<std::uint8_t>(e.kinds & ~(1u << k)));
   e.kinds = static_cast<std::uint8_t>(e.kinds & ~(1u << k));
   if (e.kinds != 0) {
     KindsChanged(id);
@@ -73,6 +76,15 @@ void StandingGrid::Untrack(std::uint32_t id, std::uint8_t kind) {
   free_.push_back(id);
 }
 
+void StandingGrid::CountKinds(std::uint8_t was, std::uint8_t now) {
+  for (unsigned a = 0; a < 8; ++a)
+    for (unsigned b = 0; b < 8; ++b) {
+      const auto counts = [&](std::uint8_t k) { return ((k >> a) & 1u) != 0 && ((k >> b) & 1u) == 0; };
+      if (counts(was)) --without_[a * 8 + b];
+      if (counts(now)) ++without_[a * 8 + b];
+    }
+}
+
 void StandingGrid::KindsChanged(std::uint32_t id) {
   const Entry& e = entries_[id];
   if (e.state == State::Standing) FindCell(e.cell)->spots[e.slot].kinds = e.kinds;
@@ -83,6 +95,7 @@ void StandingGrid::Clear() {
     if (e.state != State::Free) e.transform->SetIndexWatcher(nullptr, 0);
   entries_.clear();
   free_.clear();
+  without_.fill(0);
   moving_.clear();
   moved_.clear();
   cells_.clear();

@@ -62,18 +62,25 @@ class StandingGrid final : public Transform::Watcher {
   }
   template <class F>
   void Visit(const Region& region, std::uint8_t kinds, F&& f) {
+    Visit(region, kinds, 0, f);
+  }
+  // The same, leaving out entries tracked for one of `without` as well (another system's
+  // visit has looked at those already).
+  template <class F>
+  void Visit(const Region& region, std::uint8_t kinds, std::uint8_t without, F&& f) {
+    auto wanted = [&](std::uint8_t k) { return (k & kinds) != 0 && (k & without) == 0; };
     LeaveCells();
     ++pass_;
     visited_ = 0;
     for (std::size_t i = 0; i < moving_.size(); ++i) {
       const Entry& e = entries_[moving_[i]];
-      if (e.kinds & kinds) Call(moving_[i], e.transform->position(), f);
+      if (wanted(e.kinds)) Call(moving_[i], e.transform->position(), f);
     }
     for (std::uint32_t c : CellsOf(region)) {
       // By index: what a visit does may tell the grid of moves, never add or remove.
       const std::vector<Spot>& spots = cells_[c].spots;
       for (std::size_t i = 0; i < spots.size(); ++i) {
-        if (!(spots[i].kinds & kinds)) continue;
+        if (!wanted(spots[i].kinds)) continue;
         const Entry& e = entries_[spots[i].id];
         Call(spots[i].id, e.queued ? e.transform->position() : spots[i].position, f);
       }
@@ -83,12 +90,15 @@ class StandingGrid final : public Transform::Watcher {
     for (std::size_t i = 0; i < moved_.size(); ++i) {
       const std::uint32_t id = moved_[i];
       if (!LeaveCell(id)) continue;
-      if (entries_[id].visitPass != pass_ && (entries_[id].kinds & kinds)) Call(id, entries_[id].transform->position(), f);
+      if (entries_[id].visitPass != pass_ && wanted(entries_[id].kinds)) Call(id, entries_[id].transform->position(), f);
     }
     moved_.clear();
   }
 
   std::size_t size() const { return entries_.size() - free_.size(); }
+  // Entries tracked for `kind` and not for `without` (one bit each), so a visit of those
+  // alone can be skipped when there are none.
+  std::size_t CountWithout(std::uint8_t kind, std::uint8_t without) const { return without_[PairOf(kind, without)]; }
   std::size_t movingCount() const { return moving_.size(); }
   // Entries the last visit looked at (standing ones in its cells, and the moving ones).
   std::size_t visitedLastTime() const { return visited_; }
@@ -143,12 +153,19 @@ class StandingGrid final : public Transform::Watcher {
   void TakeOffCell(std::uint32_t id);
   bool StillSince(const Transform& t, std::uint64_t stamp) const;
   void KindsChanged(std::uint32_t id);
+  void CountKinds(std::uint8_t was, std::uint8_t now);
+  static std::size_t PairOf(std::uint8_t kind, std::uint8_t without) {
+    return static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(kind)) & 7) * 8 +
+           static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(without)) & 7);
+  }
   std::vector<Cell>::iterator FindCell(std::int64_t key);
   static std::int64_t CellKey(int ix, int iz);
   static int CellOf(float v);
 
   std::vector<Entry> entries_;
   std::vector<std::uint32_t> free_;
+  // By pair of kinds (PairOf): the entries with the first and without the second.
+  std::array<std::uint32_t, 64> without_{};
   std::vector<std::uint32_t> moving_;
   std::vector<std::uint32_t> moved_;  // standing entries told of a move
   std::vector<Cell> cells_;           // by key: column (x) first, then z

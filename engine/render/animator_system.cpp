@@ -49,6 +49,8 @@ void AnimatorSystem::OnWorldDestroying(World&) {
   clocks_.clear();
   freeClocks_.clear();
   atSpot_.clear();
+  seen_.clear();
+  seenHolds_ = false;
 }
 
 // Played, stopped or (re)entering the pass: the clock and the grid entry follow the state.
@@ -113,6 +115,7 @@ void AnimatorSystem::PlaceOnGrid(Animator& animator) {
   if (animator.spot_ != StandingGrid::kNone) return;
   const std::uint32_t spot = animator.world().standing().Track(animator.transform(), kGridKind);
   if (atSpot_.size() <= spot) atSpot_.resize(spot + 1, nullptr);
+  seen_.reserve(atSpot_.size());  // a pass never allocates for its list
   animator.spot_ = spot;
   animator.nextAtSpot_ = atSpot_[spot];
   atSpot_[spot] = &animator;
@@ -165,6 +168,10 @@ const AnimatorSystem::View& AnimatorSystem::CurrentView(World& world) {
   return view_;
 }
 
+const std::vector<std::uint32_t>* AnimatorSystem::SeenThisFrame(const World& world) const {
+  return lastPass_ == world.frame() && seenHolds_ ? &seen_ : nullptr;
+}
+
 StandingGrid::Region AnimatorSystem::RegionOf(const View& view) {
   StandingGrid::Region region;
   if (!view.known) return region;
@@ -183,6 +190,8 @@ void AnimatorSystem::PoseAt(std::uint32_t spot, std::int64_t frame) {
     if (clock.held == frame) continue;  // not started yet
     Transform* target = a->posed_.get();
     if (!target) continue;  // its target gone
+    // A model is a child of the animator's object, or lies deeper below it.
+    if (target->parent() != &a->transform() && (target == &a->transform() || !target->IsChildOf(a->transform()))) seenHolds_ = false;
     const AnimatorState& s = a->CurrentState();
     const AnimatorMotion* motion = nullptr;
     for (std::size_t i = 0; i < recentKnown_ && !motion; ++i)
@@ -219,8 +228,13 @@ void AnimatorSystem::OnViewPlaced(World& world) {
   }
   posed_ = 0;
   recentKnown_ = recentNext_ = 0;
+  seen_.clear();
+  seenHolds_ = true;
   world.standing().Visit(RegionOf(view), kGridKind, [&](std::uint32_t spot, const glm::vec3& p) {
-    if (spot < atSpot_.size() && atSpot_[spot] && view.Sees(p)) PoseAt(spot, frame);
+    if (spot < atSpot_.size() && atSpot_[spot] && view.Sees(p)) {
+      seen_.push_back(spot);
+      PoseAt(spot, frame);
+    }
   });
   for (Clock& c : clocks_) c.held = -1;
   lastPass_ = frame;

@@ -58,6 +58,12 @@ class AnimatorSystem final : public WorldSystem {
   // The region of the World's standing grid that holds whatever `view` sees.
   static StandingGrid::Region RegionOf(const View& view);
 
+  // The grid entries (the animators' objects) the last pass found in view, for other
+  // motion posed under those objects (a model's wings), so that it need not visit the grid
+  // and test the view again. Null unless that pass ran in this frame and none of its poses
+  // moved an animator's own object (which would leave the list behind what it tested).
+  const std::vector<std::uint32_t>* SeenThisFrame(const World& world) const;
+
   // Clocks in use; alike animators share one.
   std::size_t clockCount() const { return clocks_.size() - freeClocks_.size(); }
 
@@ -94,6 +100,8 @@ class AnimatorSystem final : public WorldSystem {
   std::vector<Clock> clocks_;
   std::vector<std::uint32_t> freeClocks_;
   std::vector<Animator*> atSpot_;  // by grid entry: the first animator posed from it
+  std::vector<std::uint32_t> seen_;  // the entries the last pass found in view
+  bool seenHolds_ = false;           // no pose of that pass moved an animator's object
   // The last few motions worked out in a pass: a level's pickups of one kind pose alike.
   std::array<AnimatorMotion, 4> recent_;
   std::size_t recentKnown_ = 0, recentNext_ = 0;

@@ -119,11 +119,24 @@ void WingFlapSystem::OnViewPlaced(engine::World& world) {
     ++flapped;
   };
   for (WingFlap* wing : wings_) flap(*wing);
-  if (owned_ > 0)
-    world.standing().Visit(engine::AnimatorSystem::RegionOf(view), kGridKind, [&](std::uint32_t spot, const glm::vec3& p) {
-      if (spot >= atSpot_.size() || !atSpot_[spot] || !view.Sees(p)) return;
-      for (WingFlap* wing = atSpot_[spot]; wing; wing = wing->nextAtSpot_) flap(*wing);
-    });
+  auto flapAt = [&](std::uint32_t spot) {
+    for (WingFlap* wing = atSpot_[spot]; wing; wing = wing->nextAtSpot_) flap(*wing);
+  };
+  if (owned_ > 0) {
+    // An owner whose animator plays has just been tested by the animators' pass, with the
+    // same view at the same place (it poses below the owner, never the owner): its wings
+    // take that answer. Owners whose animator is off or still are visited here.
+    engine::StandingGrid& grid = world.standing();
+    const std::vector<std::uint32_t>* seen = animators ? animators->SeenThisFrame(world) : nullptr;
+    if (seen)
+      for (std::uint32_t spot : *seen)
+        if (spot < atSpot_.size() && atSpot_[spot]) flapAt(spot);
+    const std::uint8_t without = seen ? engine::AnimatorSystem::kGridKind : std::uint8_t{0};
+    if (!seen || grid.CountWithout(kGridKind, without) > 0)
+      grid.Visit(engine::AnimatorSystem::RegionOf(view), kGridKind, without, [&](std::uint32_t spot, const glm::vec3& p) {
+        if (spot < atSpot_.size() && atSpot_[spot] && view.Sees(p)) flapAt(spot);
+      });
+  }
   flapped_ = flapped;
 }
 

@@ -20,7 +20,8 @@ struct WingViewFixture : ::testing::Test {
     camera = &world.CreateObject("Camera").AddComponent<engine::Camera>();
     camera->farClipPlane = 50.0f;
   }
-  engine::Transform& Bee(const glm::vec3& at, bool animated) {
+  engine::Transform& Bee(const glm::vec3& at, bool animated) { return BeeIn(world, at, animated); }
+  static engine::Transform& BeeIn(engine::World& world, const glm::vec3& at, bool animated) {
     engine::SceneObject& root = world.CreateObject("Pickup");
     root.transform().SetPosition(at);
     engine::Transform& model = world.CreateObject("Model", &root.transform()).transform();
@@ -133,5 +134,77 @@ TEST(WingFlapSystem, WingsPosedTogether_EachGetTheBitsOfFlappingAlone) {
     const glm::quat alone = FlapTogether({specs[i]})[0];
     EXPECT_EQ(std::memcmp(&alone, &together[i], sizeof alone), 0);
     EXPECT_NE(alone, engine::Transform::Euler(specs[i].restDegrees)) << "flapped at all";
+  }
+}
+
+namespace {
+enum class Owner { Plays, SwitchedOff, NeverPlayed, Stopped };
+struct OwnerCase {
+  const char* name;
+  Owner owner;
+  glm::vec3 at;
+  bool flaps;
+};
+}  // namespace
+
+// The wings of a model whose animator plays take the animators' view test; those of a model
+// whose animator is off, never played or was stopped are tested on their own. Either way a
+// wing in view gets the very bits of a wing no animator moves, and one out of view rests.
+// The same again beside an animator that poses its own object, after which no wing may rely
+// on the animators' test.
+TEST_F(WingViewFixture, WingsOfModelsWhoseAnimatorIsOffOrPlaying_FlapExactlyWhenTheirModelIsSeen) {
+  const std::vector<OwnerCase> cases = {
+      {"plays, in view", Owner::Plays, {0, 0, 20}, true},
+      {"plays, behind", Owner::Plays, {0, 0, -30}, false},
+      {"plays, past the far plane", Owner::Plays, {0, 0, 300}, false},
+      {"switched off, in view", Owner::SwitchedOff, {2, 0, 25}, true},
+      {"switched off, behind", Owner::SwitchedOff, {2, 0, -30}, false},
+      {"never played, in view", Owner::NeverPlayed, {-2, 0, 30}, true},
+      {"never played, past the far plane", Owner::NeverPlayed, {-2, 0, 300}, false},
+      {"stopped, in view", Owner::Stopped, {4, 0, 10}, true},
+      {"stopped, behind", Owner::Stopped, {4, 0, -20}, false},
+  };
+  for (bool selfPosed : {false, true}) {
+    SCOPED_TRACE(selfPosed ? "beside a self-posing animator" : "animators pose their models");
+    engine::World own;
+    own.CreateObject("Camera").AddComponent<engine::Camera>().farClipPlane = 50.0f;
+    std::vector<engine::Transform*> wings;
+    std::vector<engine::Animator*> animators;
+    for (const OwnerCase& c : cases) {
+      wings.push_back(&BeeIn(own, c.at, true));
+      engine::Animator* a = wings.back()->parent()->parent()->gameObject().GetComponent<engine::Animator>();
+      if (c.owner == Owner::NeverPlayed) a->defaultState.clear();
+      animators.push_back(a);
+    }
+    engine::Transform& player = BeeIn(own, {0, 0, -40}, false);
+    if (selfPosed) {
+      engine::SceneObject& spinner = own.CreateObject("Spinner");
+      spinner.transform().SetPosition({0, 0, 40});
+      auto& a = spinner.AddComponent<engine::Animator>();
+      engine::AnimatorState spin;
+      spin.name = "Spin";
+      spin.spin = 90.0f;
+      a.states = {spin};
+      a.defaultState = "Spin";
+      a.target = &spinner.transform();
+    }
+    const glm::quat rest = wings[0]->localRotation();
+    const float dt = 1.0f / 60.0f;
+    for (int i = 0; i < 25; ++i) {
+      own.Tick(dt);
+      if (i == 3)
+        for (std::size_t k = 0; k < cases.size(); ++k) {
+          if (cases[k].owner == Owner::SwitchedOff) animators[k]->SetEnabled(false);
+          if (cases[k].owner == Owner::Stopped) animators[k]->Stop();
+        }
+    }
+    const glm::quat beat = player.localRotation();
+    ASSERT_NE(beat, rest);
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+      SCOPED_TRACE(cases[k].name);
+      const glm::quat got = wings[k]->localRotation();
+      if (cases[k].flaps) EXPECT_EQ(std::memcmp(&got, &beat, sizeof got), 0);
+      else EXPECT_EQ(std::memcmp(&got, &rest, sizeof got), 0);
+    }
   }
 }
