@@ -96,6 +96,8 @@ class StandingGrid final : public Transform::Watcher {
   }
 
   std::size_t size() const { return entries_.size() - free_.size(); }
+  // The entries the grid has room for: ids below it are made without allocating.
+  std::size_t room() const { return entries_.capacity(); }
   // Entries tracked for `kind` and not for `without` (one bit each), so a visit of those
   // alone can be skipped when there are none.
   std::size_t CountWithout(std::uint8_t kind, std::uint8_t without) const { return without_[PairOf(kind, without)]; }

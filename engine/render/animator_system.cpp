@@ -111,6 +111,11 @@ void AnimatorSystem::LeaveClock(Animator& animator) {
   animator.system_ = nullptr;
 }
 
+void AnimatorSystem::ReserveSpots(std::size_t spots) {
+  if (atSpot_.size() < spots) atSpot_.resize(spots, nullptr);
+  seen_.reserve(atSpot_.size());
+}
+
 void AnimatorSystem::PlaceOnGrid(Animator& animator) {
   if (animator.spot_ != StandingGrid::kNone) return;
   const std::uint32_t spot = animator.world().standing().Track(animator.transform(), kGridKind);

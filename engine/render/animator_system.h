@@ -38,6 +38,9 @@ class AnimatorSystem final : public WorldSystem {
   void Add(Animator& animator);
   void Remove(Animator& animator);
   std::size_t size() const { return animators_.size(); }
+  // Room for animators at grid ids below `spots`, so the frames that place them (a level's
+  // dancers) allocate nothing.
+  void ReserveSpots(std::size_t spots);
   // Animators posed by the last pass (the rest were out of view).
   std::size_t posedLastPass() const { return posed_; }
 

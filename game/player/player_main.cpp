@@ -4,10 +4,12 @@
 #include "engine/core/world.h"
 #include "engine/platform/log.h"
 #include "engine/render/animator.h"
+#include "engine/render/animator_system.h"
 #include "engine/tween/tweens.h"
 #include "game/core/central_event_system.h"
 #include "game/fx/camera_functions.h"
 #include "game/levels/level_manager.h"
+#include "game/player/wing_flap_system.h"
 #include "game/track/dancer_stock.h"
 #include "game/track/level_room.h"
 
@@ -48,6 +50,10 @@ void PlayerMain::ActivatePlayer() {
   // that the dance makes nothing.
   DancerStock::PrepareForLevel(world(), HiveWaltzer);
   LevelRoom::PrepareForLevel(world());
+  // The grid has room for the dancers now; so have the passes that look them up by it.
+  const std::size_t spots = world().standing().room();
+  if (auto* animators = world().FindSystem<engine::AnimatorSystem>()) animators->ReserveSpots(spots);
+  if (auto* wings = world().FindSystem<WingFlapSystem>()) wings->ReserveSpots(spots);
   for (auto& module : Mods)
     if (module) module->Go();
   CanPlay = true;

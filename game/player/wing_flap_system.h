@@ -19,6 +19,10 @@ class WingFlapSystem final : public engine::WorldSystem {
   static constexpr std::uint8_t kGridKind = 2;
   void Add(WingFlap& wing);
   void Remove(WingFlap& wing);
+  // Room for wings whose owners have grid ids below `spots` (a level's dancers).
+  void ReserveSpots(std::size_t spots) {
+    if (atSpot_.size() < spots) atSpot_.resize(spots, nullptr);
+  }
   std::size_t size() const { return wings_.size() + owned_; }
 
   void OnViewPlaced(engine::World& world) override;
