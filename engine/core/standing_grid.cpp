@@ -111,33 +111,35 @@ void StandingGrid::Reserve(std::size_t more) {
   free_.reserve(room);
   moving_.reserve(room);
   moved_.reserve(room);
-  // The cells of the places entries are at now, each with the count that is there.
-  std::vector<std::pair<std::int64_t, float>> places;
+  // The cells of the places entries are at now, each with the count that is there (made
+  // here, they may move the cells: the frames must not, so a few more places get room).
+  struct Place {
+    std::int64_t key;
+    int ix, iz;
+    float y;
+  };
+  std::vector<Place> places;
   places.reserve(entries_.size());
   for (const Entry& e : entries_) {
     if (e.state == State::Free) continue;
     const glm::vec3 p = e.transform->position();
-    places.emplace_back(CellKey(CellOf(p.x), CellOf(p.z)), p.y);
+    const int ix = CellOf(p.x), iz = CellOf(p.z);
+    places.push_back({CellKey(ix, iz), ix, iz, p.y});
   }
-  std::sort(places.begin(), places.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::size_t made = 0;
-  for (const auto& [key, y] : places)
-    if (FindCell(key) == cells_.end() || FindCell(key)->key != key) ++made;
-  cells_.reserve(cells_.size() + made + 8);  // and a few places nothing stood at
+  std::sort(places.begin(), places.end(), [](const Place& a, const Place& b) { return a.key < b.key; });
   for (std::size_t i = 0; i < places.size();) {
     std::size_t j = i;
-    while (j < places.size() && places[j].first == places[i].first) ++j;
-    const std::int64_t key = places[i].first;
-    auto cell = FindCell(key);
-    if (cell == cells_.end() || cell->key != key) {
-      // Made with the height of one entry that will stand in it: a cell's heights only
-      // decide whether a visit looks in it, never what the visit then finds.
-      const int ix = static_cast<int>(key >> 32), iz = static_cast<int>((key & 0xffffffffLL) - 2147483648LL);
-      cell = cells_.insert(cell, Cell{key, ix, iz, places[i].second, places[i].second, {}});
-    }
+    while (j < places.size() && places[j].key == places[i].key) ++j;
+    const Place& place = places[i];
+    auto cell = FindCell(place.key);
+    // Made with the height of one entry that will stand in it: a cell's heights only
+    // decide whether a visit looks in it, never what the visit then finds.
+    if (cell == cells_.end() || cell->key != place.key)
+      cell = cells_.insert(cell, Cell{place.key, place.ix, place.iz, place.y, place.y, {}});
     cell->spots.reserve(cell->spots.size() + (j - i) + more);
     i = j;
   }
+  cells_.reserve(cells_.size() + 8);
   regionCells_.reserve(cells_.capacity());
   nearCells_.reserve(cells_.capacity());
   regionKnown_ = nearKnown_ = false;
