@@ -307,14 +307,9 @@ void World::RunHook(std::vector<Component*>& list, const char* name) {
   for (; i < list.size(); ++i) {
     Component* c = list[i];
     if (!c->runnable_) continue;
-    if constexpr (kUpdate) {
-      if (c->updateAsleep_) continue;
-      Guard(*c, name, [c] { (c->*Hook)(); });
-      skipped |= c->skipUpdate_ || c->updateAsleep_;
-    } else {
-      Guard(*c, name, [c] { (c->*Hook)(); });
-      skipped |= c->*Skip;
-    }
+    if (kUpdate && c->updateAsleep_) continue;
+    Guard(*c, name, [c] { (c->*Hook)(); });
+    skipped |= c->*Skip || (kUpdate && c->updateAsleep_);
   }
   if constexpr (kUpdate) {
     updateWalk_ = nullptr;
