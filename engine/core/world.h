@@ -122,7 +122,7 @@ class World {
   void DestroyNow(SceneObject& object);
   void TearDown();
   template <class F>
-  void RunSystems(const char* phase, F&& f);
+  void RunSystems(const char* phase, WorldSystem::Phase bit, F&& f);
   template <void (Component::*Hook)(), bool Component::*Skip>
   void RunHook(std::vector<Component*>& list, const char* name);
 
