@@ -189,10 +189,8 @@ StandingGrid::Region AnimatorSystem::RegionOf(const View& view) {
   return region;
 }
 
-// Any motion found for the same numbers and time is the very motion Of would make again;
-// the one found last is tried first, since the pickups of a kind come one after another.
-const AnimatorMotion& AnimatorSystem::MotionFor(const AnimatorState& state, float time) {
-  if (recentHit_ < recentKnown_ && recent_[recentHit_].Matches(state, time)) return recent_[recentHit_];
+// Any motion found for the same numbers and time is the very motion Of would make again.
+const AnimatorMotion& AnimatorSystem::FindMotion(const AnimatorState& state, float time) {
   for (std::size_t i = 0; i < recentKnown_; ++i)
     if (recent_[i].Matches(state, time)) {
       recentHit_ = i;

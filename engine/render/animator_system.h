@@ -92,8 +92,13 @@ class AnimatorSystem final : public WorldSystem {
   void PlaceOnGrid(Animator& animator);
   void TakeOffGrid(Animator& animator);
   void PoseAt(Animator* first, std::int64_t frame);
-  // The motion of a state at a clock's time, from the last few worked out in the pass.
-  const AnimatorMotion& MotionFor(const AnimatorState& state, float time);
+  // The motion of a state at a clock's time, from the last few worked out in the pass: the
+  // one found last is tried first, since the pickups of a kind come one after another.
+  const AnimatorMotion& MotionFor(const AnimatorState& state, float time) {
+    if (recentHit_ < recentKnown_ && recent_[recentHit_].Matches(state, time)) return recent_[recentHit_];
+    return FindMotion(state, time);
+  }
+  const AnimatorMotion& FindMotion(const AnimatorState& state, float time);
 
   View LookThrough(World& world);
   View view_;
