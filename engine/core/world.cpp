@@ -1,6 +1,7 @@
 #include "engine/core/world.h"
 
 #include <algorithm>
+#include <bit>
 #include <exception>
 #include <stdexcept>
 #include <string>
@@ -339,18 +340,23 @@ void World::WakeUpdate(Component& c) {
 
 // A system runs game code (click listeners, trigger callbacks, tween callbacks): what
 // escapes it is reported like an exception from a hook, and the frame goes on.
+// By index: a system made during the phase joins its list (every list) at the end and runs
+// in it, as it did in the list of all systems.
 template <class F>
 void World::RunSystems(const char* phase, WorldSystem::Phase bit, F&& f) {
-  for (std::size_t i = 0; i < systems_.size(); ++i) {
-    if (systems_[i].second->Idle(bit)) continue;
+  std::vector<WorldSystem*>& list = phaseSystems_[static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(bit)))];
+  bool idle = false;
+  for (std::size_t i = 0; i < list.size(); ++i) {
     try {
-      f(*systems_[i].second, *this);
+      f(*list[i], *this);
     } catch (const std::exception& e) {
       UnhandledErrors::Report(std::string("world system ") + phase + ": " + e.what());
     } catch (...) {
       UnhandledErrors::Report(std::string("world system ") + phase + ": unknown exception");
     }
+    idle |= list[i]->Idle(bit);
   }
+  if (idle) std::erase_if(list, [bit](const WorldSystem* s) { return s->Idle(bit); });
 }
 
 void World::RunPendingStarts() {
@@ -465,6 +471,7 @@ void World::TearDown() {
   routines_.reset();
   delays_.reset();
   objects_.clear();
+  for (auto& list : phaseSystems_) list.clear();
   while (!systems_.empty()) systems_.pop_back();
 }
 

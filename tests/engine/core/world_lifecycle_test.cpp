@@ -347,7 +347,28 @@ struct WholeSystem : WorldSystem {
   void OnViewPlaced(World&) override { g_calls.push_back("w.View"); }
   void OnRender(World&) override { g_calls.push_back("w.Render"); }
 };
+// Makes a WholeSystem in its first OnTweens, as a hook may need a system the scene had not.
+struct Maker : WorldSystem {
+  void OnTweens(World& world, float) override {
+    g_calls.push_back("m.Tweens");
+    (void)world.System<WholeSystem>();
+  }
+};
 }  // namespace
+
+// A system made during a phase takes part in it from there on: it runs after those before it
+// in that very phase, and in every later phase of the frame.
+TEST_F(WorldTest, ASystemMadeDuringAPhase_RunsInItAndInTheRestOfTheFrame) {
+  World world;
+  world.System<Maker>();
+  world.System<RenderOnly>();
+  world.Tick(0.02f);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"m.Tweens", "w.Tweens", "w.AfterLate", "w.View", "r.Render", "w.Render"}));
+  g_calls.clear();
+  world.Tick(0.02f);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"w.Input", "w.Physics", "m.Tweens", "w.Tweens", "w.AfterLate", "w.View", "r.Render",
+                                               "w.Render"}));
+}
 
 // Every hook a system has runs in every frame, in the order the systems were added, though
 // the hooks systems leave out are passed over after their first frame.
