@@ -1,4 +1,5 @@
 #include <cstddef>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -31,6 +32,33 @@ inline __m128 Row(const glm::mat4& m, int r, __m128 x, __m128 y, __m128 z) {
 }  // namespace
 #endif
 
+namespace {
+// The inverse of a parent's matrix and of its turn, kept for the next run under a parent of
+// the very same bits: an inverse is a function of the bits alone, so a swarm's parent that
+// stands still is inverted once instead of every frame, and one that moved (or another
+// parent) gets its own. One a thread, so threads placing apart never share it.
+struct InverseSpace {
+  glm::mat4 toWorld{0.0f};
+  glm::quat turn{0.0f, 0.0f, 0.0f, 0.0f};
+  glm::mat4 toLocal{0.0f};
+  glm::quat inverseTurn{0.0f, 0.0f, 0.0f, 0.0f};
+  bool known = false;
+
+  static const InverseSpace& Of(const glm::mat4& toWorld, const glm::quat& turn) {
+    thread_local InverseSpace kept;
+    if (!kept.known || std::memcmp(&kept.toWorld, &toWorld, sizeof toWorld) != 0 ||
+        std::memcmp(&kept.turn, &turn, sizeof turn) != 0) {
+      kept.toWorld = toWorld;
+      kept.turn = turn;
+      kept.toLocal = glm::inverse(toWorld);
+      kept.inverseTurn = glm::inverse(turn);
+      kept.known = true;
+    }
+    return kept;
+  }
+};
+}  // namespace
+
 void Transform::SetWorldPlacements(Transform* const* transforms, const glm::vec3* positions, const glm::quat* rotations,
                                    std::size_t count) {
   for (std::size_t i = 0; i < count;) {
@@ -62,16 +90,25 @@ void Transform::SetWorldPlacements(Transform* const* transforms, const glm::vec3
 void Transform::PlaceUnder(const Transform& parent, Transform* const* transforms, const glm::vec3* positions,
                            const glm::quat* rotations, std::size_t count) {
   const glm::mat4 toWorld = parent.localToWorldMatrix();
-  const glm::mat4 toLocal = glm::inverse(toWorld);
-  const glm::quat inverseTurn = glm::inverse(parent.rotation());
+  const InverseSpace& inverse = InverseSpace::Of(toWorld, parent.rotation());
+  const glm::mat4& toLocal = inverse.toLocal;
+  const glm::quat& inverseTurn = inverse.inverseTurn;
+  // A member placed here gets its world position fresh at once, so its own stale position
+  // is no mark for the parts below (theirs come from its matrix). With its matrix and turn
+  // already stale, every part below that they feed is stale too and every watcher in the
+  // subtree has been told: the marking would change nothing, and is skipped.
+  constexpr std::uint8_t kFeedsBelow = kMatrixStale | kRotationStale;
+  bool placed = false;
   const auto place = [&](std::size_t i, const glm::vec3& local, const glm::quat& turn, const glm::vec3& world) {
     Transform* t = transforms[i];
     if (!t) return;
     t->localPosition_ = local;
     t->localRotation_ = turn;
-    t->Touch(kMovedStale | kTurnedStale);
+    t->changeStamp_ = ++latestChangeStamp_;
+    if ((t->stale_ & kFeedsBelow) != kFeedsBelow) t->MarkStale(kMovedStale | kTurnedStale);
     t->worldPosition_ = world;
-    t->Freshened(kPositionStale);
+    t->stale_ &= static_cast<std::uint8_t>(~kPositionStale);
+    placed = true;
   };
   std::size_t i = 0;
 #if defined(__SSE2__)
@@ -125,6 +162,8 @@ void Transform::PlaceUnder(const Transform& parent, Transform* const* transforms
     const glm::vec3 local(toLocal * glm::vec4(positions[i], 1.0f));
     place(i, local, glm::normalize(inverseTurn * rotations[i]), glm::vec3(toWorld * glm::vec4(local, 1.0f)));
   }
+  // What Freshened does for each member's position, once for the run.
+  if (placed) parent.childrenStale_ &= static_cast<std::uint8_t>(~kPositionStale);
 }
 
 void Transform::LookRotationsUp(const glm::vec3* directions, glm::quat* turns, std::size_t count) {
