@@ -29,7 +29,7 @@ void PlayerFollowerManager::Setup(PlayerMain& playerMain) {
   // history grows with the swarm).
   const std::size_t joinable = std::max<std::size_t>(world().FindObjectsOfType<IFollower>().size(), 32);
   Followers.reserve(joinable);
-  steps_.reserve(joinable);
+  aside_.reserve(joinable);
   at_.reserve(joinable);
   directions_.reserve(joinable);
   turns_.reserve(joinable);
@@ -63,29 +63,32 @@ void PlayerFollowerManager::RegisterPoints(const glm::vec3& playerPosition) {
 // has many of those reads under way at once.
 void PlayerFollowerManager::MoveFollowers(const glm::vec3& playerPosition) {
   const std::size_t n = Followers.size();
-  steps_.resize(n);
   at_.resize(n);
   directions_.resize(n);
   turns_.resize(n);
   placed_.resize(n);
+  aside_.clear();
   for (std::size_t i = 0; i < n; ++i) {
     engine::Transform* t = Followers[i]._transform.get();
-    steps_[i].t = t;
+    placed_[i] = t;
     // Kept since the last placement (the same product of the parent's matrix as a walk
     // makes), unless something above the follower moved since.
     if (t) at_[i] = t->position();
   }
   const float k = FollowerInfo::StepShare();
+  // Right after a knock-back the history is shorter than the swarm needs; a follower
+  // whose entry (8 further back for each) does not exist yet holds its place.
+  const std::size_t history = Positions.size();
   for (std::size_t i = 0; i < n; ++i) {
-    Stepped& step = steps_[i];
-    if (!step.t) continue;
-    // Right after a knock-back the history is shorter than the swarm needs; a follower
-    // whose entry does not exist yet holds its place.
+    if (!placed_[i]) continue;
     const std::size_t entry = 8 * (i + 1);
-    step.moves = entry < Positions.size();
-    if (step.moves) at_[i] = Followers[i].StepFrom(at_[i], Positions[entry], k);
+    const bool moves = entry < history;
+    if (moves) at_[i] = Followers[i].StepFrom(at_[i], Positions[entry], k);
     directions_[i] = playerPosition - at_[i];
-    step.turns = glm::dot(directions_[i], directions_[i]) >= 1e-12f;
+    if (!moves || !(glm::dot(directions_[i], directions_[i]) >= 1e-12f)) {
+      aside_.push_back(i);
+      placed_[i] = nullptr;
+    }
   }
   engine::Transform::LookRotationsUp(directions_.data(), turns_.data(), n);
   PlaceFollowers();
@@ -95,18 +98,16 @@ void PlayerFollowerManager::MoveFollowers(const glm::vec3& playerPosition) {
 // under one parent (the whole swarm, as a rule) are placed in one packed pass, which leaves
 // each one's new world position kept for the view passes. A member whose object is gone is
 // not placed; one that only moves or only turns (the swarm's history still short) is placed
-// on its own, as the packed pass would have placed that part.
+// on its own after them, as the packed pass would have placed that part.
 void PlayerFollowerManager::PlaceFollowers() {
-  const std::size_t n = steps_.size();
-  for (std::size_t i = 0; i < n; ++i) placed_[i] = steps_[i].moves && steps_[i].turns ? steps_[i].t : nullptr;
-  engine::Transform::SetWorldPlacements(placed_.data(), at_.data(), turns_.data(), n);
-  for (std::size_t i = 0; i < n; ++i) {
-    const Stepped& step = steps_[i];
-    if (!step.t || placed_[i]) continue;
-    if (step.moves)
-      step.t->SetPosition(at_[i]);
-    else if (step.turns)
-      step.t->SetRotation(turns_[i]);
+  engine::Transform::SetWorldPlacements(placed_.data(), at_.data(), turns_.data(), placed_.size());
+  const std::size_t history = Positions.size();
+  for (std::size_t i : aside_) {
+    engine::Transform* t = Followers[i]._transform.get();
+    if (8 * (i + 1) < history)
+      t->SetPosition(at_[i]);
+    else if (glm::dot(directions_[i], directions_[i]) >= 1e-12f)
+      t->SetRotation(turns_[i]);
   }
 }
 
