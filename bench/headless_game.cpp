@@ -12,6 +12,8 @@
 #include "engine/platform/application.h"
 #include "engine/platform/log.h"
 #include "engine/platform/resources.h"
+#include "engine/services/event_store.h"
+#include "engine/services/local_sdks.h"
 #include "game/core/central_event_system.h"
 #include "game/flow/game_manager.h"
 #include "game/fx/camera_functions.h"
@@ -32,6 +34,10 @@ HeadlessGame::HeadlessGame(int mainLevel, bool autopilot, std::shared_ptr<engine
   engine::Resources::SetRoot(fs::path(BEELINE_SOURCE_DIR) / "assets");
   engine::Application::SetPersistentDataPath(data);
   engine::Log::SetEnabled(false);
+  // Analytics on, as the boot loader starts it: a level's start and end are recorded in the
+  // data folder's event store, as in the game.
+  engine::Services::Analytics().Initialize();
+  (void)engine::EventStore::Shared();  // opened at the boot, as in the game, not at the start
   engine::Random::InitState(20261223);
   world = std::make_unique<engine::World>();
   world->System<engine::InputSystem>().SetScreenSize(540, 960);
@@ -59,6 +65,7 @@ HeadlessGame::HeadlessGame(int mainLevel, bool autopilot, std::shared_ptr<engine
 
 HeadlessGame::~HeadlessGame() {
   world.reset();
+  engine::EventStore::CloseShared();
   std::error_code ec;
   fs::remove_all(data, ec);
 }

@@ -20,6 +20,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_system.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/services/sqlite_heap.h"
 #include "engine/spline/spline_follower.h"
 #include "game/flow/game_manager.h"
 #include "game/levels/level_manager.h"
@@ -91,9 +92,12 @@ constexpr int kLevelEndFrames = 40;
   for (int i = 0; i < frames; ++i) g.world->Tick(kDt);
 }
 
-// The counting operator new and Bullet's own blocks (its objects and trees have their own
-// allocator, which the counter never sees).
-long long Allocations() { return g_allocations.load() + engine::PhysicsSystem::BulletHeapAllocations(); }
+// The counting operator new, Bullet's own blocks (its objects and trees have their own
+// allocator, which the counter never sees) and what SQLite takes from the system for the
+// event store.
+long long Allocations() {
+  return g_allocations.load() + engine::PhysicsSystem::BulletHeapAllocations() + engine::SqliteHeap::SystemAllocations();
+}
 
 LevelRun PlayLevel(int mainLevel) {
   const long long bulletBefore = engine::PhysicsSystem::BulletHeapAllocations();
@@ -155,6 +159,8 @@ static void BM_WholeLevel_VsGodot3(benchmark::State& state) {
   state.counters["allocs_play"] = static_cast<double>(last.playAllocations);
   state.counters["allocs_dance"] = static_cast<double>(last.danceAllocations);
   state.counters["allocs_bullet"] = static_cast<double>(last.bulletFrameAllocations);
+  // 1 when SQLite's blocks are counted (its heap is ours); 0 would leave them out unseen.
+  state.counters["sqlite_counted"] = engine::SqliteHeap::Installed() ? 1 : 0;
   state.counters["first_play"] = static_cast<double>(first.playAllocations);
   state.counters["first_dance"] = static_cast<double>(first.danceAllocations);
   state.counters["first_bullet"] = static_cast<double>(first.bulletFrameAllocations);

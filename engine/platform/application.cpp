@@ -10,6 +10,7 @@
 namespace engine {
 namespace {
 std::filesystem::path g_dataPath;
+unsigned long long g_dataPathVersion = 0;
 RuntimePlatform g_platform = RuntimePlatform::LinuxPlayer;
 int g_targetFrameRate = -1;
 bool g_playing = true;
@@ -40,7 +41,12 @@ std::filesystem::path Application::PersistentDataPath() {
   std::filesystem::create_directories(path, ec);
   return path;
 }
-void Application::SetPersistentDataPath(std::filesystem::path path) { g_dataPath = std::move(path); }
+void Application::SetPersistentDataPath(std::filesystem::path path) {
+  if (path == g_dataPath) return;
+  g_dataPath = std::move(path);
+  ++g_dataPathVersion;
+}
+unsigned long long Application::PersistentDataPathVersion() { return g_dataPathVersion; }
 RuntimePlatform Application::Platform() { return g_platform; }
 void Application::SetPlatform(RuntimePlatform platform) { g_platform = platform; }
 int Application::TargetFrameRate() { return g_targetFrameRate; }

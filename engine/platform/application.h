@@ -17,6 +17,9 @@ class Application {
   // The folder is created on first use.
   static std::filesystem::path PersistentDataPath();
   static void SetPersistentDataPath(std::filesystem::path path);  // empty restores the default
+  // Goes up each time SetPersistentDataPath names another folder: what a user of the folder
+  // checks each frame instead of building the path again.
+  static unsigned long long PersistentDataPathVersion();
 
   static RuntimePlatform Platform();
   static void SetPlatform(RuntimePlatform platform);

@@ -10,6 +10,7 @@
 #include "engine/platform/files.h"
 #include "engine/platform/log.h"
 #include "engine/services/sql_statement.h"
+#include "engine/services/sqlite_heap.h"
 
 namespace engine {
 namespace {
@@ -47,8 +48,7 @@ EventStore::EventStore(std::filesystem::path file, std::int64_t limitBytes) : fi
   if (Open()) return;
   int code = db_ ? sqlite3_errcode(db_) : SQLITE_CANTOPEN;
   std::string why = !db_ ? "cannot open" : code == SQLITE_OK ? "it is read-only" : sqlite3_errmsg(db_);
-  if (db_) sqlite3_close(db_);
-  db_ = nullptr;
+  CloseDb();
   // SQLITE_ERROR here is a statement of the schema failing: tables of another shape.
   const bool damaged = contentsBad_ || ContentsBadCode(code) || code == SQLITE_ERROR;
   if (!damaged) {
@@ -62,14 +62,20 @@ EventStore::EventStore(std::filesystem::path file, std::int64_t limitBytes) : fi
   contentsBad_ = false;
   if (!Open()) {
     Log::System(LogLevel::Error, "Analytics store " + file_.string() + " cannot be made; no events are kept in this run");
-    if (db_) sqlite3_close(db_);
-    db_ = nullptr;
+    CloseDb();
   }
 }
 
 EventStore::~EventStore() {
   EndSession();
+  CloseDb();
+}
+
+void EventStore::CloseDb() {
+  sqlite3_finalize(insert_);
+  insert_ = nullptr;
   if (db_) sqlite3_close(db_);
+  db_ = nullptr;
 }
 
 bool EventStore::Exec(const char* sql, bool report) {
@@ -85,6 +91,7 @@ bool EventStore::Exec(const char* sql, bool report) {
 bool EventStore::Open() {
   std::error_code ec;
   std::filesystem::create_directories(file_.parent_path(), ec);
+  (void)SqliteHeap::Install();  // before SQLite's first use, or SQLite keeps the system's heap
   if (sqlite3_open_v2(file_.c_str(), &db_,
                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
                       nullptr) != SQLITE_OK)
@@ -101,9 +108,14 @@ bool EventStore::Open() {
   const char* journal = "PRAGMA auto_vacuum=INCREMENTAL; PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;";
 #else
   // The log is cut back after each checkpoint so it does not stay as large as the
-  // longest stretch between two of them.
+  // longest stretch between two of them. Events come in the middle of a level (its start
+  // and end), so a commit must not wait for the disk: with a write-ahead log, NORMAL hands
+  // each commit to the system before the call returns, which a crash or kill of the game
+  // cannot take back, and flushes the log at each checkpoint. Only a power cut can lose the
+  // last events since the last checkpoint, never the store's consistency. FULL flushed the
+  // log at every commit: half a millisecond on average here, 6 ms at worst, in the frame.
   const char* journal =
-      "PRAGMA auto_vacuum=INCREMENTAL; PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
+      "PRAGMA auto_vacuum=INCREMENTAL; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
       " PRAGMA journal_size_limit=1048576;";
 #endif
   if (!Exec(journal, false)) return false;
@@ -160,25 +172,51 @@ bool EventStore::StartSession() {
 }
 
 bool EventStore::Insert(std::string_view kind, const nlohmann::json& data) {
-  Statement insert(db_, "INSERT INTO events(session, seq, ts_ms, kind, data) VALUES(?, ?, ?, ?, ?)");
-  if (!insert) return false;
-  Event e{session_, sequence_ + 1, NowMs(), std::string(kind), data};
   const std::string text = data.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  sqlite3_bind_int64(insert.s, 1, e.session);
-  sqlite3_bind_int64(insert.s, 2, e.sequence);
-  sqlite3_bind_int64(insert.s, 3, e.timeMs);
-  sqlite3_bind_text(insert.s, 4, e.kind.data(), static_cast<int>(e.kind.size()), SQLITE_TRANSIENT);
-  sqlite3_bind_text(insert.s, 5, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+  return Insert(kind, text, &data);
+}
+
+// The insert is prepared once for the connection: a record in the middle of a level then
+// only binds and steps, which takes nothing from the heap once the first record is done.
+bool EventStore::Insert(std::string_view kind, std::string_view text, const nlohmann::json* data) {
+  if (!insert_ && sqlite3_prepare_v3(db_, "INSERT INTO events(session, seq, ts_ms, kind, data) VALUES(?, ?, ?, ?, ?)",
+                                     -1, SQLITE_PREPARE_PERSISTENT, &insert_, nullptr) != SQLITE_OK) {
+    insert_ = nullptr;
+    return false;
+  }
+  const std::int64_t sequence = sequence_ + 1, timeMs = NowMs();
+  sqlite3_bind_int64(insert_, 1, session_);
+  sqlite3_bind_int64(insert_, 2, sequence);
+  sqlite3_bind_int64(insert_, 3, timeMs);
+  sqlite3_bind_text(insert_, 4, kind.data(), static_cast<int>(kind.size()), SQLITE_STATIC);
+  sqlite3_bind_text(insert_, 5, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
   // A single statement outside an explicit transaction is its own transaction.
-  if (sqlite3_step(insert.s) != SQLITE_DONE) return false;
-  sequence_ = e.sequence;
-  if (observer_) observer_(e);
+  const bool done = sqlite3_step(insert_) == SQLITE_DONE;
+  sqlite3_reset(insert_);
+  // Bound as static: nothing may point at the caller's text once it returns.
+  sqlite3_clear_bindings(insert_);
+  if (!done) return false;
+  sequence_ = sequence;
+  if (observer_) {
+    Event e{session_, sequence, timeMs, std::string(kind),
+            data ? *data : nlohmann::json::parse(text, nullptr, false), std::nullopt};
+    observer_(e);
+  }
   return true;
 }
 
 bool EventStore::Record(std::string_view kind, const nlohmann::json& data) {
   if (!db_ || ended_) return false;
-  if (!Insert(kind, data)) {
+  return Recorded(kind, Insert(kind, data));
+}
+
+bool EventStore::RecordText(std::string_view kind, std::string_view jsonText) {
+  if (!db_ || ended_) return false;
+  return Recorded(kind, Insert(kind, jsonText, nullptr));
+}
+
+bool EventStore::Recorded(std::string_view kind, bool inserted) {
+  if (!inserted) {
     if (!reportedFailure_)
       Log::System(LogLevel::Error, "Analytics store: could not record a " + std::string(kind) + " event (" +
                                        sqlite3_errmsg(db_) + "); later failures are not reported");
@@ -262,6 +300,11 @@ std::unique_ptr<EventStore>& SharedSlot() {
 
 EventStore& EventStore::Shared() {
   auto& slot = SharedSlot();
+  // The folder's path is built (and the folder made) only when it may have changed, not at
+  // every event.
+  static unsigned long long openedFor = 0;
+  if (slot && openedFor == Application::PersistentDataPathVersion()) return *slot;
+  openedFor = Application::PersistentDataPathVersion();
   const auto file = Application::PersistentDataPath() / "analytics.db";
   if (slot && slot->file_ == file) return *slot;
   if (DataFolder::CanWrite()) {

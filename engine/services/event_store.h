@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace engine {
 
@@ -54,6 +55,10 @@ class EventStore {
   // [[nodiscard]]: the store reports its own failures, and an analytics call goes on
   // either way; the result is for the callers that check what was stored.
   bool Record(std::string_view kind, const nlohmann::json& data);
+  // The same for data already written as a JSON object's text (the caller vouches for it),
+  // which leaves out building and writing a JSON value: what a record in a level's frames
+  // uses, as it then takes nothing from the heap.
+  bool RecordText(std::string_view kind, std::string_view jsonText);
   void EndSession();
 
   // The events of a store file, read without starting a session and without following
@@ -86,6 +91,9 @@ class EventStore {
   [[nodiscard]] bool Open();
   bool Exec(const char* sql, bool report = true);
   bool Insert(std::string_view kind, const nlohmann::json& data);
+  bool Insert(std::string_view kind, std::string_view text, const nlohmann::json* data);
+  bool Recorded(std::string_view kind, bool inserted);
+  void CloseDb();
   bool CloseRecoveredSessions();
   bool StartSession();
   void Trim();
@@ -95,6 +103,7 @@ class EventStore {
   std::filesystem::path file_;
   std::int64_t limit_;
   sqlite3* db_ = nullptr;
+  sqlite3_stmt* insert_ = nullptr;  // prepared at the first record, kept until the close
   std::int64_t session_ = 0;
   std::int64_t sequence_ = 0;
   bool ended_ = false;

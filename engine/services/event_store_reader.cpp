@@ -6,6 +6,7 @@
 
 #include "engine/services/event_store.h"
 #include "engine/services/sql_statement.h"
+#include "engine/services/sqlite_heap.h"
 
 namespace engine {
 namespace {
@@ -48,6 +49,7 @@ sqlite3* OpenForReading(const std::filesystem::path& file, std::string& error) {
     return nullptr;
   }
   sqlite3* db = nullptr;
+  (void)SqliteHeap::Install();
   if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, nullptr) != SQLITE_OK) {
     error = "cannot open the analytics store " + file.string() + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
     sqlite3_close(db);

@@ -1,5 +1,9 @@
 #include "engine/services/local_sdks.h"
 
+#include <initializer_list>
+#include <string>
+#include <utility>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/platform/log.h"
@@ -38,9 +42,33 @@ const char* ToString(AdType t) {
   return "?";
 }
 
+namespace {
+// The text the JSON writer gives an object of these string fields (named in its key order)
+// when every value is printable ASCII; false for anything else, which is left to the writer.
+bool PlainObjectText(std::string& out, std::initializer_list<std::pair<std::string_view, std::string_view>> fields) {
+  out.clear();
+  out += '{';
+  for (const auto& [key, value] : fields) {
+    if (out.size() > 1) out += ',';
+    out += '"';
+    out += key;
+    out += "\":\"";
+    for (const char c : value) {
+      if (c < 0x20 || c > 0x7e) return false;
+      if (c == '"' || c == '\\') out += '\\';
+      out += c;
+    }
+    out += '"';
+  }
+  out += '}';
+  return true;
+}
+}  // namespace
+
 void LocalAnalyticsSdk::Initialize() {
   if (initialized_) return;
   initialized_ = true;
+  text_.reserve(256);
   EventStore::Shared().Record("analytics_initialize", nlohmann::json::object());
 }
 
@@ -50,9 +78,15 @@ void LocalAnalyticsSdk::AddProgressionEvent(ProgressionStatus status, std::strin
     Log::Warning("Analytics: progression event " + std::string(progression) + " before Initialize was not sent");
     return;
   }
-  EventStore::Shared().Record("progression", {{"status", ToString(status)},
-                                              {"progression", std::string(progression)},
-                                              {"level", std::string(level)}});
+  // Sent when a level starts and ends, inside its frames: written straight as text.
+  EventStore& store = EventStore::Shared();
+  if (PlainObjectText(text_, {{"level", level}, {"progression", progression}, {"status", ToString(status)}})) {
+    store.RecordText("progression", text_);
+    return;
+  }
+  store.Record("progression", {{"status", ToString(status)},
+                               {"progression", std::string(progression)},
+                               {"level", std::string(level)}});
 }
 
 void LocalAnalyticsSdk::AddAdEvent(AdAction action, AdType type, std::string_view network, std::string_view placement) {

@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "engine/services/analytics.h"
 
 namespace engine {
@@ -15,6 +17,7 @@ class LocalAnalyticsSdk final : public IAnalyticsSdk {
 
  private:
   bool initialized_ = false;
+  std::string text_;  // an event's data as text, its room kept from one event to the next
 };
 
 class LocalSocialSdk final : public ISocialSdk {
