@@ -31,8 +31,6 @@ void PlayerFollowerManager::Setup(PlayerMain& playerMain) {
   Followers.reserve(joinable);
   aside_.reserve(joinable);
   at_.reserve(joinable);
-  directions_.reserve(joinable);
-  turns_.reserve(joinable);
   placed_.reserve(joinable);
   Positions.reserve(static_cast<std::size_t>(HistoryLimitFor(joinable)) + 1);
   ReserveHistory();
@@ -56,16 +54,14 @@ void PlayerFollowerManager::RegisterPoints(const glm::vec3& playerPosition) {
 }
 
 // In passes: every follower's object and place, every follower's step (the offsets drawn
-// again in joining order, as before), then every turn toward the player in one packed pass,
-// then the placements. A follower's step reads only its own place, so the passes leave
+// again in joining order, as before), then the placements, each turned toward the player
+// in the same packed pass. A follower's step reads only its own place, so the passes leave
 // every figure as it was. The first pass is a short loop on purpose: each follower's object
 // and transform is memory the frame has not touched yet, and in a short loop the processor
 // has many of those reads under way at once.
 void PlayerFollowerManager::MoveFollowers(const glm::vec3& playerPosition) {
   const std::size_t n = Followers.size();
   at_.resize(n);
-  directions_.resize(n);
-  turns_.resize(n);
   placed_.resize(n);
   aside_.clear();
   for (std::size_t i = 0; i < n; ++i) {
@@ -84,14 +80,13 @@ void PlayerFollowerManager::MoveFollowers(const glm::vec3& playerPosition) {
     const std::size_t entry = 8 * (i + 1);
     const bool moves = entry < history;
     if (moves) at_[i] = Followers[i].StepFrom(at_[i], Positions[entry], k);
-    directions_[i] = playerPosition - at_[i];
-    if (!moves || !(glm::dot(directions_[i], directions_[i]) >= 1e-12f)) {
+    const glm::vec3 direction = playerPosition - at_[i];
+    if (!moves || !(glm::dot(direction, direction) >= 1e-12f)) {
       aside_.push_back(i);
       placed_[i] = nullptr;
     }
   }
-  engine::Transform::LookRotationsUp(directions_.data(), turns_.data(), n);
-  PlaceFollowers();
+  PlaceFollowers(playerPosition);
 }
 
 // Moved and turned in one change each, so a follower's subtree is marked once; the members
@@ -99,15 +94,16 @@ void PlayerFollowerManager::MoveFollowers(const glm::vec3& playerPosition) {
 // each one's new world position kept for the view passes. A member whose object is gone is
 // not placed; one that only moves or only turns (the swarm's history still short) is placed
 // on its own after them, as the packed pass would have placed that part.
-void PlayerFollowerManager::PlaceFollowers() {
-  engine::Transform::SetWorldPlacements(placed_.data(), at_.data(), turns_.data(), placed_.size());
+void PlayerFollowerManager::PlaceFollowers(const glm::vec3& playerPosition) {
+  engine::Transform::SetWorldPlacementsFacing(placed_.data(), at_.data(), playerPosition, placed_.size());
   const std::size_t history = Positions.size();
   for (std::size_t i : aside_) {
     engine::Transform* t = Followers[i]._transform.get();
+    const glm::vec3 direction = playerPosition - at_[i];
     if (8 * (i + 1) < history)
       t->SetPosition(at_[i]);
-    else if (glm::dot(directions_[i], directions_[i]) >= 1e-12f)
-      t->SetRotation(turns_[i]);
+    else if (glm::dot(direction, direction) >= 1e-12f)
+      t->SetRotation(engine::Transform::LookRotationUp(direction));
   }
 }
 

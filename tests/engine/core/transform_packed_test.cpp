@@ -191,3 +191,47 @@ TEST(TransformSetWorldPlacements, FrameAfterFrame_WithParentsMovingAndPartsReadB
     EXPECT_EQ(watchers[0].told, watchers[1].told);
   }
 }
+
+// Turned toward a target in the placement's own lanes, each member must get the bits of
+// SetPosition and SetRotation with the scalar LookRotationUp of its way to the target:
+// members under a turned and sized parent, one nested below it and none, in runs longer and
+// shorter than the lanes, with members skipped, and among them members straight below and
+// above the target, near and far, and one a hair off it (the lanes the scalar form takes
+// another way, and one that squares to almost nothing).
+TEST(TransformSetWorldPlacements, FacingATarget_TurnsEachMemberAsLookRotationUpOfItsWayWould) {
+  const std::vector<int> parentOf = {0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 2, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 2, 2, 2};
+  const glm::vec3 target(1.5f, 2.0f, 20.0f);
+  std::vector<glm::vec3> positions;
+  for (std::size_t i = 0; i < parentOf.size(); ++i) {
+    const float f = static_cast<float>(i);
+    positions.push_back({3.0f * std::sin(f), 0.25f * f - 1.0f, 40.0f - 1.7f * f});
+  }
+  positions[1] = target + glm::vec3(0, -5, 0);        // straight below
+  positions[6] = target + glm::vec3(0, 3, 0);         // straight above
+  positions[7] = target + glm::vec3(0, 1e-3f, 0);     // straight above, close
+  positions[13] = target + glm::vec3(1e-4f, 7, 0);    // steep, though not straight
+  positions[20] = target + glm::vec3(0, 0, -1e-20f);  // a way too short to square
+  positions[23] = target + glm::vec3(0, -2, 0);
+  TwinScenes scenes(parentOf);
+  for (int copy = 0; copy < 2; ++copy) scenes.parents[copy][0]->SetLocalPosition({11, -2, 34});
+  std::vector<Transform*> packed = scenes.members[0];
+  const std::vector<std::size_t> skipped = {3, 15};
+  for (std::size_t i : skipped) packed[i] = nullptr;
+  Transform::SetWorldPlacementsFacing(packed.data(), positions.data(), target, packed.size());
+  for (std::size_t i = 0; i < parentOf.size(); ++i) {
+    if (!packed[i]) continue;
+    scenes.members[1][i]->SetPosition(positions[i]);
+    scenes.members[1][i]->SetRotation(Transform::LookRotationUp(target - positions[i]));
+  }
+  for (std::size_t i = 0; i < parentOf.size(); ++i) {
+    SCOPED_TRACE(i);
+    const Transform& a = *scenes.members[0][i];
+    const Transform& b = *scenes.members[1][i];
+    EXPECT_TRUE(SameBits(a.localPosition(), b.localPosition()));
+    EXPECT_TRUE(SameBits(a.localRotation(), b.localRotation()));
+    EXPECT_TRUE(SameBits(a.position(), b.position()));
+    EXPECT_TRUE(SameBits(a.rotation(), b.rotation()));
+    EXPECT_TRUE(SameBits(scenes.parts[0][i]->position(), scenes.parts[1][i]->position()));
+  }
+  for (std::size_t i : skipped) EXPECT_EQ(scenes.members[0][i]->localPosition(), glm::vec3(0.5f * static_cast<float>(i), 0, -1));
+}
