@@ -64,28 +64,37 @@ void PlayerFollowerManager::MoveFollowers(const glm::vec3& playerPosition) {
   at_.resize(n);
   placed_.resize(n);
   aside_.clear();
+  FollowerInfo* const followers = Followers.data();
+  glm::vec3* const at = at_.data();
+  engine::Transform** const placed = placed_.data();
   for (std::size_t i = 0; i < n; ++i) {
-    engine::Transform* t = Followers[i]._transform.get();
-    placed_[i] = t;
+    engine::Transform* t = followers[i]._transform.get();
+    placed[i] = t;
     // Kept since the last placement (the same product of the parent's matrix as a walk
     // makes), unless something above the follower moved since.
-    if (t) at_[i] = t->position();
+    if (t) at[i] = t->position();
   }
   const float k = FollowerInfo::StepShare();
-  // Right after a knock-back the history is shorter than the swarm needs; a follower
-  // whose entry (8 further back for each) does not exist yet holds its place.
+  // Follower i chases the entry 8 * (i + 1) back. Right after a knock-back the history is
+  // shorter than the swarm needs; a follower whose entry does not exist yet holds its place
+  // (only turned, on its own).
   const std::size_t history = Positions.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    if (!placed_[i]) continue;
-    const std::size_t entry = 8 * (i + 1);
-    const bool moves = entry < history;
-    if (moves) at_[i] = Followers[i].StepFrom(at_[i], Positions[entry], k);
-    const glm::vec3 direction = playerPosition - at_[i];
-    if (!moves || !(glm::dot(direction, direction) >= 1e-12f)) {
+  const std::size_t moving = history == 0 ? 0 : std::min(n, (history - 1) / 8);
+  PositionHistory::Stride entry = Positions.Every(8, 8);
+  for (std::size_t i = 0; i < moving; ++i, entry.Next()) {
+    if (!placed[i]) continue;
+    at[i] = followers[i].StepFrom(at[i], *entry, k);
+    const glm::vec3 direction = playerPosition - at[i];
+    if (!(glm::dot(direction, direction) >= 1e-12f)) {
       aside_.push_back(i);
-      placed_[i] = nullptr;
+      placed[i] = nullptr;
     }
   }
+  for (std::size_t i = moving; i < n; ++i)
+    if (placed[i]) {
+      aside_.push_back(i);
+      placed[i] = nullptr;
+    }
   PlaceFollowers(playerPosition);
 }
 
