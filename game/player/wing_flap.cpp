@@ -103,7 +103,7 @@ struct Beat {
     if (newBeat) {
       angle = wingAngle;
       frequency = wingFrequency;
-      const double phase = std::fmod(now * static_cast<double>(wingFrequency), 1.0);
+      const double phase = WingFlapSystem::FractionOfOne(now * static_cast<double>(wingFrequency));
       const float degrees = wingAngle * static_cast<float>(std::sin(glm::two_pi<double>() * phase));
       const float half = glm::radians(degrees) * 0.5f;
       turn = glm::quat(std::cos(half), 0.0f, 0.0f, std::sin(half));
