@@ -84,6 +84,11 @@ class Transform final : public Object {
   // (a swarm places all of its members every frame). Null entries are skipped.
   static void SetWorldPlacements(Transform* const* transforms, const glm::vec3* positions, const glm::quat* rotations,
                                  std::size_t count);
+  // The same with each transform turned to look at `target` with world up: to the bit what
+  // SetWorldPlacements does with the turns LookRotationsUp gives for `target - position`,
+  // worked out in the same lanes as the placement (a swarm turns every member toward the bee).
+  static void SetWorldPlacementsFacing(Transform* const* transforms, const glm::vec3* positions, const glm::vec3& target,
+                                       std::size_t count);
   const glm::mat4& localToWorldMatrix() const { return stale_ & kMatrixStale ? WorkOutMatrix() : worldMatrix_; }
   // The matrix of a local placement (translate, then turn, then scale), as every world
   // matrix is made of them: code that draws a placement of its own builds it with this
@@ -176,9 +181,10 @@ class Transform final : public Object {
     if ((stale_ & own) != own) MarkStale(own);
   }
   void MarkStale(std::uint8_t parts);
-  // The packed pass of SetWorldPlacements for `count` transforms (or nulls) under `parent`.
+  // The packed pass of SetWorldPlacements for `count` transforms (or nulls) under `parent`,
+  // with the given turns or, without them, the turns facing `facing`.
   static void PlaceUnder(const Transform& parent, Transform* const* transforms, const glm::vec3* positions,
-                         const glm::quat* rotations, std::size_t count);
+                         const glm::quat* rotations, const glm::vec3* facing, std::size_t count);
   // A part was worked out: it is fresh here, so no longer stale in every child of the parent.
   void Freshened(std::uint8_t part) const {
     stale_ &= ~part;

@@ -29,10 +29,8 @@ void PlayerFollowerManager::Setup(PlayerMain& playerMain) {
   // history grows with the swarm).
   const std::size_t joinable = std::max<std::size_t>(world().FindObjectsOfType<IFollower>().size(), 32);
   Followers.reserve(joinable);
-  steps_.reserve(joinable);
+  aside_.reserve(joinable);
   at_.reserve(joinable);
-  directions_.reserve(joinable);
-  turns_.reserve(joinable);
   placed_.reserve(joinable);
   Positions.reserve(static_cast<std::size_t>(HistoryLimitFor(joinable)) + 1);
   ReserveHistory();
@@ -56,57 +54,65 @@ void PlayerFollowerManager::RegisterPoints(const glm::vec3& playerPosition) {
 }
 
 // In passes: every follower's object and place, every follower's step (the offsets drawn
-// again in joining order, as before), then every turn toward the player in one packed pass,
-// then the placements. A follower's step reads only its own place, so the passes leave
+// again in joining order, as before), then the placements, each turned toward the player
+// in the same packed pass. A follower's step reads only its own place, so the passes leave
 // every figure as it was. The first pass is a short loop on purpose: each follower's object
 // and transform is memory the frame has not touched yet, and in a short loop the processor
 // has many of those reads under way at once.
 void PlayerFollowerManager::MoveFollowers(const glm::vec3& playerPosition) {
   const std::size_t n = Followers.size();
-  steps_.resize(n);
   at_.resize(n);
-  directions_.resize(n);
-  turns_.resize(n);
   placed_.resize(n);
+  aside_.clear();
+  FollowerInfo* const followers = Followers.data();
+  glm::vec3* const at = at_.data();
+  engine::Transform** const placed = placed_.data();
   for (std::size_t i = 0; i < n; ++i) {
-    engine::Transform* t = Followers[i]._transform.get();
-    steps_[i].t = t;
+    engine::Transform* t = followers[i]._transform.get();
+    placed[i] = t;
     // Kept since the last placement (the same product of the parent's matrix as a walk
     // makes), unless something above the follower moved since.
-    if (t) at_[i] = t->position();
+    if (t) at[i] = t->position();
   }
   const float k = FollowerInfo::StepShare();
-  for (std::size_t i = 0; i < n; ++i) {
-    Stepped& step = steps_[i];
-    if (!step.t) continue;
-    // Right after a knock-back the history is shorter than the swarm needs; a follower
-    // whose entry does not exist yet holds its place.
-    const std::size_t entry = 8 * (i + 1);
-    step.moves = entry < Positions.size();
-    if (step.moves) at_[i] = Followers[i].StepFrom(at_[i], Positions[entry], k);
-    directions_[i] = playerPosition - at_[i];
-    step.turns = glm::dot(directions_[i], directions_[i]) >= 1e-12f;
+  // Follower i chases the entry 8 * (i + 1) back. Right after a knock-back the history is
+  // shorter than the swarm needs; a follower whose entry does not exist yet holds its place
+  // (only turned, on its own).
+  const std::size_t history = Positions.size();
+  const std::size_t moving = history == 0 ? 0 : std::min(n, (history - 1) / 8);
+  PositionHistory::Stride entry = Positions.Every(8, 8);
+  for (std::size_t i = 0; i < moving; ++i, entry.Next()) {
+    if (!placed[i]) continue;
+    at[i] = followers[i].StepFrom(at[i], *entry, k);
+    const glm::vec3 direction = playerPosition - at[i];
+    if (!(glm::dot(direction, direction) >= 1e-12f)) {
+      aside_.push_back(i);
+      placed[i] = nullptr;
+    }
   }
-  engine::Transform::LookRotationsUp(directions_.data(), turns_.data(), n);
-  PlaceFollowers();
+  for (std::size_t i = moving; i < n; ++i)
+    if (placed[i]) {
+      aside_.push_back(i);
+      placed[i] = nullptr;
+    }
+  PlaceFollowers(playerPosition);
 }
 
 // Moved and turned in one change each, so a follower's subtree is marked once; the members
 // under one parent (the whole swarm, as a rule) are placed in one packed pass, which leaves
 // each one's new world position kept for the view passes. A member whose object is gone is
 // not placed; one that only moves or only turns (the swarm's history still short) is placed
-// on its own, as the packed pass would have placed that part.
-void PlayerFollowerManager::PlaceFollowers() {
-  const std::size_t n = steps_.size();
-  for (std::size_t i = 0; i < n; ++i) placed_[i] = steps_[i].moves && steps_[i].turns ? steps_[i].t : nullptr;
-  engine::Transform::SetWorldPlacements(placed_.data(), at_.data(), turns_.data(), n);
-  for (std::size_t i = 0; i < n; ++i) {
-    const Stepped& step = steps_[i];
-    if (!step.t || placed_[i]) continue;
-    if (step.moves)
-      step.t->SetPosition(at_[i]);
-    else if (step.turns)
-      step.t->SetRotation(turns_[i]);
+// on its own after them, as the packed pass would have placed that part.
+void PlayerFollowerManager::PlaceFollowers(const glm::vec3& playerPosition) {
+  engine::Transform::SetWorldPlacementsFacing(placed_.data(), at_.data(), playerPosition, placed_.size());
+  const std::size_t history = Positions.size();
+  for (std::size_t i : aside_) {
+    engine::Transform* t = Followers[i]._transform.get();
+    const glm::vec3 direction = playerPosition - at_[i];
+    if (8 * (i + 1) < history)
+      t->SetPosition(at_[i]);
+    else if (glm::dot(direction, direction) >= 1e-12f)
+      t->SetRotation(engine::Transform::LookRotationUp(direction));
   }
 }
 

@@ -50,14 +50,11 @@ class PlayerFollowerManager : public ModularBase {
   engine::Routine DanceRoutine();
   void ReserveHistory();
 
-  // A frame's step of one follower, between the passes of MoveFollowers.
-  struct Stepped {
-    engine::Transform* t = nullptr;
-    bool moves = false, turns = false;
-  };
-  void PlaceFollowers();
-  std::vector<Stepped> steps_;
-  std::vector<glm::vec3> at_, directions_;
-  std::vector<glm::quat> turns_;
-  std::vector<engine::Transform*> placed_;  // those both moved and turned, else null
+  void PlaceFollowers(const glm::vec3& playerPosition);
+  // A frame's passes over the swarm, by follower: its new world position and its transform
+  // while it is both moved and turned (else null); `aside_` lists the followers whose object
+  // lives but that only move or only turn, if any.
+  std::vector<glm::vec3> at_;
+  std::vector<engine::Transform*> placed_;
+  std::vector<std::size_t> aside_;
 };

@@ -30,6 +30,28 @@ class PositionHistory {
     if (at >= ring_.size()) at -= ring_.size();
     return ring_[at];
   }
+  // Entries `first`, `first + step`, `first + 2 * step`, ... read one after another, each
+  // slot a step on from the last instead of worked out from the start. Read only entries
+  // below size(); the history must not be recorded into while it is walked.
+  class Stride {
+   public:
+    const glm::vec3& operator*() const { return ring_[at_]; }
+    void Next() {
+      at_ += step_;
+      if (at_ >= slots_) at_ %= slots_;
+    }
+
+   private:
+    friend class PositionHistory;
+    Stride(const glm::vec3* ring, std::size_t slots, std::size_t at, std::size_t step)
+        : ring_(ring), slots_(slots), at_(at), step_(step) {}
+    const glm::vec3* ring_;
+    std::size_t slots_, at_, step_;
+  };
+  Stride Every(std::size_t first, std::size_t step) const {
+    const std::size_t slots = ring_.size();
+    return Stride(ring_.data(), slots, slots == 0 ? 0 : (head_ + first) % slots, step);
+  }
   // Puts `p` in front and keeps at most `bound` entries, dropping the oldest.
   void Record(const glm::vec3& p, std::size_t bound) {
     if (bound == 0) {

@@ -90,38 +90,50 @@ void WingFlapSystem::OnWorldDestroying(engine::World&) {
   owned_ = 0;
 }
 
+namespace {
+// Wings mostly share one beat and one rest pose (every bee is one model): the turn of the
+// beat, and the pose normalised as SetLocalRotation would, are worked out again only when
+// a wing's beat or rest is not the last one's.
+struct Beat {
+  double now = 0.0;
+  float angle = 0.0f, frequency = -1.0f;
+  glm::quat turn{1.0f, 0.0f, 0.0f, 0.0f}, rest{0.0f, 0.0f, 0.0f, 0.0f}, pose{1.0f, 0.0f, 0.0f, 0.0f};
+
+  [[gnu::noinline]] void Take(float wingAngle, float wingFrequency, const glm::quat& wingRest, bool newBeat) {
+    if (newBeat) {
+      angle = wingAngle;
+      frequency = wingFrequency;
+      const double phase = WingFlapSystem::FractionOfOne(now * static_cast<double>(wingFrequency));
+      const float degrees = wingAngle * static_cast<float>(std::sin(glm::two_pi<double>() * phase));
+      const float half = glm::radians(degrees) * 0.5f;
+      turn = glm::quat(std::cos(half), 0.0f, 0.0f, std::sin(half));
+    }
+    rest = wingRest;
+    pose = glm::normalize(wingRest * turn);
+  }
+  const glm::quat& PoseOf(float wingAngle, float wingFrequency, const glm::quat& wingRest) {
+    const bool newBeat = wingAngle != angle || wingFrequency != frequency;
+    // Compared by bits, so a rest of -0 or NaN parts is never taken for another.
+    if (newBeat || std::memcmp(&wingRest, &rest, sizeof rest) != 0) Take(wingAngle, wingFrequency, wingRest, newBeat);
+    return pose;
+  }
+};
+}  // namespace
+
 void WingFlapSystem::OnViewPlaced(engine::World& world) {
-  const double now = engine::Time::timeAsDouble;
   // Without animators there is no model to leave out; every wing is then flapped.
   engine::AnimatorSystem* animators = world.FindSystem<engine::AnimatorSystem>();
   const engine::AnimatorSystem::View view = animators ? animators->CurrentView(world) : engine::AnimatorSystem::View{};
   std::size_t flapped = 0;
-  // Wings mostly share one beat and one rest pose (every bee is one model): the turn, and
-  // the pose normalised as SetLocalRotation would, are worked out again only when they change.
-  float lastAngle = 0.0f, lastFrequency = -1.0f;
-  glm::quat turn(1.0f, 0.0f, 0.0f, 0.0f), lastRest(0.0f, 0.0f, 0.0f, 0.0f), pose(1.0f, 0.0f, 0.0f, 0.0f);
-  auto flap = [&](WingFlap& wing) {
-    const bool newBeat = wing.angle != lastAngle || wing.frequency != lastFrequency;
-    if (newBeat) {
-      lastAngle = wing.angle;
-      lastFrequency = wing.frequency;
-      const double phase = std::fmod(now * static_cast<double>(wing.frequency), 1.0);
-      const float degrees = wing.angle * static_cast<float>(std::sin(glm::two_pi<double>() * phase));
-      const float half = glm::radians(degrees) * 0.5f;
-      turn = glm::quat(std::cos(half), 0.0f, 0.0f, std::sin(half));
-    }
-    // Compared by bits, so a rest of -0 or NaN parts is never taken for another.
-    if (newBeat || std::memcmp(&wing.rest_, &lastRest, sizeof lastRest) != 0) {
-      lastRest = wing.rest_;
-      pose = glm::normalize(wing.rest_ * turn);
-    }
-    wing.self_->SetNormalizedLocalRotation(pose);
+  Beat beat;
+  beat.now = engine::Time::timeAsDouble;
+  const auto flap = [&](WingFlap& wing) __attribute__((always_inline)) {
+    wing.self_->SetNormalizedLocalRotation(beat.PoseOf(wing.angle, wing.frequency, wing.rest_));
     ++flapped;
   };
   for (WingFlap* wing : wings_) flap(*wing);
-  auto flapAt = [&](std::uint32_t spot) {
-    for (WingFlap* wing = atSpot_[spot]; wing; wing = wing->nextAtSpot_) flap(*wing);
-  };
+  WingFlap* const* atSpot = atSpot_.data();
+  const std::size_t spots = atSpot_.size();
   if (owned_ > 0) {
     // An owner whose animator plays has just been tested by the animators' pass, with the
     // same view at the same place (it poses below the owner, never the owner): its wings
@@ -130,11 +142,13 @@ void WingFlapSystem::OnViewPlaced(engine::World& world) {
     const std::vector<std::uint32_t>* seen = animators ? animators->SeenThisFrame(world) : nullptr;
     if (seen)
       for (std::uint32_t spot : *seen)
-        if (spot < atSpot_.size() && atSpot_[spot]) flapAt(spot);
+        if (spot < spots)
+          for (WingFlap* wing = atSpot[spot]; wing; wing = wing->nextAtSpot_) flap(*wing);
     const std::uint8_t without = seen ? engine::AnimatorSystem::kGridKind : std::uint8_t{0};
     if (!seen || grid.CountWithout(kGridKind, without) > 0)
       grid.Visit(engine::AnimatorSystem::RegionOf(view), kGridKind, without, [&](std::uint32_t spot, const glm::vec3& p) {
-        if (spot < atSpot_.size() && atSpot_[spot] && view.Sees(p)) flapAt(spot);
+        if (spot < spots && atSpot[spot] && view.Sees(p))
+          for (WingFlap* wing = atSpot[spot]; wing; wing = wing->nextAtSpot_) flap(*wing);
       });
   }
   flapped_ = flapped;

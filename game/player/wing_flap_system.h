@@ -1,4 +1,5 @@
 #pragma once
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -26,6 +27,14 @@ class WingFlapSystem final : public engine::WorldSystem {
   std::size_t size() const { return wings_.size() + owned_; }
 
   void OnViewPlaced(engine::World& world) override;
+  // std::fmod(x, 1.0) to the bit, without the library's general remainder where x is not
+  // yet whole: x less its whole part (exact), with x's sign where that is nothing.
+  static double FractionOfOne(double x) {
+    constexpr double kWhole = 4503599627370496.0;  // 2^52: from here on every double is whole
+    if (!(x < kWhole && x > -kWhole)) return std::fmod(x, 1.0);
+    const double r = x - static_cast<double>(static_cast<long long>(x));
+    return r == 0.0 ? std::copysign(0.0, x) : r;
+  }
   // Wings posed by the last pass (the rest were in models out of view).
   std::size_t flappedLastPass() const { return flapped_; }
   void OnWorldDestroying(engine::World&) override;

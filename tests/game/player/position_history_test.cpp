@@ -17,6 +17,13 @@ void RecordInList(std::vector<glm::vec3>& list, const glm::vec3& p, std::size_t 
 void ExpectSame(const PositionHistory& ring, const std::vector<glm::vec3>& list, int frame) {
   ASSERT_EQ(ring.size(), list.size()) << "frame " << frame;
   for (std::size_t i = 0; i < list.size(); ++i) ASSERT_EQ(ring[i], list[i]) << "frame " << frame << ", entry " << i;
+  // Walked a step at a time (the swarm's every eighth entry, and others), as read by index.
+  const std::size_t walks[][2] = {{8, 8}, {0, 1}, {3, 5}, {0, 29}, {1, 44}};
+  for (const auto& w : walks) {
+    PositionHistory::Stride entry = ring.Every(w[0], w[1]);
+    for (std::size_t i = w[0]; i < list.size(); i += w[1], entry.Next())
+      ASSERT_EQ(*entry, list[i]) << "frame " << frame << ", walk from " << w[0] << " by " << w[1] << ", entry " << i;
+  }
 }
 }  // namespace
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "engine/core/scene_object.h"
@@ -206,5 +208,28 @@ TEST_F(WingViewFixture, WingsOfModelsWhoseAnimatorIsOffOrPlaying_FlapExactlyWhen
       if (cases[k].flaps) EXPECT_EQ(std::memcmp(&got, &beat, sizeof got), 0);
       else EXPECT_EQ(std::memcmp(&got, &rest, sizeof got), 0);
     }
+  }
+}
+
+// The beat's phase is the remainder of the clock's beats by one, to the bit of std::fmod:
+// fractions and whole numbers of either sign (a whole one's remainder keeps the sign), the
+// smallest and the largest doubles, the first whole ones past 2^52, infinities and NaN, and
+// a run of clock readings as a level's frames give them.
+TEST(WingFlapSystem, FractionOfOne_IsTheBitsOfFmodByOne) {
+  std::vector<double> xs = {0.0,     -0.0,    0.5,     -0.5,    1.0,         -1.0,         3.0,     -3.0,
+                            1e-300,  -1e-300, 4.9e-324, 0.9999999999999999, 4503599627370495.5, -4503599627370495.5,
+                            4503599627370496.0, -4503599627370496.0, 9007199254740993.0, 1e300, -1e300,
+                            std::numeric_limits<double>::max(), std::numeric_limits<double>::infinity(),
+                            -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
+  double now = 0.0;
+  for (int frame = 0; frame < 5000; ++frame) {
+    now += 1.0 / 60.0;
+    xs.push_back(now * 12.0);
+    xs.push_back(now * -7.25);
+  }
+  for (double x : xs) {
+    SCOPED_TRACE(x);
+    const double a = WingFlapSystem::FractionOfOne(x), b = std::fmod(x, 1.0);
+    EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << a << " against " << b;
   }
 }
