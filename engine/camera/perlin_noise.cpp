@@ -30,15 +30,27 @@ void PerlinNoise::Fields(FieldList<PerlinNoise>& f) {
       .Add("seed", &PerlinNoise::seed);
 }
 
-float PerlinNoise::Noise(float t, std::uint32_t channel) {
-  float fl = std::floor(t);
-  auto i = static_cast<std::int64_t>(fl);
-  float x = t - fl;
-  float a = Gradient(i, channel) * x;
-  float b = Gradient(i + 1, channel) * (x - 1.0f);
+float PerlinNoise::Blend(float x, float from, float to) {
+  float a = from * x;
+  float b = to * (x - 1.0f);
   float fade = x * x * x * (x * (x * 6.0f - 15.0f) + 10.0f);
   // The raw range is [-0.5, 0.5]; doubled to use the authored amplitudes as peaks.
   return 2.0f * (a + (b - a) * fade);
+}
+
+float PerlinNoise::Noise(float t, std::uint32_t channel) {
+  float fl = std::floor(t);
+  auto i = static_cast<std::int64_t>(fl);
+  return Blend(t - fl, Gradient(i, channel), Gradient(i + 1, channel));
+}
+
+float PerlinNoise::KeptNoise(float t, std::uint32_t channel, Lattice& lattice) {
+  float fl = std::floor(t);
+  auto i = static_cast<std::int64_t>(fl);
+  if (!lattice.known || lattice.at != i || lattice.channel != channel) {
+    lattice = Lattice{true, i, channel, Gradient(i, channel), Gradient(i + 1, channel)};
+  }
+  return Blend(t - fl, lattice.from, lattice.to);
 }
 
 void PerlinNoise::Advance(float dt) {
@@ -54,8 +66,9 @@ void PerlinNoise::Evaluate() const {
   std::uint32_t base = seed * 6u;
   glm::vec3 p, r;
   for (int k = 0; k < 3; ++k) {
-    p[k] = positionAmplitude[k] * Noise(t * frequency[k], base + static_cast<std::uint32_t>(k));
-    r[k] = rotationAmplitude[k] * Noise(t * frequency[k] + 17.31f, base + 3u + static_cast<std::uint32_t>(k));
+    const auto at = static_cast<std::size_t>(k);
+    p[k] = positionAmplitude[k] * KeptNoise(t * frequency[k], base + static_cast<std::uint32_t>(k), lattice_[at]);
+    r[k] = rotationAmplitude[k] * KeptNoise(t * frequency[k] + 17.31f, base + 3u + static_cast<std::uint32_t>(k), lattice_[3 + at]);
   }
   positionOffset_ = p * amplitudeGain;
   rotationOffset_ = Transform::Euler(r * amplitudeGain);

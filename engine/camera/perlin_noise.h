@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 
 #include <glm/glm.hpp>
@@ -45,7 +46,19 @@ class PerlinNoise : public Component {
   static float Noise(float t, std::uint32_t channel);
 
  private:
+  // A channel's slopes at the lattice points on either side of the clock: the clock crosses
+  // a point about once a second, so the slopes are worked out again only then.
+  struct Lattice {
+    bool known = false;
+    std::int64_t at = 0;
+    std::uint32_t channel = 0;
+    float from = 0.0f, to = 0.0f;  // at `at` and at `at + 1`
+  };
+  // Noise(t, channel), with the slopes kept in `lattice`.
+  static float KeptNoise(float t, std::uint32_t channel, Lattice& lattice);
+  static float Blend(float x, float from, float to);
   void Evaluate() const;
+  mutable std::array<Lattice, 6> lattice_{};
 
   double time_ = 0.0;
   mutable bool stale_ = false;

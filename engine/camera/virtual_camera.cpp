@@ -81,7 +81,7 @@ void VirtualCamera::UpdateCameraState(float dt) {
   if ((target && body) || lookAt) {
     if (!PlacementStill(target, body, dt)) Place(target, body, dt);
   } else {
-    lastFollow_ = target;
+    if (lastFollow_.get() != target) lastFollow_ = target;
     placementStill_ = false;
     placement_.Rewrote(transform());
   }
@@ -102,7 +102,7 @@ void VirtualCamera::Place(Transform* target, FollowOffset* body, float dt) {
     if (target != lastFollow_.get()) body->Snap();
     placement_.PlacePosition(t, body->Place(*target, t.position(), dt));
   }
-  lastFollow_ = target;
+  if (lastFollow_.get() != target) lastFollow_ = target;  // the same target keeps its handle
   Transform* aim = lookAt.get();
   if (aim) {
     glm::vec3 heading = aim->forward();

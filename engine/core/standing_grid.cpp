@@ -103,6 +103,7 @@ void StandingGrid::Clear() {
   regionKnown_ = false;
   nearCells_.clear();
   nearKnown_ = false;
+  nextCheck_ = kNever;
 }
 
 void StandingGrid::Reserve(std::size_t more) {
@@ -164,6 +165,7 @@ void StandingGrid::StartMoving(std::uint32_t id, std::int64_t frame) {
   e.slot = static_cast<std::uint32_t>(moving_.size());
   e.checkStamp = Transform::LatestChangeStamp();
   e.checkFrame = frame + kStillFrames;
+  nextCheck_ = std::min(nextCheck_, e.checkFrame);
   moving_.push_back(id);
 }
 
@@ -217,6 +219,7 @@ void StandingGrid::Stand(std::uint32_t id) {
     nearCells_.reserve(cells_.capacity());
   }
   if (p.y < cell->yMin || p.y > cell->yMax) regionKnown_ = false;  // a cell that reaches higher or lower
+  if (cell->spots.empty()) regionKnown_ = nearKnown_ = false;      // the searches left it out
   cell->yMin = std::min(cell->yMin, p.y);
   cell->yMax = std::max(cell->yMax, p.y);
   e.state = State::Standing;
@@ -241,19 +244,24 @@ void StandingGrid::LeaveCells() {
 void StandingGrid::Settle(std::int64_t frame) {
   frame_ = frame;
   LeaveCells();
+  if (frame < nextCheck_) return;
+  std::int64_t next = kNever;
   for (std::size_t i = 0; i < moving_.size();) {
     const std::uint32_t id = moving_[i];
     Entry& e = entries_[id];
     if (e.checkFrame > frame) {
+      next = std::min(next, e.checkFrame);
       ++i;
     } else if (StillSince(*e.transform, e.checkStamp)) {
       Stand(id);  // the last entry of the list takes its place
     } else {
       e.checkStamp = Transform::LatestChangeStamp();
       e.checkFrame = frame + kStillFrames;
+      next = std::min(next, e.checkFrame);
       ++i;
     }
   }
+  nextCheck_ = next;
 }
 
 // The furthest a cell's box reaches along the view: nothing in it when that is behind.
@@ -296,8 +304,9 @@ void StandingGrid::FindNearCells(const Region& region) {
     if (dx > r) continue;
     const float dz = std::sqrt(r * r - dx * dx) + kPad;
     const std::int64_t last = CellKey(ix, CellOf(cz + dz));
+    // An empty cell gives a visit nothing; one that fills again makes the search anew.
     for (auto cell = FindCell(CellKey(ix, CellOf(cz - dz))); cell != cells_.end() && cell->key <= last; ++cell)
-      nearCells_.push_back(static_cast<std::uint32_t>(cell - cells_.begin()));
+      if (!cell->spots.empty()) nearCells_.push_back(static_cast<std::uint32_t>(cell - cells_.begin()));
   }
 }
 

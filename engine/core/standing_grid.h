@@ -142,9 +142,10 @@ class StandingGrid final : public Transform::Watcher {
   // region while no entry stood meanwhile (the frame's passes share one view).
   const std::vector<std::uint32_t>& CellsOf(const Region& region);
   bool CellInRegion(const Cell& cell, const Region& region) const;
-  // The cells near a circle wider than the view's, found by a search through the columns
-  // of cells and kept while the view's circle stays inside it: a view moves a little each
-  // frame, and testing the few kept cells costs much less than searching again.
+  // The cells near a circle wider than the view's that hold something, found by a search
+  // through the columns of cells and kept while the view's circle stays inside it and
+  // nothing stands in a cell that was empty: a view moves a little each frame, and testing
+  // the few kept cells costs much less than searching again.
   bool NearCellsHold(const Region& region) const;
   void FindNearCells(const Region& region);
   void LeaveCells();
@@ -185,6 +186,10 @@ class StandingGrid final : public Transform::Watcher {
   float nearReach_ = 0.0f;
   bool nearKnown_ = false;  // cleared when a cell is made (the indices after it move)
   std::int64_t frame_ = 0;
+  // No moving entry is due for a look before this frame (at most the earliest checkFrame),
+  // so a Settle in between has nothing to do.
+  std::int64_t nextCheck_ = kNever;
+  static constexpr std::int64_t kNever = 0x7fffffffffffffffLL;
   std::uint32_t pass_ = 0;
   std::size_t visited_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "engine/core/world.h"
 
 #include <algorithm>
+#include <bit>
 #include <exception>
 #include <stdexcept>
 #include <string>
@@ -339,17 +340,23 @@ void World::WakeUpdate(Component& c) {
 
 // A system runs game code (click listeners, trigger callbacks, tween callbacks): what
 // escapes it is reported like an exception from a hook, and the frame goes on.
+// By index: a system made during the phase joins its list (every list) at the end and runs
+// in it, as it did in the list of all systems.
 template <class F>
-void World::RunSystems(const char* phase, F&& f) {
-  for (std::size_t i = 0; i < systems_.size(); ++i) {
+void World::RunSystems(const char* phase, WorldSystem::Phase bit, F&& f) {
+  std::vector<WorldSystem*>& list = phaseSystems_[static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(bit)))];
+  bool idle = false;
+  for (std::size_t i = 0; i < list.size(); ++i) {
     try {
-      f(*systems_[i].second, *this);
+      f(*list[i], *this);
     } catch (const std::exception& e) {
       UnhandledErrors::Report(std::string("world system ") + phase + ": " + e.what());
     } catch (...) {
       UnhandledErrors::Report(std::string("world system ") + phase + ": unknown exception");
     }
+    idle |= list[i]->Idle(bit);
   }
+  if (idle) std::erase_if(list, [bit](const WorldSystem* s) { return s->Idle(bit); });
 }
 
 void World::RunPendingStarts() {
@@ -397,7 +404,7 @@ void World::RunFixedSteps(float dt) {
     Time::deltaTime = static_cast<float>(fixed);
     RunHook<&Component::FixedUpdate, &Component::skipFixedUpdate_>(fixedUpdaters_, "FixedUpdate");
     routines_->ResumeFixedStep();
-    RunSystems("OnPhysicsStep", [fixed](WorldSystem& s, World& w) { s.OnPhysicsStep(w, static_cast<float>(fixed)); });
+    RunSystems("OnPhysicsStep", WorldSystem::kPhysicsStep, [fixed](WorldSystem& s, World& w) { s.OnPhysicsStep(w, static_cast<float>(fixed)); });
     Time::inFixedTimeStep = false;
     Time::deltaTime = frameDelta;
   }
@@ -416,17 +423,17 @@ void World::Tick(float dt) {
   // subscribed before this frame's input reaches the UI, so a tap on the menu that came
   // with it is heard.
   RunPendingStarts();
-  RunSystems("OnInput", [](WorldSystem& s, World& w) { s.OnInput(w); });
+  RunSystems("OnInput", WorldSystem::kInput, [](WorldSystem& s, World& w) { s.OnInput(w); });
   RunFixedSteps(dt);
   RunHook<&Component::Update, &Component::skipUpdate_>(updaters_, "Update");
   routines_->ResumeFrame(frame_, Time::timeAsDouble);
   delays_->ResumeDue(Time::RealtimeSinceStartup());
-  RunSystems("OnTweens", [dt](WorldSystem& s, World& w) { s.OnTweens(w, dt); });
+  RunSystems("OnTweens", WorldSystem::kTweens, [dt](WorldSystem& s, World& w) { s.OnTweens(w, dt); });
   RunHook<&Component::LateUpdate, &Component::skipLateUpdate_>(lateUpdaters_, "LateUpdate");
-  RunSystems("OnAfterLateUpdate", [](WorldSystem& s, World& w) { s.OnAfterLateUpdate(w); });
+  RunSystems("OnAfterLateUpdate", WorldSystem::kAfterLateUpdate, [](WorldSystem& s, World& w) { s.OnAfterLateUpdate(w); });
   standing_.Settle(frame_);
-  RunSystems("OnViewPlaced", [](WorldSystem& s, World& w) { s.OnViewPlaced(w); });
-  RunSystems("OnRender", [](WorldSystem& s, World& w) { s.OnRender(w); });
+  RunSystems("OnViewPlaced", WorldSystem::kViewPlaced, [](WorldSystem& s, World& w) { s.OnViewPlaced(w); });
+  RunSystems("OnRender", WorldSystem::kRender, [](WorldSystem& s, World& w) { s.OnRender(w); });
   routines_->ResumeEndOfFrame();
   ProcessDestroyQueue();
 }
@@ -464,6 +471,7 @@ void World::TearDown() {
   routines_.reset();
   delays_.reset();
   objects_.clear();
+  for (auto& list : phaseSystems_) list.clear();
   while (!systems_.empty()) systems_.pop_back();
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -83,6 +84,7 @@ class World {
     auto owned = std::make_unique<S>();
     S& ref = *owned;
     systems_.push_back({std::type_index(typeid(S)), std::move(owned)});
+    for (auto& list : phaseSystems_) list.push_back(&ref);
     return ref;
   }
   template <class S>
@@ -122,7 +124,7 @@ class World {
   void DestroyNow(SceneObject& object);
   void TearDown();
   template <class F>
-  void RunSystems(const char* phase, F&& f);
+  void RunSystems(const char* phase, WorldSystem::Phase bit, F&& f);
   template <void (Component::*Hook)(), bool Component::*Skip>
   void RunHook(std::vector<Component*>& list, const char* name);
 
@@ -166,6 +168,9 @@ class World {
   std::vector<Component*> destroyingComponents_, doomedComponents_;
   bool destroying_ = false;
   std::vector<std::pair<std::type_index, std::unique_ptr<WorldSystem>>> systems_;
+  // By phase (the bit's place in WorldSystem::Phase): the systems, in the order they came,
+  // less those whose hook of that phase was found to be the empty default.
+  std::array<std::vector<WorldSystem*>, 6> phaseSystems_;
   StandingGrid standing_;
   std::unique_ptr<RoutineScheduler> routines_;
   std::unique_ptr<DelayQueue> delays_;

@@ -135,11 +135,6 @@ AnimatorMotion AnimatorMotion::Of(const AnimatorState& s, float time) {
   return m;
 }
 
-bool AnimatorMotion::Matches(const AnimatorState& s, float time) const {
-  const std::array<float, 6> other{s.spin, s.bobHeight, s.bobFrequency, s.swayAngle, s.swayFrequency, time};
-  return std::memcmp(key.data(), other.data(), sizeof key) == 0;  // to the bit: -0 is not 0
-}
-
 void Animator::Pose() {
   if (!posed_ || current_ < 0) return;
   Pose(AnimatorMotion::Of(states[static_cast<std::size_t>(current_)], stateTime()));

@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -38,7 +39,12 @@ struct AnimatorMotion {
   float bob = 0.0f;
   glm::quat turn{1.0f, 0.0f, 0.0f, 0.0f};
   static AnimatorMotion Of(const AnimatorState& s, float time);
-  bool Matches(const AnimatorState& s, float time) const;
+  // To the bit: -0 is not 0.
+  bool Matches(const AnimatorState& s, float time) const {
+    auto differ = [](float a, float b) { return std::bit_cast<std::uint32_t>(a) ^ std::bit_cast<std::uint32_t>(b); };
+    return (differ(key[0], s.spin) | differ(key[1], s.bobHeight) | differ(key[2], s.bobFrequency) | differ(key[3], s.swayAngle) |
+            differ(key[4], s.swayFrequency) | differ(key[5], time)) == 0;
+  }
 };
 
 class Animator;
@@ -117,6 +123,7 @@ class Animator : public Component {
   // animator posed from the same entry.
   std::uint32_t spot_ = 0xffffffffu;
   Animator* nextAtSpot_ = nullptr;
+  Transform* own_ = nullptr;  // the object's transform, kept while on the grid
   Ref<Transform> posed_;
   // The target's change stamp and the motion's key when last posed on a clock that stood.
   std::uint64_t stillStamp_ = 0;

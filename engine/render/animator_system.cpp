@@ -122,6 +122,7 @@ void AnimatorSystem::PlaceOnGrid(Animator& animator) {
   if (atSpot_.size() <= spot) atSpot_.resize(spot + 1, nullptr);
   seen_.reserve(atSpot_.size());  // a pass never allocates for its list
   animator.spot_ = spot;
+  animator.own_ = &animator.transform();
   animator.nextAtSpot_ = atSpot_[spot];
   atSpot_[spot] = &animator;
 }
@@ -188,34 +189,42 @@ StandingGrid::Region AnimatorSystem::RegionOf(const View& view) {
   return region;
 }
 
+// Any motion found for the same numbers and time is the very motion Of would make again.
+const AnimatorMotion& AnimatorSystem::FindMotion(const AnimatorState& state, float time) {
+  for (std::size_t i = 0; i < recentKnown_; ++i)
+    if (recent_[i].Matches(state, time)) {
+      recentHit_ = i;
+      return recent_[i];
+    }
+  recentHit_ = recentNext_;
+  recent_[recentHit_] = AnimatorMotion::Of(state, time);
+  recentNext_ = (recentNext_ + 1) % recent_.size();
+  recentKnown_ = std::max(recentKnown_, recentNext_ == 0 ? recent_.size() : recentNext_);
+  return recent_[recentHit_];
+}
+
 // Animators on the grid are playing a state (current_ >= 0): they leave it when stopped.
-void AnimatorSystem::PoseAt(std::uint32_t spot, std::int64_t frame) {
-  for (Animator* a = atSpot_[spot]; a; a = a->nextAtSpot_) {
+void AnimatorSystem::PoseAt(Animator* a, std::int64_t frame) {
+  for (; a; a = a->nextAtSpot_) {
     const Clock& clock = clocks_[static_cast<std::size_t>(a->clock_)];
     if (clock.held == frame) continue;  // not started yet
     Transform* target = a->posed_.get();
     if (!target) continue;  // its target gone
     // A model is a child of the animator's object, or lies deeper below it.
-    if (target->parent() != &a->transform() && (target == &a->transform() || !target->IsChildOf(a->transform()))) seenHolds_ = false;
+    const Transform* own = a->own_;
+    if (target->parent() != own && (target == own || !target->IsChildOf(*own))) seenHolds_ = false;
     const AnimatorState& s = a->CurrentState();
-    const AnimatorMotion* motion = nullptr;
-    for (std::size_t i = 0; i < recentKnown_ && !motion; ++i)
-      if (recent_[i].Matches(s, clock.time)) motion = &recent_[i];
-    if (!motion) {
-      recent_[recentNext_] = AnimatorMotion::Of(s, clock.time);
-      motion = &recent_[recentNext_];
-      recentNext_ = (recentNext_ + 1) % recent_.size();
-      recentKnown_ = std::max(recentKnown_, recentNext_ == 0 ? recent_.size() : recentNext_);
-    }
+    const AnimatorMotion& motion = MotionFor(s, clock.time);
     ++posed_;
-    // On a clock that stands, a target left as this animator posed it would get the same again.
-    if (clock.still && target->changeStamp() == a->stillStamp_ && std::memcmp(a->stillKey_.data(), motion->key.data(), sizeof motion->key) == 0)
+    if (!clock.still) {
+      a->Pose(*target, s, motion);
       continue;
-    a->Pose(*target, s, *motion);
-    if (clock.still) {
-      a->stillStamp_ = target->changeStamp();
-      a->stillKey_ = motion->key;
     }
+    // On a clock that stands, a target left as this animator posed it would get the same again.
+    if (target->changeStamp() == a->stillStamp_ && std::memcmp(a->stillKey_.data(), motion.key.data(), sizeof motion.key) == 0) continue;
+    a->Pose(*target, s, motion);
+    a->stillStamp_ = target->changeStamp();
+    a->stillKey_ = motion.key;
   }
 }
 
@@ -232,13 +241,14 @@ void AnimatorSystem::OnViewPlaced(World& world) {
     c.still = std::memcmp(&was, &c.time, sizeof was) == 0;
   }
   posed_ = 0;
-  recentKnown_ = recentNext_ = 0;
+  recentKnown_ = recentNext_ = recentHit_ = 0;
   seen_.clear();
   seenHolds_ = true;
   world.standing().Visit(RegionOf(view), kGridKind, [&](std::uint32_t spot, const glm::vec3& p) {
-    if (spot < atSpot_.size() && atSpot_[spot] && view.Sees(p)) {
+    Animator* first = spot < atSpot_.size() ? atSpot_[spot] : nullptr;
+    if (first && view.Sees(p)) {
       seen_.push_back(spot);
-      PoseAt(spot, frame);
+      PoseAt(first, frame);
     }
   });
   for (Clock& c : clocks_) c.held = -1;

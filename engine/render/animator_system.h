@@ -91,7 +91,14 @@ class AnimatorSystem final : public WorldSystem {
   void LeaveClock(Animator& animator);
   void PlaceOnGrid(Animator& animator);
   void TakeOffGrid(Animator& animator);
-  void PoseAt(std::uint32_t spot, std::int64_t frame);
+  void PoseAt(Animator* first, std::int64_t frame);
+  // The motion of a state at a clock's time, from the last few worked out in the pass: the
+  // one found last is tried first, since the pickups of a kind come one after another.
+  const AnimatorMotion& MotionFor(const AnimatorState& state, float time) {
+    if (recentHit_ < recentKnown_ && recent_[recentHit_].Matches(state, time)) return recent_[recentHit_];
+    return FindMotion(state, time);
+  }
+  const AnimatorMotion& FindMotion(const AnimatorState& state, float time);
 
   View LookThrough(World& world);
   View view_;
@@ -107,7 +114,7 @@ class AnimatorSystem final : public WorldSystem {
   bool seenHolds_ = false;           // no pose of that pass moved an animator's object
   // The last few motions worked out in a pass: a level's pickups of one kind pose alike.
   std::array<AnimatorMotion, 4> recent_;
-  std::size_t recentKnown_ = 0, recentNext_ = 0;
+  std::size_t recentKnown_ = 0, recentNext_ = 0, recentHit_ = 0;
   static constexpr int kCameraSearchFrames = 30;
   Ref<Camera> camera_;
   int sinceCameraSearch_ = 0;

@@ -34,10 +34,13 @@ void TrailRenderer::Start() {
 
 void TrailRenderer::LateUpdate() {
   double now = Time::timeAsDouble;
-  glm::vec3 here = transform().position();
-  if (emitting && time > 0.0f &&
-      (laid_.empty() || glm::length(here - laid_.back().position) >= std::max(minVertexDistance, 0.0f)))
-    laid_.push_back({here, now});
+  // A trail that lays nothing leaves its object's world place unread (it lies under a
+  // moving bee, so that read is most of the frame's work here).
+  if (emitting && time > 0.0f) {
+    glm::vec3 here = transform().position();
+    if (laid_.empty() || glm::length(here - laid_.back().position) >= std::max(minVertexDistance, 0.0f)) laid_.push_back({here, now});
+  }
+  if (laid_.empty() && drawn_.empty()) return;  // nothing laid, nothing drawn: Refresh would leave both so
   Refresh(now);
 }
 

@@ -44,3 +44,32 @@ TEST(PerlinNoise, Gains_ScaleTheSizeAndThePace) {
   EXPECT_EQ(n.positionOffset(), glm::vec3(0.0f));
   EXPECT_NEAR(std::abs(n.rotationOffset().w), 1.0f, 1e-6f);
 }
+
+// The shake read frame by frame is exactly the noise of the clock, across lattice points,
+// a change of seed (other channels at the same clock), of the profile and a clock run back.
+TEST(PerlinNoise, OffsetsFrameByFrame_AreTheNoiseOfTheClockToTheBit) {
+  World world;
+  auto& n = world.CreateObject("Cam").AddComponent<PerlinNoise>();
+  n.frequency = {0.8f, 2.7f, 0.6f};
+  n.rotationAmplitude = {0.5f, 0.5f, 0.2f};
+  n.positionAmplitude = {0.1f, 0.3f, 0.05f};
+  n.amplitudeGain = 1.5f;
+  double clock = 0.0;
+  for (int f = 0; f < 400; ++f) {
+    float dt = 1.0f / 60.0f;
+    if (f == 150) n.seed = 4;
+    if (f == 220) n.frequency.y = 1.3f;
+    if (f == 300) n.frequencyGain = -2.0f;  // the clock runs back over the points it passed
+    n.Advance(dt);
+    clock += static_cast<double>(dt) * n.frequencyGain;
+    const auto t = static_cast<float>(clock);
+    const std::uint32_t base = n.seed * 6u;
+    glm::vec3 p, r;
+    for (int k = 0; k < 3; ++k) {
+      p[k] = n.positionAmplitude[k] * PerlinNoise::Noise(t * n.frequency[k], base + static_cast<std::uint32_t>(k));
+      r[k] = n.rotationAmplitude[k] * PerlinNoise::Noise(t * n.frequency[k] + 17.31f, base + 3u + static_cast<std::uint32_t>(k));
+    }
+    ASSERT_EQ(n.positionOffset(), p * n.amplitudeGain) << "frame " << f;
+    ASSERT_EQ(n.rotationOffset(), Transform::Euler(r * n.amplitudeGain)) << "frame " << f;
+  }
+}

@@ -192,3 +192,51 @@ TEST_F(StandingGridFixture, AMovingView_FindsEveryStandingEntryItReaches_FrameBy
   EXPECT_EQ(grid.movingCount(), 0u);
   EXPECT_LT(grid.visitedLastTime(), 80u) << "only the cells near the view are visited";
 }
+
+// The kept search of the cells near a view leaves out cells with nothing in them; an entry
+// that comes to stand in such a cell while the view holds still (or stays in the kept
+// circle) is visited from the first frame it stands there.
+TEST_F(StandingGridFixture, AnEntryStandingInACellThatWasEmpty_IsVisitedThoughTheViewHeldStill) {
+  Transform& wanderer = Object({10, 0, 20});
+  Transform& stayer = Object({-300, 0, 0});  // out of the region: a cell of its own
+  const std::uint32_t w = grid.Track(wanderer);
+  (void)grid.Track(stayer);
+  Settled();
+  ASSERT_EQ(Frame().count(w), 1u);
+  wanderer.SetPosition({500, 0, 500});  // leaves its cell empty, out of the region
+  Settled();
+  EXPECT_EQ(Frame().count(w), 0u);
+  for (const glm::vec3 back : {glm::vec3(12, 0, 25), glm::vec3(-40, 3, 60)}) {
+    wanderer.SetPosition(back);
+    for (std::int64_t i = 0; i <= 2 * StandingGrid::kStillFrames; ++i) {
+      const auto seen = Frame();
+      ASSERT_EQ(seen.count(w), 1u) << "frame " << i << " after the move, moving count " << grid.movingCount();
+      EXPECT_EQ(seen.at(w), back);
+    }
+    EXPECT_EQ(grid.movingCount(), 0u) << "it stands again";
+    wanderer.SetPosition({500, 0, 500});
+    Settled();
+  }
+}
+
+// Entries that start moving in different frames each stand kStillFrames settlings after the
+// one that noticed their move, however many settlings in between find none due.
+TEST_F(StandingGridFixture, EntriesStartingToMoveInDifferentFrames_EachStandAfterTheirOwnStillFrames) {
+  std::vector<Transform*> movers;
+  for (int i = 0; i < 5; ++i) {
+    movers.push_back(&Object({5.0f * static_cast<float>(i), 0, 30}));
+    (void)grid.Track(*movers.back());
+  }
+  Settled();
+  ASSERT_EQ(grid.movingCount(), 0u);
+  const int movedAt[] = {0, 3, 7, 8, 40};  // frames from here, each mover once
+  for (int f = 0; f < 80; ++f) {
+    for (std::size_t i = 0; i < movers.size(); ++i)
+      if (movedAt[i] == f) movers[i]->SetPosition(movers[i]->position() + glm::vec3(0, 1, 0));
+    const auto seen = Frame();
+    std::size_t moving = 0;
+    for (int at : movedAt) moving += at <= f && f < at + StandingGrid::kStillFrames;
+    EXPECT_EQ(grid.movingCount(), moving) << "frame " << f;
+    EXPECT_EQ(seen.size(), movers.size());
+  }
+}

@@ -318,3 +318,74 @@ TEST_F(WorldTest, AnUpdateWokenInTheFrameItSlept_StaysOnTheList) {
   EXPECT_EQ(row.Frame(), (std::vector<std::string>{"a@2", "b@2", "c@2", "d@2"}));
   EXPECT_EQ(row.Frame(), (std::vector<std::string>{"a@3", "b@3", "c@3", "d@3"}));
 }
+
+namespace {
+// Systems with one of the frame's hooks each, and one with all of them: each records its own.
+struct InputOnly : WorldSystem {
+  void OnInput(World&) override { g_calls.push_back("i.Input"); }
+};
+struct PhysicsOnly : WorldSystem {
+  void OnPhysicsStep(World&, float) override { g_calls.push_back("p.Physics"); }
+};
+struct TweensOnly : WorldSystem {
+  void OnTweens(World&, float) override { g_calls.push_back("t.Tweens"); }
+};
+struct AfterLateOnly : WorldSystem {
+  void OnAfterLateUpdate(World&) override { g_calls.push_back("a.AfterLate"); }
+};
+struct ViewOnly : WorldSystem {
+  void OnViewPlaced(World&) override { g_calls.push_back("v.View"); }
+};
+struct RenderOnly : WorldSystem {
+  void OnRender(World&) override { g_calls.push_back("r.Render"); }
+};
+struct WholeSystem : WorldSystem {
+  void OnInput(World&) override { g_calls.push_back("w.Input"); }
+  void OnPhysicsStep(World&, float) override { g_calls.push_back("w.Physics"); }
+  void OnTweens(World&, float) override { g_calls.push_back("w.Tweens"); }
+  void OnAfterLateUpdate(World&) override { g_calls.push_back("w.AfterLate"); }
+  void OnViewPlaced(World&) override { g_calls.push_back("w.View"); }
+  void OnRender(World&) override { g_calls.push_back("w.Render"); }
+};
+// Makes a WholeSystem in its first OnTweens, as a hook may need a system the scene had not.
+struct Maker : WorldSystem {
+  void OnTweens(World& world, float) override {
+    g_calls.push_back("m.Tweens");
+    (void)world.System<WholeSystem>();
+  }
+};
+}  // namespace
+
+// A system made during a phase takes part in it from there on: it runs after those before it
+// in that very phase, and in every later phase of the frame.
+TEST_F(WorldTest, ASystemMadeDuringAPhase_RunsInItAndInTheRestOfTheFrame) {
+  World world;
+  world.System<Maker>();
+  world.System<RenderOnly>();
+  world.Tick(0.02f);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"m.Tweens", "w.Tweens", "w.AfterLate", "w.View", "r.Render", "w.Render"}));
+  g_calls.clear();
+  world.Tick(0.02f);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"w.Input", "w.Physics", "m.Tweens", "w.Tweens", "w.AfterLate", "w.View", "r.Render",
+                                               "w.Render"}));
+}
+
+// Every hook a system has runs in every frame, in the order the systems were added, though
+// the hooks systems leave out are passed over after their first frame.
+TEST_F(WorldTest, SystemsGetEveryHookTheyHave_EachFrame_InTheOrderTheyCame) {
+  World world;
+  world.System<RenderOnly>();
+  world.System<ViewOnly>();
+  world.System<WholeSystem>();
+  world.System<AfterLateOnly>();
+  world.System<TweensOnly>();
+  world.System<PhysicsOnly>();
+  world.System<InputOnly>();
+  const std::vector<std::string> frame{"w.Input",  "i.Input", "w.Physics", "p.Physics", "w.Tweens", "t.Tweens",
+                                       "w.AfterLate", "a.AfterLate", "v.View", "w.View",  "r.Render", "w.Render"};
+  for (int f = 0; f < 4; ++f) {
+    g_calls.clear();
+    world.Tick(0.02f);  // one fixed step each
+    EXPECT_EQ(g_calls, frame) << "frame " << f;
+  }
+}

@@ -248,3 +248,34 @@ TEST_F(AnimatorViewFixture, AStandingClock_LeavesItsModelAlone_TillSomethingElse
   world.Tick(dt);
   EXPECT_NE(model.localPosition(), half) << "the clock runs again";
 }
+
+// Dancers of three kinds, side by side on one clock (the same length, started together), are
+// each posed with their own state's motion, frame by frame: a kind differing only in the sign
+// of a zero, and a kind whose numbers change during the dance, included.
+TEST_F(AnimatorViewFixture, KindsSideBySideOnOneClock_EachPoseTheirOwnStateEveryFrame) {
+  std::vector<Transform*> models;
+  for (int i = 0; i < 12; ++i) models.push_back(&Dancer({0.5f * static_cast<float>(i), 0, 10}));
+  auto animatorOf = [](Transform* model) { return model->parent()->gameObject().GetComponent<Animator>(); };
+  for (int i = 0; i < 12; ++i) {
+    AnimatorState& s = animatorOf(models[static_cast<std::size_t>(i)])->states[0];
+    if (i % 3 == 1) s.bobHeight = 0.2f, s.spin = 0.0f, s.swayAngle = 0.0f;
+    if (i % 3 == 2) s.swayAngle = -0.0f, s.spin = 0.0f;  // only the sign of the zero apart from kind 1's sway
+  }
+  auto& system = world.System<AnimatorSystem>();
+  OwnClock clock;
+  const float dt = 1.0f / 60.0f;
+  for (int f = 0; f < 40; ++f) {
+    if (f == 25) animatorOf(models[4])->states[0].bobHeight = 0.35f;  // one dancer of kind 1 changes
+    world.Tick(dt), clock.Step(dt);
+    for (Transform* model : models) {
+      const AnimatorState& s = animatorOf(model)->states[0];
+      const AnimatorMotion m = AnimatorMotion::Of(s, clock.time);
+      EXPECT_EQ(model->localPosition(), glm::vec3(0, 1, 0) + glm::vec3(0.0f, m.bob, 0.0f)) << "frame " << f;
+      if (s.spin != 0.0f || s.swayAngle != 0.0f) {
+        EXPECT_EQ(model->localRotation(), glm::normalize(m.turn)) << "frame " << f;
+      }
+    }
+  }
+  EXPECT_EQ(system.clockCount(), 1u);
+  EXPECT_EQ(system.posedLastPass(), 12u);
+}
