@@ -181,6 +181,8 @@ class Transform final : public Object {
     if ((stale_ & own) != own) MarkStale(own);
   }
   void MarkStale(std::uint8_t parts);
+  static void PlaceInRuns(Transform* const* transforms, const glm::vec3* positions, const glm::quat* rotations,
+                          const glm::vec3* facing, std::size_t count);
   // The packed pass of SetWorldPlacements for `count` transforms (or nulls) under `parent`,
   // with the given turns or, without them, the turns facing `facing`.
   static void PlaceUnder(const Transform& parent, Transform* const* transforms, const glm::vec3* positions,

@@ -121,30 +121,18 @@ struct InverseSpace {
 
 void Transform::SetWorldPlacements(Transform* const* transforms, const glm::vec3* positions, const glm::quat* rotations,
                                    std::size_t count) {
-  for (std::size_t i = 0; i < count;) {
-    if (!transforms[i]) {
-      ++i;
-      continue;
-    }
-    const Transform* parent = transforms[i]->parent_;
-    std::size_t end = i + 1;
-    while (end < count && (!transforms[end] || transforms[end]->parent_ == parent)) ++end;
-    if (parent) {
-      PlaceUnder(*parent, transforms + i, positions + i, rotations + i, nullptr, end - i);
-    } else {
-      for (; i < end; ++i)
-        if (Transform* t = transforms[i]) {
-          t->SetLocalPositionAndRotation(positions[i], rotations[i]);
-          t->worldPosition_ = t->localPosition_;
-          t->Freshened(kPositionStale);
-        }
-    }
-    i = end;
-  }
+  PlaceInRuns(transforms, positions, rotations, nullptr, count);
 }
 
 void Transform::SetWorldPlacementsFacing(Transform* const* transforms, const glm::vec3* positions, const glm::vec3& target,
                                          std::size_t count) {
+  PlaceInRuns(transforms, positions, nullptr, &target, count);
+}
+
+// Each run of members under one parent (nulls do not break a run) in one packed pass; the
+// members at the root on their own. A member is turned by `rotations`, or toward `facing`.
+void Transform::PlaceInRuns(Transform* const* transforms, const glm::vec3* positions, const glm::quat* rotations,
+                            const glm::vec3* facing, std::size_t count) {
   for (std::size_t i = 0; i < count;) {
     if (!transforms[i]) {
       ++i;
@@ -154,11 +142,11 @@ void Transform::SetWorldPlacementsFacing(Transform* const* transforms, const glm
     std::size_t end = i + 1;
     while (end < count && (!transforms[end] || transforms[end]->parent_ == parent)) ++end;
     if (parent) {
-      PlaceUnder(*parent, transforms + i, positions + i, nullptr, &target, end - i);
+      PlaceUnder(*parent, transforms + i, positions + i, rotations ? rotations + i : nullptr, facing, end - i);
     } else {
       for (; i < end; ++i)
         if (Transform* t = transforms[i]) {
-          t->SetLocalPositionAndRotation(positions[i], LookRotationUp(target - positions[i]));
+          t->SetLocalPositionAndRotation(positions[i], rotations ? rotations[i] : LookRotationUp(*facing - positions[i]));
           t->worldPosition_ = t->localPosition_;
           t->Freshened(kPositionStale);
         }
