@@ -1,7 +1,7 @@
 #pragma once
 #include <array>
-#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,7 +41,13 @@ struct AnimatorMotion {
   static AnimatorMotion Of(const AnimatorState& s, float time);
   // To the bit: -0 is not 0.
   bool Matches(const AnimatorState& s, float time) const {
-    auto differ = [](float a, float b) { return std::bit_cast<std::uint32_t>(a) ^ std::bit_cast<std::uint32_t>(b); };
+    // Bits through memcpy: the browser build's standard library has no std::bit_cast.
+    auto bits = [](float f) {
+      std::uint32_t u;
+      std::memcpy(&u, &f, sizeof u);
+      return u;
+    };
+    auto differ = [&bits](float a, float b) { return bits(a) ^ bits(b); };
     return (differ(key[0], s.spin) | differ(key[1], s.bobHeight) | differ(key[2], s.bobFrequency) | differ(key[3], s.swayAngle) |
             differ(key[4], s.swayFrequency) | differ(key[5], time)) == 0;
   }
