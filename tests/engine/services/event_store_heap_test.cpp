@@ -2,7 +2,6 @@
 #include "tests/engine/core/heap_count.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -11,10 +10,10 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/platform/application.h"
-#include "engine/platform/log.h"
 #include "engine/services/event_store.h"
 #include "engine/services/local_sdks.h"
 #include "engine/services/sqlite_heap.h"
+#include "store_folder.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -24,22 +23,11 @@ namespace {
 // open.
 const bool g_heapInstalled = SqliteHeap::Install();
 
-struct StoreHeap : ::testing::Test {
-  fs::path dir;
+// Its data folder is the test's own.
+struct StoreHeap : store_test::StoreFolder {
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("beeline_store_heap_" + std::to_string(::getpid()) + "_" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    Log::SetSink([](LogLevel, std::string_view) {});
+    StoreFolder::SetUp();
     Application::SetPersistentDataPath(dir);
-  }
-  void TearDown() override {
-    EventStore::CloseShared();
-    Services::Reset();
-    Application::SetPersistentDataPath({});
-    Log::SetSink(nullptr);
-    fs::remove_all(dir);
   }
   // Everything the heap gives: C++'s and SQLite's blocks.
   static long long Taken() { return heap_count::Allocations() + SqliteHeap::SystemAllocations(); }

@@ -10,28 +10,13 @@
 #include "engine/platform/log.h"
 #include "engine/services/event_store.h"
 #include "engine/services/local_sdks.h"
+#include "store_folder.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
 
 namespace {
-struct StoreTest : ::testing::Test {
-  fs::path dir;
-  void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("beeline_store_" + std::to_string(::getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    Log::SetSink([](LogLevel, std::string_view) {});
-  }
-  void TearDown() override {
-    EventStore::CloseShared();
-    Services::Reset();
-    Application::SetPersistentDataPath({});
-    Log::SetSink(nullptr);
-    fs::remove_all(dir);
-  }
+struct StoreTest : store_test::StoreFolder {
   std::vector<std::string> Kinds(const std::vector<EventStore::Event>& events) {
     std::vector<std::string> out;
     for (auto& e : events) out.push_back(e.kind);
