@@ -62,29 +62,7 @@ void RoutineScheduler::Reserve(std::size_t count) {
                      &scratchFixed_})
     list->reserve(count);
   const std::size_t owners = std::max<std::size_t>(count / 2, 8);
-  if (ownerListsMade_ >= owners) return;
-  const std::size_t make = owners - ownerListsMade_;
-  ownerListsMade_ = owners;
-  ownerLists_.reserve(owners);
-  for (std::size_t i = 0; i < make; ++i) {
-    OwnerList list;
-    list.reserve(kOwnerListRoom);
-    ownerLists_.push_back(std::move(list));
-  }
-}
-
-RoutineScheduler::OwnerList RoutineScheduler::BorrowOwnerList() {
-  if (ownerLists_.empty()) return {};
-  OwnerList list = std::move(ownerLists_.back());
-  ownerLists_.pop_back();
-  return list;
-}
-
-void RoutineScheduler::ReturnOwnerList(OwnerList&& list) {
-  if (list.capacity() == 0 || destroying_) return;
-  list.clear();
-  // A list that grew by itself (none was left to lend) is one more than the room kept for.
-  if (ownerLists_.size() < ownerLists_.capacity()) ownerLists_.push_back(std::move(list));
+  if (ownerLists_.made() < owners) ownerLists_.Make(owners - ownerLists_.made(), kOwnerListRoom);
 }
 
 RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine) {
@@ -112,7 +90,7 @@ RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine) {
   // Drop entries of routines that ended, so a component that starts many short
   // routines keeps a short list.
   auto& list = owner.routines_;
-  if (list.capacity() == 0) list = BorrowOwnerList();
+  if (list.capacity() == 0) list = ownerLists_.Borrow();
   if (list.size() >= 32 && list.size() > 2 * owner.liveRoutines_) {
     std::erase_if(list, [this](std::uint64_t v) { return !IsRunning(Unpack(v)); });
   }
@@ -143,7 +121,7 @@ void RoutineScheduler::StopAllOf(Component& owner) {
   auto list = std::move(owner.routines_);
   owner.routines_.clear();
   for (auto v : list) Stop(Unpack(v));
-  ReturnOwnerList(std::move(list));
+  if (!destroying_) ownerLists_.Return(std::move(list));
 }
 
 void RoutineScheduler::Resume(std::uint32_t index) {

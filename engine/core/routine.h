@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/frame_pool.h"
+#include "engine/core/list_pool.h"
 
 namespace engine {
 
@@ -127,22 +128,18 @@ class RoutineScheduler {
   };
   void Resume(std::uint32_t slot);
   void Finish(std::uint32_t slot);
-  // A component's list of its routines is lent from here when it starts its first one and
-  // comes back when its routines are stopped together (it is disabled or destroyed).
-  using OwnerList = std::vector<std::uint64_t>;
   // A component's list is thinned once it reaches 32 entries (see Start).
   static constexpr std::size_t kOwnerListRoom = 40;
   static constexpr std::size_t kWaiterRoom = 2;
-  OwnerList BorrowOwnerList();
-  void ReturnOwnerList(OwnerList&& list);
   bool Valid(const Entry& e) const { return e.slot < slots_.size() && slots_[e.slot].generation == e.generation && slots_[e.slot].live; }
 
   std::vector<Slot> slots_;
   std::vector<std::uint32_t> free_;
   std::vector<Entry> nextFrame_, seconds_, endOfFrame_, fixedStep_;
   std::vector<Entry> scratchNext_, scratchSeconds_, scratchEnd_, scratchFixed_;
-  std::vector<OwnerList> ownerLists_;  // room for every list made, lent or not
-  std::size_t ownerListsMade_ = 0;
+  // A component's list of its routines is lent from here when it starts its first one and
+  // comes back when its routines are stopped together (it is disabled or destroyed).
+  ListPool<std::uint64_t> ownerLists_;
   std::size_t running_ = 0;
   bool destroying_ = false;
 };

@@ -98,31 +98,13 @@ void TweenSystem::Reserve(std::size_t count) {
   stopped_.reserve(count);
   const std::size_t awaited = std::max<std::size_t>(count / 4, 8);
   deferred_.reserve(awaited);
-  if (awaiterListsMade_ < awaited) MakeAwaiterLists(awaited - awaiterListsMade_);
-}
-
-void TweenSystem::MakeAwaiterLists(std::size_t count) {
-  awaiterListsMade_ += count;
-  awaiterLists_.reserve(awaiterListsMade_);
-  for (std::size_t i = 0; i < count; ++i) {
-    AwaiterList list;
-    list.reserve(4);
-    awaiterLists_.push_back(std::move(list));
-  }
+  if (awaiterLists_.made() < awaited) awaiterLists_.Make(awaited - awaiterLists_.made(), kAwaiterRoom);
 }
 
 TweenSystem::AwaiterList TweenSystem::BorrowAwaiterList() {
-  if (awaiterLists_.empty()) MakeAwaiterLists(std::max<std::size_t>(awaiterListsMade_, 8));
-  AwaiterList list = std::move(awaiterLists_.back());
-  awaiterLists_.pop_back();
-  return list;
-}
-
-void TweenSystem::ReturnAwaiterList(AwaiterList&& list) {
-  if (list.capacity() == 0) return;
-  list.clear();
-  // A list that grew by itself (none was left to lend) is one more than the room kept for.
-  if (awaiterLists_.size() < awaiterLists_.capacity()) awaiterLists_.push_back(std::move(list));
+  // None left: as many again as there were, and never fewer than 8.
+  if (awaiterLists_.empty()) awaiterLists_.Make(std::max<std::size_t>(awaiterLists_.made(), 8), kAwaiterRoom);
+  return awaiterLists_.Borrow();
 }
 
 std::uint32_t TweenSystem::AcquireSlot() {
@@ -137,7 +119,7 @@ void TweenSystem::ReleaseSlot(std::uint32_t slot) {
   if (s.sideDestroy) s.sideDestroy(s.side);
   s.sideDestroy = nullptr;
   s.onComplete = nullptr;
-  ReturnAwaiterList(std::move(s.awaiters));
+  awaiterLists_.Return(std::move(s.awaiters));
   s.awaiters = {};
   s.link.reset();
   s.state = State::Free;
@@ -352,7 +334,7 @@ void TweenSystem::RunStopped() {
       }
     }
     for (auto h : waiting) h.resume();
-    ReturnAwaiterList(std::move(waiting));
+    awaiterLists_.Return(std::move(waiting));
   }
   stopped_.clear();
 }
@@ -447,7 +429,7 @@ void TweenSystem::CompleteNow(std::uint32_t slot) {
   waiting.swap(s.awaiters);
   if (!alive) {
     deferred_.insert(deferred_.end(), waiting.begin(), waiting.end());
-    ReturnAwaiterList(std::move(waiting));
+    awaiterLists_.Return(std::move(waiting));
     return;
   }
   if (callback) {
@@ -458,7 +440,7 @@ void TweenSystem::CompleteNow(std::uint32_t slot) {
     }
   }
   for (auto h : waiting) h.resume();
-  ReturnAwaiterList(std::move(waiting));
+  awaiterLists_.Return(std::move(waiting));
 }
 
 }  // namespace engine

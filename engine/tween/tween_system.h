@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/list_pool.h"
 #include "engine/core/ref.h"
 #include "engine/core/world_system.h"
 #include "engine/tween/tween.h"
@@ -222,11 +223,10 @@ class TweenSystem final : public WorldSystem {
   void AddAwaiter(std::uint32_t slot, std::uint32_t gen, std::coroutine_handle<> h);
 
   // Awaiter lists are lent to the slots of awaited tweens and come back, emptied, once their
-  // waiters have resumed: a list that left with its tween took its room along before.
+  // waiters have resumed.
   using AwaiterList = std::vector<std::coroutine_handle<>>;
   AwaiterList BorrowAwaiterList();
-  void ReturnAwaiterList(AwaiterList&& list);
-  void MakeAwaiterLists(std::size_t count);
+  static constexpr std::size_t kAwaiterRoom = 4;
 
   std::vector<std::unique_ptr<Slot[]>> chunks_;
   std::vector<std::uint32_t> free_;
@@ -238,8 +238,7 @@ class TweenSystem final : public WorldSystem {
   std::vector<std::uint32_t> pendingSlots_;
   std::vector<Stopped> stopped_;
   std::vector<std::coroutine_handle<>> deferred_;  // awaiters of killed tweens
-  std::vector<AwaiterList> awaiterLists_;  // room for every list made, lent or not
-  std::size_t awaiterListsMade_ = 0;
+  ListPool<std::coroutine_handle<>> awaiterLists_;
   double clock_ = 0.0;
   std::size_t live_ = 0;
   std::uint32_t serial_;
