@@ -80,7 +80,12 @@ TEST_F(LevelHeard, WithoutAnAudioDevice_TheLevelIsPlayedToTheGameOverMenu) {
   const Autopilot::LevelReport report = PlayTheFirstLevel();
   EXPECT_GE(report.followersGathered, 8);
   EXPECT_EQ(Base::B_GM_GameManager::instance->CurrentGameState(), Base::GameStates::End);
-  EXPECT_EQ(SoundManager::instance->timesPlayed(Sfx::GameOver), 1) << "asked for, though nothing is heard";
+  // Every event's own sound is still asked for by name, though nothing is heard: so these
+  // are checked on a machine without OpenAL's loopback device too.
+  const SoundManager& sound = *SoundManager::instance;
+  EXPECT_EQ(sound.timesPlayed(Sfx::Follower), report.followersGathered);
+  for (Sfx s : {Sfx::Button, Sfx::HoneySky, Sfx::Dance, Sfx::GameOver})
+    EXPECT_EQ(sound.timesPlayed(s), 1) << engine::EnumName(s);
 }
 
 TEST_F(LevelHeard, AWholeLevel_SoundsEveryEventItShows_AndNeverClips) {
