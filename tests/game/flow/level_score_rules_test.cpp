@@ -69,6 +69,24 @@ TEST_F(LevelScoreRules, AFreshCombo_LastsItsWindow_AFurtherAwardDoesNotRenewIt) 
   }
 }
 
+// A level loaded while a combo runs ends that combo: the first award of the new level
+// starts from one, and its countdown is the only one spending its window.
+TEST_F(LevelScoreRules, ALevelLoad_EndsTheRunningCombo_TheNextAwardHasAWholeWindow) {
+  Boot(2.0f, 5);
+  for (int i = 0; i < 3; ++i) level->Add(1, Source::Follower);
+  Steps(5);
+  ASSERT_EQ(level->Combo(), 3);
+  Base::B_CES_CentralEventSystem::Raise(Base::B_CES_CentralEventSystem::OnAfterLevelLoaded);
+  EXPECT_EQ(level->Combo(), 0);
+  EXPECT_EQ(level->Score(), 0);
+  EXPECT_EQ(level->Add(1, Source::Coin), 1);
+  EXPECT_EQ(level->Combo(), 1);
+  Steps(17);
+  EXPECT_EQ(level->Combo(), 1) << "the window of 20 steps ran down faster than one step at a time";
+  Steps(4);
+  EXPECT_EQ(level->Combo(), 0);
+}
+
 // Each award gains one point for every comboBonusStep steps of the combo running before it;
 // a step of 0 gives no bonus. Awards are back to their own points once the combo ended.
 TEST_F(LevelScoreRules, AwardsGainOnePointPerBonusStepOfTheRunningCombo) {
