@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/ui/text.h"
+#include "engine/ui/ui_system.h"
+#include "game/scoring/combo_system.h"
+#include "game/scoring/level_results.h"
+#include "game/scoring/score_system.h"
+#include "game/ui/text_subframe.h"
+#include "game/ui/ui_gameover.h"
+#include "game/ui/ui_player_overlay.h"
+#include "menu_test_helpers.h"
+
+namespace {
+// The shipped menus, strapped, beside the scene's score and combo that the overlay reads.
+struct ShippedTexts : ::testing::Test {
+  engine::World world;
+  ScoreSystem* score = nullptr;
+  ComboSystem* combo = nullptr;
+
+  void SetUp() override {
+    world.System<engine::ui::UISystem>().SetScreenSize(540, 960);
+    engine::SceneObject& root = world.Instantiate("UI/Menus");
+    root.GetComponent<Base::B_UI_ManagerMainFrame>()->ManagerStrapping().Result();
+    combo = &world.CreateObject("Combo").AddComponent<ComboSystem>();
+    score = &world.CreateObject("Score").AddComponent<ScoreSystem>();
+    Frame();
+  }
+  void Frame(float dt = 1.0f / 60.0f) { world.Tick(dt); }
+  template <class E>
+  static std::string Shown(E e) {
+    UI_CTMProGUISubframe* t = GUIManager::GetText(e);
+    return t && t->TextComponent ? t->TextComponent->text() : "(none)";
+  }
+  static float ScoreSwell() {
+    return GUIManager::GetText(Enum_Menu_PlayerOverlayComponent::PlayerScoreText)->transform().localScale().x;
+  }
+};
+}  // namespace
+
+// The results of a level as the game-over menu words them: "NEW BEST" only for a level's
+// best that is worth cheering (a first play that scored nothing is not).
+TEST_F(ShippedTexts, Results_StarsScoreAndBest_AsWorded) {
+  struct Case {
+    int stars;
+    std::int32_t score, best;
+    bool newBest;
+    const char *starsShown, *bestShown;
+  };
+  const Case cases[] = {
+      {3, 12, 12, true, "\u2605\u2605\u2605", "NEW BEST 12"},
+      {2, 5, 12, false, "\u2605\u2605\u2606", "BEST 12"},
+      {1, 0, 0, true, "\u2605\u2606\u2606", "BEST 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bestShown);
+    LevelResults r;
+    r.stars = c.stars;
+    r.score = c.score;
+    r.best = c.best;
+    r.newBest = c.newBest;
+    r.followers = 4;
+    GUIManager::GameOver->ShowResults(r);
+    EXPECT_EQ(Shown(Enum_Menu_GameOverComponent::ResultStars), c.starsShown);
+    EXPECT_EQ(Shown(Enum_Menu_GameOverComponent::ResultScore), std::to_string(c.score));
+    EXPECT_EQ(Shown(Enum_Menu_GameOverComponent::ResultFollowers), "4");
+    EXPECT_EQ(Shown(Enum_Menu_GameOverComponent::ResultBest), c.bestShown);
+  }
+}
+
+// The overlay shows a running combo from two on ("x2"); a combo of one is just a pickup.
+TEST_F(ShippedTexts, Overlay_ShowsTheComboFromTwoOn) {
+  struct Case {
+    std::int32_t combo;
+    const char* shown;
+  };
+  for (Case c : {Case{1, ""}, Case{2, "x2"}, Case{7, "x7"}, Case{0, ""}}) {
+    combo->SetTotalCombo(c.combo);
+    Frame();
+    EXPECT_EQ(Shown(Enum_Menu_PlayerOverlayComponent::ComboText), c.shown) << c.combo;
+  }
+}
+
+// The score swells for a moment when it grows, and not when a new level sets it back to 0.
+TEST_F(ShippedTexts, Overlay_TheScoreSwellsWhenItGrows_NotWhenANewLevelResetsIt) {
+  score->SetScore(3);
+  Frame();
+  EXPECT_EQ(Shown(Enum_Menu_PlayerOverlayComponent::PlayerScoreText), "3");
+  EXPECT_GT(ScoreSwell(), 1.2f);
+  for (int i = 0; i < 30; ++i) Frame();
+  EXPECT_FLOAT_EQ(ScoreSwell(), 1.0f) << "settled after the pop time";
+  score->SetScore(0);
+  Frame();
+  EXPECT_EQ(Shown(Enum_Menu_PlayerOverlayComponent::PlayerScoreText), "0");
+  EXPECT_FLOAT_EQ(ScoreSwell(), 1.0f);
+}
