@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "engine/core/world.h"
+#include "engine/platform/application.h"
+#include "engine/platform/preferences.h"
 #include "game/core/central_event_system.h"
 #include "game/flow/level_score.h"
 #include "game/scoring/combo_system.h"
@@ -149,4 +155,33 @@ TEST_F(LevelScoreRules, WallsScoreButAreNoPickups_CoinsArePickupsButNoFollowers)
     EXPECT_EQ(r.pickupsTotal, c.total);
     EXPECT_EQ(r.stars, c.stars);
   }
+}
+
+// The stored best of a level is replaced only by a better score: a worse one leaves it, in
+// the preferences as in what the results show, through a restart of the app.
+TEST_F(LevelScoreRules, AWorseScore_LeavesTheStoredBest) {
+  namespace fs = std::filesystem;
+  const fs::path data = fs::temp_directory_path() / ("beeline_level_best_" + std::to_string(::getpid()));
+  fs::remove_all(data);
+  engine::Application::SetPersistentDataPath(data);
+  engine::PlayerPrefs::Reload();
+  struct Play {
+    int points;
+    int best;
+    bool newBest;
+  };
+  for (Play p : {Play{12, 12, true}, Play{5, 12, false}, Play{7, 12, false}, Play{13, 13, true}}) {
+    SCOPED_TRACE(p.points);
+    Boot(5.0f, 0);
+    (void)level->Add(p.points, Source::Wall);
+    const LevelResults r = level->FinishAs("Level03");
+    EXPECT_EQ(r.best, p.best);
+    EXPECT_EQ(r.newBest, p.newBest);
+    EXPECT_EQ(engine::PlayerPrefs::GetInt(LevelScore::BestKey("Level03")), p.best);
+    world.reset();
+    engine::PlayerPrefs::Reload();  // what the next start reads: the file alone
+  }
+  engine::Application::SetPersistentDataPath({});
+  engine::PlayerPrefs::Reload();
+  fs::remove_all(data);
 }

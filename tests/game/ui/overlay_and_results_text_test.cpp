@@ -33,9 +33,8 @@ struct ShippedTexts : ::testing::Test {
     UI_CTMProGUISubframe* t = GUIManager::GetText(e);
     return t && t->TextComponent ? t->TextComponent->text() : "(none)";
   }
-  static float ScoreSwell() {
-    return GUIManager::GetText(Enum_Menu_PlayerOverlayComponent::PlayerScoreText)->transform().localScale().x;
-  }
+  static float Swell(Enum_Menu_PlayerOverlayComponent e) { return GUIManager::GetText(e)->transform().localScale().x; }
+  static float ScoreSwell() { return Swell(Enum_Menu_PlayerOverlayComponent::PlayerScoreText); }
 };
 }  // namespace
 
@@ -94,4 +93,22 @@ TEST_F(ShippedTexts, Overlay_TheScoreSwellsWhenItGrows_NotWhenANewLevelResetsIt)
   Frame();
   EXPECT_EQ(Shown(Enum_Menu_PlayerOverlayComponent::PlayerScoreText), "0");
   EXPECT_FLOAT_EQ(ScoreSwell(), 1.0f);
+}
+
+// The swarm's size swells when a bee joins; the first figure shown, a swarm scattered and
+// a new level's empty swarm do not.
+TEST_F(ShippedTexts, Overlay_TheSwarmSwellsWhenABeeJoins_NotWhenItIsLost) {
+  using Overlay = Enum_Menu_PlayerOverlayComponent;
+  struct Case {
+    int swarm;
+    bool swells;
+  };
+  for (Case c : {Case{0, false}, Case{1, true}, Case{4, true}, Case{0, false}, Case{2, true}}) {
+    GUIManager::PlayerOverlay->SetSwarm(c.swarm);
+    Frame();
+    EXPECT_EQ(Shown(Overlay::SwarmText), std::to_string(c.swarm));
+    EXPECT_EQ(Swell(Overlay::SwarmText) > 1.2f, c.swells) << "a swarm of " << c.swarm;
+    for (int i = 0; i < 30; ++i) Frame();
+    EXPECT_FLOAT_EQ(Swell(Overlay::SwarmText), 1.0f);
+  }
 }
