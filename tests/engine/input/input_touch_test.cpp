@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/input/input_system.h"
@@ -7,9 +9,11 @@
 namespace engine {
 namespace {
 
-// Touches by finger id, straight into the input system on a 540-pixel-wide screen.
+// Touches by finger id and presses of the primary pointer, straight into the input system
+// on a 540-pixel-wide screen.
 class TouchTest : public ::testing::Test {
  protected:
+  using PointerPhase = InputSystem::PointerPhase;
   World world;
   InputSystem& input = world.System<InputSystem>();
   void SetUp() override { input.SetScreenSize(540, 960); }
@@ -108,6 +112,22 @@ TEST_F(TouchTest, ReleaseAll_ForgetsThePointersFinger) {
   input.TouchUp(3, {300, 500});
   Frame();
   EXPECT_TRUE(Input::GetMouseButton(0)) << "the forgotten finger's lift ended the new drag";
+}
+
+// A release whose press never came (the button went down outside the window, the finger
+// landed before the game had focus) is nothing: no release, no drag, no jump.
+TEST_F(TouchTest, AReleaseWithoutAPress_IsNothing) {
+  std::vector<PointerPhase> seen;
+  input.SetPointerListener([&](World&, const InputSystem::PointerEvent& e) { seen.push_back(e.phase); });
+  input.PointerMove({100, 500});
+  Frame();
+  input.PointerUp({300, 500});
+  input.TouchUp(5, {400, 500});
+  Frame();
+  EXPECT_FALSE(Input::GetMouseButtonUp(0));
+  EXPECT_FALSE(Input::GetMouseButton(0));
+  EXPECT_FLOAT_EQ(Input::GetAxis("Mouse X"), 0.0f);
+  EXPECT_EQ(seen, std::vector<PointerPhase>{PointerPhase::Move}) << "the menus heard a release";
 }
 
 }  // namespace
