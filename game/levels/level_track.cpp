@@ -1,6 +1,8 @@
 #include "game/levels/level_track.h"
 
 #include <cstddef>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/scene_object.h"
