@@ -289,7 +289,6 @@ std::shared_ptr<Template> Template::Parse(const nlohmann::json& data, std::strin
   return t;
 }
 
-
 std::shared_ptr<Template> Template::ParseText(std::string_view text, std::string file) {
   nlohmann::json data;
   JsonTextError error;
