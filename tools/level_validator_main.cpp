@@ -1,9 +1,9 @@
 // level_validator [--assets DIR] [--difficulty] [LEVEL...]
-// Checks every shipped level (or the named ones, as resource paths such as
+// Checks the game's sound data and every shipped level (or only the named levels, as resource paths such as
 // "Levels/MainLevels/Level01") and prints one line per problem, or one "ok" line per
 // level. With --difficulty it also flies each main level with the autopilot at a
 // middling skill and warns when one plays much harder than the one before it.
-// Exits with 1 when any level has a problem, 2 on a usage error; warnings do not fail.
+// Exits with 1 when the sound data or any level has a problem, 2 on a usage error; warnings do not fail.
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -12,6 +12,7 @@
 #include "engine/platform/application.h"
 #include "engine/platform/log.h"
 #include "engine/platform/resources.h"
+#include "game/audio/sound_bank.h"
 #include "tools/level_validator/level_difficulty.h"
 #include "tools/level_validator/level_validator.h"
 
@@ -69,7 +70,14 @@ int main(int argc, char** argv) {
   engine::UnhandledErrors::SetHandler([](std::string_view what) { std::cerr << "error: " << what << "\n"; });
 
   LevelValidator validator;
-  if (levels.empty()) levels = LevelValidator::ShippedLevels();
+  // The whole game's data: the sounds too, which the game refuses at boot as it does a level.
+  bool soundsBroken = false;
+  if (levels.empty()) {
+    const std::string sounds = CheckSoundData();
+    soundsBroken = !sounds.empty();
+    std::cout << std::string(SoundBank::kPath) << (soundsBroken ? ": " + sounds : std::string(": ok")) << "\n";
+    levels = LevelValidator::ShippedLevels();
+  }
   if (levels.empty()) {
     std::cerr << "level_validator: no levels under " << engine::Resources::Root() << "\n";
     return 1;
@@ -82,5 +90,5 @@ int main(int argc, char** argv) {
   }
   std::cout << "levels: " << (levels.size() - bad) << " ok, " << bad << " with problems\n";
   if (difficulty) std::cout << "difficulty: " << WarnOnSteps(levels) << " warnings\n";
-  return bad == 0 ? 0 : 1;
+  return bad == 0 && !soundsBroken ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 #include "game/audio/sound_bank.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <stdexcept>
 
@@ -8,6 +9,7 @@
 #include "engine/audio/json_fields.h"
 #include "engine/audio/synth.h"
 #include "engine/core/field_codec.h"
+#include "engine/core/json_text.h"
 #include "engine/platform/files.h"
 #include "engine/platform/resources.h"
 
@@ -36,8 +38,16 @@ SoundBank SoundBank::Parse(const std::string& jsonText, const std::string& fileN
   auto fail = [&](const std::string& where, const std::string& what) -> void {
     throw engine::DataError(fileName + ": " + where + ": " + what);
   };
-  const nlohmann::json root = nlohmann::json::parse(jsonText, nullptr, false);
-  if (root.is_discarded() || !root.is_object()) fail("(root)", "not a JSON object");
+  nlohmann::json root;
+  if (engine::JsonTextError e; !engine::ParseJsonText(jsonText, root, e)) {
+    // Named as the fields are: "sounds.Boost", field "gain".
+    std::string where = e.where == "(root)" ? e.where : e.where.substr(1);
+    std::replace(where.begin(), where.end(), '/', '.');
+    const std::string field = e.field.empty() ? std::string() : "field \"" + e.field + "\": ";
+    if (!e.tooLarge.empty()) fail(where, field + "the number " + e.tooLarge + " is too large");
+    fail(where, field + "does not parse: " + e.what);
+  }
+  if (!root.is_object()) fail("(root)", "not a JSON object");
   SoundBank bank;
   if (std::string e = engine::audio::ReadJsonFields(root, kRootFields, &bank.sampleRate_, kRootOthers); !e.empty())
     fail("(root)", e);

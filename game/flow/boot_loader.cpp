@@ -8,6 +8,7 @@
 #include "engine/platform/log.h"
 #include "engine/services/local_sdks.h"
 #include "engine/tween/tweens.h"
+#include "game/audio/sound_bank.h"
 #include "game/core/central_event_system.h"
 #include "game/flow/game_manager.h"
 #include "game/fx/effects_manager.h"
@@ -53,6 +54,9 @@ engine::Task<> B_BL_BootLoader::InitiateBootLoading() {
 }
 
 engine::Task<> B_BL_BootLoader::GameStartUp() {
+  // The sounds are read whole here, in every kind of run (a silent one too): broken sound
+  // data is broken game data, not a game that plays on without its sounds.
+  (void)SoundBank::Load();
   if (!HasTutorial) SaveSystem::SetData(Enum_Saves::MainSave, Enum_MainSave::TutorialPlayed, 1);
   if (!VfmEffectsManager) throw std::runtime_error("Boot loader: VfmEffectsManager is not set");
   co_await VfmEffectsManager->VFXManagerStrapping();

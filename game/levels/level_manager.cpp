@@ -17,6 +17,7 @@
 #include "engine/platform/log.h"
 #include "engine/platform/resources.h"
 #include "game/core/central_event_system.h"
+#include "game/levels/level_track.h"
 #include "game/save/save_enums.h"
 #include "game/save/save_system.h"
 #include "game/util/single_instance.h"
@@ -34,6 +35,13 @@ int IndexOf(const std::vector<B_LC_LevelManager::LevelTemplate>& list, const B_L
 // Said even with the log off: a level that cannot be read or built is a fault of the data.
 void SayBrokenData(const std::string& what) {
   engine::Log::System(engine::LogLevel::Error, "broken game data: " + what);
+}
+
+// Reads a level and checks what reading alone cannot: that it has a track to fly.
+const engine::Template& ReadLevel(const B_LC_LevelManager::LevelTemplate& level) {
+  const engine::Template& t = level.get();
+  if (auto problem = TrackProblemInData(t)) throw engine::DataError(*problem);
+  return t;
 }
 
 }  // namespace
@@ -96,7 +104,7 @@ namespace {
 // The first level of the lists, in order, whose data does not read.
 std::exception_ptr FirstBrokenLevel(const std::vector<B_LC_LevelManager::LevelTemplate>& levels) {
   try {
-    for (const auto& level : levels) (void)level.get();
+    for (const auto& level : levels) (void)ReadLevel(level);
   } catch (...) {
     return std::current_exception();
   }
@@ -157,9 +165,21 @@ void B_LC_LevelManager::LoadInLevel(int levelNumber) {
   InitateNewLevel(list[static_cast<std::size_t>(StoredLevelIndex(levelNumber, static_cast<int>(list.size())))], false);
 }
 
+engine::SceneObject& B_LC_LevelManager::Instantiate(const LevelTemplate& level) {
+  const engine::Template& t = ReadLevel(level);
+  engine::SceneObject& root = t.Build(world(), levelHolder_.get());
+  // Refused before anything of it wakes: a level without a track is never played.
+  if (auto problem = TrackProblemInBuilt(root, t.file())) {
+    world().DiscardUnbuilt(root);
+    throw engine::DataError(*problem);
+  }
+  world().FinishBuilding(root);
+  return root;
+}
+
 engine::SceneObject& B_LC_LevelManager::Build(LevelTemplate& level, bool fallBack) {
   try {
-    return world().Instantiate(level.get(), levelHolder_.get());
+    return Instantiate(level);
   } catch (const engine::DataError& e) {
     if (!fallBack) throw;
     SayBrokenData(e.what());
@@ -172,7 +192,7 @@ engine::SceneObject& B_LC_LevelManager::Build(LevelTemplate& level, bool fallBac
     const LevelTemplate& other = list[(static_cast<std::size_t>(std::max(at, 0)) + i) % list.size()];
     if (IndexOf(broken_, other) >= 0) continue;
     try {
-      engine::SceneObject& built = world().Instantiate(other.get(), levelHolder_.get());
+      engine::SceneObject& built = Instantiate(other);
       level = other;
       return built;
     } catch (const engine::DataError& e) {

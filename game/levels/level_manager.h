@@ -79,6 +79,8 @@ class B_LC_LevelManager : public B_M_ManagerBase {
   // built ends the boot; later (`fallBack`) it is reported and the next one is played.
   void InitateNewLevel(LevelTemplate levelToInit, bool fallBack);
   engine::SceneObject& Build(LevelTemplate& level, bool fallBack);
+  // Builds the level under LevelHolder once it is known to have a track; DataError if not.
+  engine::SceneObject& Instantiate(const LevelTemplate& level);
   LevelTemplate LevelToLoad();
   LevelTemplate RandomSelectedLevel();
   void SaveOnNextLevel();

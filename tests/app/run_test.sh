@@ -68,6 +68,38 @@ last="$WORK/assets/Levels/TutorialLevels/Tutorial02.json"
 break_level "$last"
 expect_broken_data "$last" 1 broken-checked-last
 
+cp "$SRC/assets/Levels/TutorialLevels/Tutorial02.json" "$last"
+
+# expect_refused NAME PATTERN ARGS...: a headless run exits 3 with one line on stderr that
+# matches PATTERN (file and field), and plays no level.
+expect_refused() {
+  local name="$1" pattern="$2"
+  shift 2
+  BEELINE_ASSETS="$WORK/assets" "$GAME" --headless --data-dir "$WORK/$name" "$@" >"$WORK/$name.out" 2>"$WORK/$name.err"
+  local status=$?
+  [ "$status" -eq 3 ] || fail "$name: exited with $status, not 3"
+  [ "$(wc -l <"$WORK/$name.err")" -eq 1 ] || { fail "$name: printed $(wc -l <"$WORK/$name.err") lines on stderr, not 1"; cat "$WORK/$name.err"; }
+  grep -q "^beeline: broken game data: $pattern" "$WORK/$name.err" || { fail "$name: the message does not name file and field"; cat "$WORK/$name.err"; }
+  grep -q '^level ' "$WORK/$name.out" && fail "$name: a level was played"
+}
+# Broken sound data, in a run of a few frames and in an autopilot run alike.
+sounds="$WORK/assets/Audio/Sounds.json"
+for spoil in '"gain": "loud"' '"gain": 1e400' '"gain": 7'; do
+  sed -E "0,/\"gain\": [0-9.]+/s//$spoil/" "$SRC/assets/Audio/Sounds.json" >"$sounds"
+  expect_refused sounds-frames '.*Sounds.json: sounds.Follower: field "gain": ' --frames 5
+  expect_refused sounds-autopilot '.*Sounds.json: sounds.Follower: field "gain": ' --autopilot --levels 1
+done
+cp "$SRC/assets/Audio/Sounds.json" "$sounds"
+# The first tutorial level with its track's points taken away, or all but one.
+tutorial="$WORK/assets/Levels/TutorialLevels/Tutorial01.json"
+for keep in '' '[0.0, 0, 0.0]'; do
+  sed -E "s/(\"SplineComputer\", \"points\": )\[\[[^]]*\](, \[[^]]*\])*\]/\1[$keep]/" "$SRC/assets/Levels/TutorialLevels/Tutorial01.json" >"$tutorial"
+  cmp -s "$tutorial" "$SRC/assets/Levels/TutorialLevels/Tutorial01.json" && fail "the track-less fixture could not be made"
+  expect_refused no-track '.*Tutorial01.json: Tutorial01/Track: SplineComputer: field "points": a track needs two points or more' \
+    --autopilot --levels 1
+done
+cp "$SRC/assets/Levels/TutorialLevels/Tutorial01.json" "$tutorial"
+
 # --verbose keeps the log on after the boot; without it the level's own lines are not said.
 "$GAME" --headless --autopilot --levels 1 --data-dir "$WORK/v" --verbose >/dev/null 2>"$WORK/v.err" || fail "--verbose run exited with $?"
 grep -q "Level Loaded" "$WORK/v.err" || fail "--verbose did not keep the log on after the boot"

@@ -17,6 +17,7 @@
 #include "engine/platform/resources.h"
 #include "engine/spline/spline_computer.h"
 #include "engine/spline/spline_follower.h"
+#include "game/audio/sound_bank.h"
 #include "game/core/central_event_system.h"
 #include "game/levels/level_manager.h"
 #include "game/player/player_movement_control.h"
@@ -328,6 +329,15 @@ std::vector<LevelReport> LevelValidator::CheckAll() const {
   std::vector<LevelReport> out;
   for (const std::string& level : ShippedLevels()) out.push_back(CheckResource(level));
   return out;
+}
+
+std::string CheckSoundData() {
+  try {
+    (void)SoundBank::Load();
+  } catch (const engine::DataError& e) {
+    return e.what();
+  }
+  return {};
 }
 
 std::string FormatReport(const LevelReport& report) {

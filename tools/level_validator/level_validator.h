@@ -51,5 +51,9 @@ class LevelValidator {
   LevelRules rules_;
 };
 
+// The game's sound data (Audio/Sounds.json under the assets), read as the boot reads it:
+// empty when it is good, or the one line naming file and field that the game would give.
+std::string CheckSoundData();
+
 // One line per problem ("level: object: message"), or one "ok" line per level.
 std::string FormatReport(const LevelReport& report);

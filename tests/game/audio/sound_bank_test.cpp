@@ -8,6 +8,8 @@
 #include "../../engine/audio/audio_test_support.h"
 #include "engine/audio/synth.h"
 #include "engine/core/field_codec.h"
+#include "engine/platform/files.h"
+#include "engine/platform/resources.h"
 
 using namespace audio_test;
 
@@ -56,6 +58,9 @@ TEST(SoundBank, BrokenSoundData_FailsNamingTheFileAndTheField) {
       {R"({"sounds": {)" + all + R"(}, "music": {"tracks": []}})", "music"},
       {R"({"sampleRate": 100, "sounds": {)" + all + "}, " + music + "}", "sampleRate"},
       {"not json", "(root)"},
+      {R"({"sounds": [], )" + music + "}", "field \"sounds\""},
+      {"[1, 2]", "(root): not a JSON object"},
+      {"", "(root): does not parse"},
   };
   for (const auto& [text, field] : broken) {
     SCOPED_TRACE(text);
@@ -70,4 +75,39 @@ TEST(SoundBank, BrokenSoundData_FailsNamingTheFileAndTheField) {
   }
   // The smallest good file: every sound by name, defaults for the rest.
   EXPECT_NO_THROW((void)SoundBank::Parse(R"({"sounds": {)" + all + "}, " + music + "}", "Sounds.json"));
+}
+
+// Values that no reader of numbers should let through, each named at its place: the
+// shipped file with one value spoiled.
+TEST(SoundBank, SpoiledValuesInTheShippedFile_AreRefusedNamingTheSoundAndTheField) {
+  const auto file = engine::Resources::Find(SoundBank::kPath, ".json");
+  ASSERT_TRUE(file);
+  std::string error;
+  const std::string shipped = *engine::ReadFileBounded(*file, 1 << 20, &error);
+  const std::string gain = R"("gain": 0.45})";  // the first sound's, the Follower's
+  ASSERT_NE(shipped.find(gain), std::string::npos);
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  const std::pair<std::string, std::string> spoiled[] = {
+      {R"("gain": "loud"})", R"(sounds.Follower: field "gain": not a number)"},
+      {R"("gain": true})", R"(sounds.Follower: field "gain": not a number)"},
+      {R"("gain": NaN})", R"(sounds.Follower: field "gain": does not parse)"},
+      {R"("gain": 1e400})", R"(sounds.Follower: field "gain": the number 1e400 is too large)"},
+      {R"("gain": -1e400})", R"(sounds.Follower: field "gain": the number -1e400 is too large)"},
+      {R"("gain": 7})", R"(sounds.Follower: field "gain": out of range)"},
+      {R"("gain": -0.1})", R"(sounds.Follower: field "gain": out of range)"},
+      {R"("gain": )" + deep + "}", R"(sounds.Follower: field "gain": not a number)"},
+      {R"("gain": 0.45, "gain": {"a": )" + deep + "}}", R"(sounds.Follower: field "gain": not a number)"},
+  };
+  for (const auto& [value, message] : spoiled) {
+    std::string text = shipped;
+    text.replace(text.find(gain), gain.size(), value);
+    SCOPED_TRACE(value.substr(0, 40));
+    try {
+      (void)SoundBank::Parse(text, "Sounds.json");
+      ADD_FAILURE() << "accepted";
+    } catch (const engine::DataError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind("Sounds.json: " + message, 0), 0u) << e.what();
+    }
+  }
+  EXPECT_NO_THROW((void)SoundBank::Parse(shipped, "Sounds.json"));
 }

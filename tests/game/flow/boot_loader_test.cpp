@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "engine/core/world.h"
 #include "engine/platform/application.h"
 #include "engine/platform/log.h"
+#include "engine/platform/resources.h"
 #include "engine/services/local_sdks.h"
 #include "game/flow/boot_loader.h"
 #include "game/core/central_event_system.h"
@@ -209,4 +212,42 @@ TEST_F(BootTest, ABootFailureNobodyAsksFor_IsStillReportedWhenTheLoaderGoes) {
   world.Tick(1.0f / 60.0f);
   ASSERT_EQ(unhandled.size(), 1u);
   EXPECT_NE(unhandled[0].find("Levels/X.json"), std::string::npos);
+}
+
+// The sounds are read at boot whatever the run (these tests have no audio device): broken
+// sound data ends the boot as broken data, naming its file and field; good data lets the
+// start-up go on to its next step.
+TEST_F(BootTest, BrokenSoundData_EndsTheBootAsBrokenData_NamingFileAndField) {
+  const std::filesystem::path assets = data / "assets";
+  std::filesystem::create_directories(assets / "Audio");
+  std::filesystem::copy_file(engine::Resources::Root() / "Audio" / "Sounds.json", assets / "Audio" / "Sounds.json");
+  engine::Resources::SetRoot(assets);
+  auto bootWith = [&](const std::string& spoiled) -> std::string {
+    std::string text;
+    std::ifstream in(assets / "Audio" / "Sounds.json.good");
+    text.assign(std::istreambuf_iterator<char>(in), {});
+    if (!spoiled.empty()) text.replace(text.find(R"("gain": 0.45})"), 13, spoiled);
+    std::ofstream(assets / "Audio" / "Sounds.json") << text;
+    engine::Resources::ClearCache();
+    auto& boot = BootLoader({});
+    boot.gameObject().SetActive(true);
+    std::exception_ptr failure = boot.TakeBootFailure();
+    world.Destroy(boot.gameObject());
+    world.Tick(1.0f / 60.0f);
+    if (!failure) return "(no failure)";
+    try {
+      std::rethrow_exception(failure);
+    } catch (const engine::DataError& e) {
+      return std::string("data: ") + e.what();
+    } catch (const std::exception& e) {
+      return std::string("other: ") + e.what();
+    }
+  };
+  std::filesystem::rename(assets / "Audio" / "Sounds.json", assets / "Audio" / "Sounds.json.good");
+  const std::string bad = bootWith(R"("gain": 1e400})");
+  EXPECT_EQ(bad.rfind("data: ", 0), 0u) << bad;
+  EXPECT_NE(bad.find("Sounds.json: sounds.Follower: field \"gain\""), std::string::npos) << bad;
+  const std::string good = bootWith("");
+  EXPECT_EQ(good.find("Sounds.json"), std::string::npos) << "the good sounds pass: " << good;
+  engine::Resources::SetRoot({});
 }

@@ -393,3 +393,119 @@ TEST(LevelNameOrder, ANameSortsBeforeTheLongerNamesItPrefixes_AsText) {
   }
   EXPECT_FALSE(B_LC_LevelManager::NameLess("Level1", "Level1"));
 }
+
+namespace {
+// A level flown along a track: the follower on "Bee" follows the spline on "Track".
+void TrackLevel(const fs::path& root, const std::string& folder, const std::string& name, const std::string& points,
+                bool followerHasTrack = true) {
+  std::ofstream(root / "assets" / "Levels" / folder / (name + ".json"))
+      << R"({"name": ")" << name << R"(", "components": [{"type": "B_LC_LevelPreparator", "levelCount": 0}], "children": [
+            {"name": "Track", "id": "track", "components": [{"type": "SplineComputer", "points": )" << points << R"(}]},
+            {"name": "Bee", "components": [{"type": "SplineFollower")" << (followerHasTrack ? R"(, "spline": "#track")" : "")
+      << "}]}]}";
+}
+}  // namespace
+
+// A level without a track would end as it starts and count as a win: it is broken data,
+// found from its data when it can be (the check of every level at boot finds it), and
+// otherwise when it is built, before anything of it wakes.
+TEST_F(LevelFixture, ALevelWithoutATrack_IsBrokenData_NamingFileObjectAndField) {
+  struct Case {
+    std::string points;
+    bool followerHasTrack;
+    std::string message;
+    bool foundFromData;
+  };
+  const Case cases[] = {
+      {"[]", true, "T.json: T/Track: SplineComputer: field \"points\": a track needs two points or more, it has 0", true},
+      {"[[0, 0, 0]]", true, "T.json: T/Track: SplineComputer: field \"points\": a track needs two points or more, it has 1", true},
+      {"[[0, 0, 5], [0, 0, 5]]", true, "T.json: LevelHolder/T/Track: SplineComputer: field \"points\": the track has no length", false},
+      {"[[0, 0, 0], [0, 0, 10]]", false, "T.json: LevelHolder/T/Bee: field \"SplineFollower.spline\": no track to follow", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.points);
+    TrackLevel(root, "TutorialLevels", "T", c.points, c.followerHasTrack);
+    engine::Resources::ClearCache();
+    Boot();
+    levels->CheckEveryLevel();
+    const std::exception_ptr found = levels->TakeCheckFailure(true);
+    EXPECT_EQ(static_cast<bool>(found), c.foundFromData);
+    if (found) EXPECT_NE(WhatOf(found).find(c.message), std::string::npos) << WhatOf(found);
+    try {
+      levels->LoadInLevel(0);
+      ADD_FAILURE() << "the level was put in place";
+    } catch (const engine::DataError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(Current(), "(none)");
+    EXPECT_TRUE(world->FindObjectsOfType<B_LC_LevelPreparator>().empty()) << "nothing of the refused level stays";
+  }
+  // Two points apart make a track.
+  TrackLevel(root, "TutorialLevels", "T", "[[0, 0, 0], [0, 0, 10]]");
+  engine::Resources::ClearCache();
+  Boot();
+  levels->CheckEveryLevel();
+  EXPECT_FALSE(levels->TakeCheckFailure(true));
+  levels->LoadInLevel(0);
+  EXPECT_EQ(Current(), "T");
+}
+
+// A track inside a prefab counts the points the level sets on it over the prefab's own.
+TEST_F(LevelFixture, ATrackFromAPrefab_CountsThePointsTheLevelSetsOnIt) {
+  fs::create_directories(root / "assets" / "Prefabs");
+  std::ofstream(root / "assets" / "Prefabs" / "Course.json")
+      << R"({"name": "Course", "children": [{"name": "Track", "components": [{"type": "SplineComputer"}]}]})";
+  std::ofstream(root / "assets" / "Prefabs" / "Straight.json")
+      << R"({"name": "Straight", "components": [{"type": "SplineComputer", "points": [[0, 0, 0], [0, 0, 10]]}]})";
+  auto level = [&](const std::string& name, const std::string& children) {
+    std::ofstream(root / "assets" / "Levels" / "MainLevels" / (name + ".json"))
+        << R"({"name": ")" << name << R"(", "children": [)" << children << "]}";
+  };
+  level("M1", R"({"prefab": "Prefabs/Course", "overrides": {"Track": {"SplineComputer": {"points": [[0, 0, 0], [0, 0, 9]]}}}})");
+  level("M2", R"({"prefab": "Prefabs/Straight", "name": "Renamed"})");
+  level("M3", R"({"prefab": "Prefabs/Course"})");
+  level("M4", R"({"prefab": "Prefabs/Straight", "name": "Cut", "overrides": {"": {"SplineComputer": {"points": [[0, 0, 0]]}}}})");
+  const std::pair<std::string, std::string> expected[] = {
+      {"M1", ""},
+      {"M2", ""},
+      {"M3", "M3.json: M3/Course/Track: SplineComputer: field \"points\": a track needs two points or more, it has 0"},
+      {"M4", "M4.json: M4/Cut: SplineComputer: field \"points\": a track needs two points or more, it has 1"},
+  };
+  Boot({{Enum_MainSave::TutorialPlayed, 1}});
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(expected[i].first);
+    try {
+      levels->LoadInLevel(i);
+      EXPECT_EQ(expected[i].second, "") << "accepted";
+      EXPECT_EQ(Current(), expected[i].first);
+    } catch (const engine::DataError& e) {
+      EXPECT_NE(expected[i].second, "") << e.what();
+      EXPECT_NE(std::string(e.what()).find(expected[i].second), std::string::npos) << e.what();
+    }
+  }
+}
+
+// Met later, when its turn comes, a level without a track is said and the next level is
+// played: it is never put in place, so it is never flown nor won.
+TEST_F(LevelFixture, ALevelWithoutATrackMetLater_IsSaid_AndTheNextLevelIsPlayed) {
+  TrackLevel(root, "MainLevels", "M1", "[[0, 0, 0], [0, 0, 10]]");
+  TrackLevel(root, "MainLevels", "M2", "[[0, 0, 5], [0, 0, 5]]");
+  TrackLevel(root, "MainLevels", "M3", "[[0, 0, 0], [0, 0, 10]]");
+  std::vector<std::string> said;
+  engine::Log::SetSink([&said](engine::LogLevel, std::string_view text) { said.emplace_back(text); });
+  Boot({{Enum_MainSave::TutorialPlayed, 1}});
+  engine::Log::SetEnabled(false);
+  levels->LoadInLevel(0);
+  said.clear();
+  levels->LoadInNextLevel();
+  NextFrame();
+  EXPECT_EQ(Current(), "M3");
+  EXPECT_EQ(Stored(Enum_MainSave::PlayerLevel), 2);
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_EQ(said[0].rfind("broken game data: ", 0), 0u) << said[0];
+  EXPECT_NE(said[0].find("M2.json: LevelHolder/M2/Track: SplineComputer: field \"points\": the track has no length"),
+            std::string::npos)
+      << said[0];
+  EXPECT_EQ(world->FindObjectsOfType<B_LC_LevelPreparator>().size(), 1u);
+  engine::Log::SetEnabled(true);
+}

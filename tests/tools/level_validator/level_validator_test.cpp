@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -7,6 +11,7 @@
 
 #include "engine/core/template.h"
 #include "engine/core/world.h"
+#include "engine/platform/files.h"
 #include "engine/platform/log.h"
 #include "engine/platform/resources.h"
 #include "game/core/central_event_system.h"
@@ -189,4 +194,24 @@ TEST_F(ValidatorFixture, AbsurdNumbers_AreRefusedWithAMessage_BeforeAnythingIsMe
   LevelReport far = Check(Level({"Follower@3e31:0"}));
   EXPECT_FALSE(far.ok());
   EXPECT_TRUE(Mentions(far, "beyond its ends") || Mentions(far, "percent")) << Problems(far);
+}
+
+// The sound data is game data the game refuses at boot: the validator says the same line.
+TEST(ValidatorSounds, TheShippedSoundsPass_BrokenOnesAreNamedByFileAndField) {
+  EXPECT_EQ(CheckSoundData(), "");
+  const auto shipped = engine::Resources::Find("Audio/Sounds", ".json");
+  ASSERT_TRUE(shipped);
+  std::string error;
+  std::string text = *engine::ReadFileBounded(*shipped, 1 << 20, &error);
+  const std::filesystem::path assets =
+      std::filesystem::temp_directory_path() / ("beeline_validator_sounds_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(assets / "Audio");
+  text.replace(text.find("\"sampleRate\": 44100"), 19, "\"sampleRate\": 1e400");
+  std::ofstream(assets / "Audio" / "Sounds.json") << text;
+  engine::Resources::SetRoot(assets);
+  const std::string broken = CheckSoundData();
+  engine::Resources::SetRoot({});
+  std::filesystem::remove_all(assets);
+  EXPECT_NE(broken.find("Sounds.json: (root): field \"sampleRate\": the number 1e400 is too large"), std::string::npos)
+      << broken;
 }
