@@ -10,7 +10,9 @@ sig=$2
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 command -v strace >/dev/null || { echo "strace is missing (scripts/deps.sh installs it)"; exit 1; }
-strace -f -qq -o /dev/null -e trace=openat -P "$dir/.lock" -e inject=openat:signal="$sig":when=1 \
+# LeakSanitizer cannot run under ptrace; the sanitizer build's other checks still do.
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+  strace -f -qq -o /dev/null -e trace=openat -P "$dir/.lock" -e inject=openat:signal="$sig":when=1 \
   "$bin" --headless --frames 600 --data-dir "$dir" >"$dir/out.txt" 2>&1
 rc=$?
 fail() { echo "FAIL ($sig): $1"; cat "$dir/out.txt"; exit 1; }
