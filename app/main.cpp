@@ -14,10 +14,14 @@
 #include "engine/platform/application.h"
 #include "engine/platform/data_folder.h"
 #include "engine/platform/log.h"
+#include "engine/platform/quit_signals.h"
 #include "engine/platform/resources.h"
 #include "engine/services/event_store.h"
 
 int main(int argc, char** argv) {
+  // First of all, so that a quit asked for while the program starts up is a quit like
+  // any other (the run ends at its first frame, saving whole files), not a kill.
+  engine::QuitSignals::Install();
   std::string error;
   auto options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc), error);
   if (!options) {

@@ -267,8 +267,9 @@ int RunGame(const AppOptions& options) {
     if (!options.headless) std::fprintf(stderr, "beeline: try --headless\n");
     return 4;
   }
-  // After the window, whose library sets handlers of its own, so these are the ones kept.
-  engine::QuitSignals::Install();
+  // Again after the window, whose library may set handlers of its own, so these are the
+  // ones kept; not when a signal came already (its handler is spent by design).
+  if (!engine::QuitSignals::Requested()) engine::QuitSignals::Install();
   // Shared with the frame callbacks: a browser calls them after this function has returned.
   auto session = std::make_shared<GameSession>(options, std::move(hooks), std::move(backend));
   session->Start();

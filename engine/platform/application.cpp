@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "engine/platform/files.h"
+
 #ifndef BEELINE_VERSION
 #define BEELINE_VERSION "0.1.0"
 #endif
@@ -37,8 +39,8 @@ const char* PlatformName(RuntimePlatform platform) {
 
 std::filesystem::path Application::PersistentDataPath() {
   std::filesystem::path path = g_dataPath.empty() ? DefaultDataPath() : g_dataPath;
-  std::error_code ec;
-  std::filesystem::create_directories(path, ec);
+  // A failure shows at the first write into it, which makes the folders again.
+  (void)MakeFolders(path);
   return path;
 }
 void Application::SetPersistentDataPath(std::filesystem::path path) {

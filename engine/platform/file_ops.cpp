@@ -1,6 +1,7 @@
 #include "engine/platform/file_ops.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -18,6 +19,7 @@ int FileOps::Fsync(int fd) { return ::fsync(fd); }
 int FileOps::Close(int fd) { return ::close(fd); }
 int FileOps::Rename(const char* from, const char* to) { return std::rename(from, to); }
 int FileOps::Unlink(const char* path) { return ::unlink(path); }
+int FileOps::Mkdir(const char* path, mode_t mode) { return ::mkdir(path, mode); }
 
 FileOps& FileOps::Current() { return *g_current; }
 void FileOps::Use(FileOps* ops) { g_current = ops ? ops : &g_system; }

@@ -19,6 +19,7 @@ class FileOps {
   virtual int Close(int fd);
   virtual int Rename(const char* from, const char* to);
   virtual int Unlink(const char* path);
+  virtual int Mkdir(const char* path, mode_t mode);
 
   // The object in use: the system's unless a test put its own in place.
   static FileOps& Current();

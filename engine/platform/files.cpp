@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <system_error>
+#include <vector>
 
 #include "engine/platform/file_ops.h"
 
@@ -37,11 +38,39 @@ bool WriteAll(FileOps& ops, int fd, std::string_view bytes) {
   return true;
 }
 
-void FlushFolder(FileOps& ops, const std::filesystem::path& folder) {
-  int fd = ops.Open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-  if (fd < 0) return;
-  ops.Fsync(fd);
+// Flushes a folder's entries (a rename into it, a folder made in it) to the disk. A file
+// system that cannot flush a folder at all says so with EINVAL or ENOTSUP; there is
+// nothing more to wait for then.
+bool FlushFolder(FileOps& ops, const std::filesystem::path& folder, std::string* error) {
+  const char* path = folder.empty() ? "." : folder.c_str();
+  int fd = ops.Open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (fd < 0) {
+    SetError(error, std::string("cannot open the folder ") + path + " to flush it: " + std::strerror(errno));
+    return false;
+  }
+  bool ok = ops.Fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP || errno == EOPNOTSUPP;
+  if (!ok) SetError(error, std::string("cannot flush the folder ") + path + ": " + std::strerror(errno));
   ops.Close(fd);
+  return ok;
+}
+
+// Parents of folders made whose flush failed: flushed again before the next folder is
+// made or file written, so a folder's entry is not forgotten once its first write failed.
+std::vector<std::filesystem::path>& UnflushedParents() {
+  static std::vector<std::filesystem::path> parents;
+  return parents;
+}
+
+bool FlushUnflushedParents(FileOps& ops, std::string* error) {
+  auto& parents = UnflushedParents();
+  std::vector<std::filesystem::path> still;
+  for (auto& parent : parents) {
+    struct stat st {};
+    if (::stat(parent.c_str(), &st) != 0) continue;  // gone: nothing of it to keep
+    if (!FlushFolder(ops, parent, error)) still.push_back(parent);
+  }
+  parents = std::move(still);
+  return parents.empty();
 }
 
 // Makes a temporary file next to `path` that did not exist before: O_EXCL refuses any
@@ -59,11 +88,42 @@ int CreateTemporary(FileOps& ops, const std::filesystem::path& path, std::filesy
 }
 }  // namespace
 
+bool MakeFolders(const std::filesystem::path& folder, std::string* error) {
+  FileOps& ops = FileOps::Current();
+  // A flush still owed is tried again, but does not keep the folder from being made.
+  bool flushed = FlushUnflushedParents(ops, error);
+  std::filesystem::path target = folder.lexically_normal();
+  if (!target.empty() && !target.has_filename()) target = target.parent_path();  // "a/b/" is "a/b"
+  std::vector<std::filesystem::path> missing;  // the deepest first
+  struct stat st {};
+  for (std::filesystem::path p = target; !p.empty(); p = p.parent_path()) {
+    if (::stat(p.c_str(), &st) == 0) {
+      if (!S_ISDIR(st.st_mode)) {
+        SetError(error, p.string() + " is not a folder");
+        return false;
+      }
+      break;
+    }
+    missing.push_back(p);
+    if (p == p.parent_path()) break;
+  }
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+    if (ops.Mkdir(it->c_str(), 0755) != 0 && errno != EEXIST) {
+      SetError(error, "cannot make the folder " + it->string() + ": " + std::strerror(errno));
+      return false;
+    }
+    if (!FlushFolder(ops, it->parent_path(), error)) {
+      UnflushedParents().push_back(it->parent_path());
+      flushed = false;
+    }
+  }
+  return flushed;
+}
+
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes, std::string* error) {
   FileOps& ops = FileOps::Current();
-  std::error_code ec;
   const std::filesystem::path folder = path.parent_path();
-  if (!folder.empty()) std::filesystem::create_directories(folder, ec);
+  if (!MakeFolders(folder, error)) return false;
   std::filesystem::path temp;
   int fd = CreateTemporary(ops, path, temp);
   if (fd < 0) {
@@ -91,7 +151,7 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
     SetError(error, "cannot replace " + path.string() + ": " + std::strerror(savedErrno));
     return false;
   }
-  FlushFolder(ops, folder);
+  if (!FlushFolder(ops, folder, error)) return false;
   if (WrittenObserver()) WrittenObserver()(path);
   return true;
 }
@@ -100,8 +160,9 @@ void SetFileWrittenObserver(std::function<void(const std::filesystem::path&)> ob
   WrittenObserver() = std::move(observer);
 }
 
-std::optional<std::string> ReadFileBounded(const std::filesystem::path& path, std::size_t maxBytes,
-                                           std::string* error, ReadProblem* problem) {
+namespace {
+std::optional<std::string> ReadBounded(const std::filesystem::path& path, std::size_t maxBytes, std::string* error,
+                                       ReadProblem* problem, bool followLinks) {
   auto fail = [&](ReadProblem why, std::string message) -> std::optional<std::string> {
     if (problem) *problem = why;
     SetError(error, std::move(message));
@@ -109,8 +170,9 @@ std::optional<std::string> ReadFileBounded(const std::filesystem::path& path, st
   };
   if (problem) *problem = ReadProblem::None;
   FileOps& ops = FileOps::Current();
-  int fd = ops.Open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0);
+  int fd = ops.Open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (followLinks ? 0 : O_NOFOLLOW), 0);
   if (fd < 0) {
+    if (!followLinks && errno == ELOOP) return fail(ReadProblem::Link, path.string() + " is a link, which is not read");
     if (errno == ENOENT || errno == ENOTDIR) return fail(ReadProblem::Missing, path.string() + " does not exist");
     return fail(ReadProblem::CannotOpen, "cannot open " + path.string() + ": " + std::strerror(errno));
   }
@@ -147,6 +209,17 @@ std::optional<std::string> ReadFileBounded(const std::filesystem::path& path, st
   ops.Close(fd);
   data.resize(got);
   return data;
+}
+}  // namespace
+
+std::optional<std::string> ReadFileBounded(const std::filesystem::path& path, std::size_t maxBytes,
+                                           std::string* error, ReadProblem* problem) {
+  return ReadBounded(path, maxBytes, error, problem, /*followLinks=*/true);
+}
+
+std::optional<std::string> ReadDataFileBounded(const std::filesystem::path& path, std::size_t maxBytes,
+                                               std::string* error, ReadProblem* problem) {
+  return ReadBounded(path, maxBytes, error, problem, /*followLinks=*/false);
 }
 
 std::filesystem::path KeepDamagedFileAside(const std::filesystem::path& path) {

@@ -10,11 +10,14 @@ namespace engine {
 
 // Writes `bytes` so that a crash at any moment leaves either the old file or the new
 // one whole: a temporary file in the same folder is written and flushed to disk, then
-// renamed over `path`, then the folder itself is flushed. Creates missing folders.
-// The temporary file has a name no one else uses ("<file>.tmp-<process>-<n>") and is
-// made exclusively, never through a link, so neither a planted link nor a second copy
-// of the program writing the same file can make it write anywhere else.
-// Returns false (and leaves any old file untouched) when something fails.
+// renamed over `path`, then the folder itself is flushed. Creates missing folders
+// (MakeFolders). The temporary file has a name no one else uses
+// ("<file>.tmp-<process>-<n>") and is made exclusively, never through a link, so
+// neither a planted link nor a second copy of the program writing the same file can
+// make it write anywhere else.
+// Returns false when something fails: before the rename the old file is untouched; a
+// folder flush that fails after it leaves the new file in place, but not known to be
+// on the disk, so the write counts as failed all the same.
 [[nodiscard]] bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes,
                                        std::string* error = nullptr);
 
@@ -23,9 +26,16 @@ namespace engine {
 // Empty: nothing is called.
 void SetFileWrittenObserver(std::function<void(const std::filesystem::path&)> observer);
 
+// Makes `folder` and the folders above it that are missing, flushing each new folder's
+// parent so that the new entry is on the disk before anything is written into it (a
+// parent whose flush failed is flushed again at the next call). False, with `error`,
+// when a folder cannot be made, a path on the way is not a folder, or a flush fails.
+[[nodiscard]] bool MakeFolders(const std::filesystem::path& folder, std::string* error = nullptr);
+
 // Why a bounded read gave nothing. Only TooLarge says something about the contents;
-// the others say the file could not be reached.
-enum class ReadProblem { None, Missing, CannotOpen, NotAFile, TooLarge };
+// the others say the file could not be reached (Link: the path is a symbolic link,
+// which ReadDataFileBounded does not follow).
+enum class ReadProblem { None, Missing, CannotOpen, NotAFile, TooLarge, Link };
 
 // Reads a whole file of at most `maxBytes` (a file of exactly `maxBytes` is read).
 // Missing, unreadable or larger files give nothing; `error` says which in words,
@@ -33,6 +43,13 @@ enum class ReadProblem { None, Missing, CannotOpen, NotAFile, TooLarge };
 [[nodiscard]] std::optional<std::string> ReadFileBounded(const std::filesystem::path& path, std::size_t maxBytes,
                                                          std::string* error = nullptr,
                                                          ReadProblem* problem = nullptr);
+
+// ReadFileBounded for a file of the data folder: a symbolic link in its place is not
+// followed (ReadProblem::Link), as the atomic writer never writes through one, so a
+// planted link can make the game read nothing it did not write itself.
+[[nodiscard]] std::optional<std::string> ReadDataFileBounded(const std::filesystem::path& path, std::size_t maxBytes,
+                                                             std::string* error = nullptr,
+                                                             ReadProblem* problem = nullptr);
 
 // Moves a damaged file aside as "<name>.damaged-<n>" next to it and returns the new
 // path (empty when even that failed), so a broken file is kept for inspection and

@@ -15,6 +15,7 @@ constexpr std::size_t kMaxPrefsBytes = 256 * 1024;
 struct Store {
   bool loaded = false;
   bool mayWrite = true;
+  bool failureSaid = false;  // the last write failed and said so
   std::map<std::string, int, std::less<>> values;
 };
 Store& TheStore() {
@@ -29,11 +30,12 @@ Store& Loaded() {
   if (s.loaded) return s;
   s.loaded = true;
   s.mayWrite = true;
+  s.failureSaid = false;
   s.values.clear();
   const auto path = PrefsPath();
   std::string error;
   ReadProblem why = ReadProblem::None;
-  auto text = ReadFileBounded(path, kMaxPrefsBytes, &error, &why);
+  auto text = ReadDataFileBounded(path, kMaxPrefsBytes, &error, &why);
   if (!text && why == ReadProblem::Missing) return s;
   bool ok = false;
   if (text) {
@@ -48,9 +50,9 @@ Store& Loaded() {
       error = path.string() + " is not a JSON object";
     }
   }
-  if (!ok && why == ReadProblem::CannotOpen) {
+  if (!ok && (why == ReadProblem::CannotOpen || why == ReadProblem::Link)) {
     // Settings the player cannot reach now are still theirs: left as they are and not
-    // written over in this run.
+    // written over in this run. A link in their place is not followed.
     s.mayWrite = false;
     Log::System(LogLevel::Error, "Stored preferences cannot be opened (" + error + "); they are left as they are and not saved in this run");
   } else if (!ok && !DataFolder::CanWrite()) {
@@ -62,12 +64,18 @@ Store& Loaded() {
   return s;
 }
 
-void Persist(const Store& s) {
+void Persist(Store& s) {
   if (!s.mayWrite || !DataFolder::CanWrite()) return;
   nlohmann::json json = nlohmann::json::object();
   for (auto& [key, value] : s.values) json[key] = value;
   std::string error;
-  if (!WriteFileAtomically(PrefsPath(), json.dump(4), &error)) Log::System(LogLevel::Error, "Cannot save preferences: " + error);
+  if (WriteFileAtomically(PrefsPath(), json.dump(4), &error)) {
+    s.failureSaid = false;
+  } else if (!s.failureSaid) {
+    // Every setting changed writes the file; a full disk is said once, not per change.
+    s.failureSaid = true;
+    Log::System(LogLevel::Error, "Cannot save preferences: " + error + "; said once until a save works again");
+  }
 }
 }  // namespace
 

@@ -83,7 +83,8 @@ engine::Task<> B_LC_LevelManager::ManagerStrapping() {
   levelHolder_ = &holder->transform();
   MainLevels = LoadList(kMainLevels);
   TutorialLevels = LoadList(kTutorialLevels);
-  PreviewLevelIndex = SaveSystem::GetDataInt(Enum_Saves::MainSave, Enum_MainSave::PreviewLevel);
+  PreviewLevelIndex = StoredLevelInRange(Enum_MainSave::PreviewLevel);
+  (void)StoredLevelInRange(Enum_MainSave::PlayerLevel);  // read by the start-up next
   B_CES_CentralEventSystem::Get(B_CES_CentralEventSystem::OnBeforeLevelDisablePositive)
       .AddFunction(EventFunction::Bind<&B_LC_LevelManager::SaveOnNextLevel>(*this), true);
   return B_M_ManagerBase::ManagerStrapping();
@@ -177,7 +178,7 @@ engine::SceneObject& B_LC_LevelManager::Instantiate(const LevelTemplate& level) 
   return root;
 }
 
-engine::SceneObject& B_LC_LevelManager::Build(LevelTemplate& level, bool fallBack) {
+engine::SceneObject& B_LC_LevelManager::Build(LevelTemplate& level, bool fallBack, int tutorial) {
   try {
     return Instantiate(level);
   } catch (const engine::DataError& e) {
@@ -186,7 +187,7 @@ engine::SceneObject& B_LC_LevelManager::Build(LevelTemplate& level, bool fallBac
     broken_.push_back(level);
   }
   // The player stays in the game: the next level of the same list that builds.
-  const auto& list = tutorialPlayed() == 0 ? TutorialLevels : MainLevels;
+  const auto& list = tutorial == 0 ? TutorialLevels : MainLevels;
   const int at = IndexOf(list, level);
   for (std::size_t i = 1; i <= list.size(); ++i) {
     const LevelTemplate& other = list[(static_cast<std::size_t>(std::max(at, 0)) + i) % list.size()];
@@ -203,28 +204,30 @@ engine::SceneObject& B_LC_LevelManager::Build(LevelTemplate& level, bool fallBac
   throw engine::DataError("no level of the list can be built");
 }
 
-void B_LC_LevelManager::InitateNewLevel(LevelTemplate levelToInit, bool fallBack) {
+void B_LC_LevelManager::InitateNewLevel(LevelTemplate levelToInit, bool fallBack, std::optional<int> tutorial) {
   if (!levelToInit) throw std::runtime_error("No level to put in place");
+  const int list = tutorial ? *tutorial : tutorialPlayed();
   B_CES_CentralEventSystem::Raise(B_CES_CentralEventSystem::OnBeforeLevelLoaded);
   if (CurrentLevel) {
     world().Destroy(*CurrentLevel);
     CurrentLevel = nullptr;
     currentLevel = nullptr;
   }
-  engine::SceneObject& level = Build(levelToInit, fallBack);
+  wonNext_.reset();
+  engine::SceneObject& level = Build(levelToInit, fallBack, list);
   CurrentLevel = &level;
   currentLevel = levelToInit;
   ObjectSpawnParent = &level.transform();
+  shownList_ = list;
 
-  const int tutorial = tutorialPlayed();
-  if (tutorial == 1) {
+  if (list == 1) {
     CurrentLevelIndex = IndexOf(MainLevels, levelToInit);
     SaveSystem::SetData(Enum_Saves::MainSave, Enum_MainSave::PlayerLevel, CurrentLevelIndex);
     if (OnLevelChangedAction) OnLevelChangedAction(PreviewLevelIndex);
-  } else if (tutorial == 0) {
+  } else if (list == 0) {
     CurrentLevelIndex = IndexOf(TutorialLevels, levelToInit);
     SaveSystem::SetData(Enum_Saves::MainSave, Enum_MainSave::PlayerLevel, CurrentLevelIndex);
-    SaveSystem::SetData(Enum_Saves::MainSave, Enum_MainSave::PreviewLevel, CurrentLevelIndex);
+    RaisePreviewLevel(CurrentLevelIndex);
     if (OnLevelChangedAction) OnLevelChangedAction(CurrentLevelIndex);
   }
   B_CES_CentralEventSystem::Raise(B_CES_CentralEventSystem::OnAfterLevelLoaded);
@@ -232,28 +235,52 @@ void B_LC_LevelManager::InitateNewLevel(LevelTemplate levelToInit, bool fallBack
 }
 
 void B_LC_LevelManager::LoadInNextLevel() {
-  const int finished = SaveSystem::GetDataInt(Enum_Saves::MainSave, Enum_MainSave::GameFinished);
-  if (finished == 1)
-    InitateNewLevel(RandomSelectedLevel(), true);
-  else if (finished == 0)
-    InitateNewLevel(LevelToLoad(), true);
+  // After a win the choice was made (and stored) then; otherwise it is made now.
+  std::optional<NextLevel> next = wonNext_ ? std::move(wonNext_) : ChooseNextLevel();
+  wonNext_.reset();
+  if (!next) return;
+  StoreFlags(*next);
+  InitateNewLevel(next->level, true);
 }
 
-void B_LC_LevelManager::ReloadCurrentLevel() { InitateNewLevel(currentLevel, true); }
+void B_LC_LevelManager::ReloadCurrentLevel() {
+  if (!wonNext_) {
+    InitateNewLevel(currentLevel, true, shownList_);
+    return;
+  }
+  // The level just won, played again: the win stays kept, so the stored player's level
+  // and "next level" still go on past it.
+  NextLevel kept = std::move(*wonNext_);
+  const int storedLevel = SaveSystem::GetDataInt(Enum_Saves::MainSave, Enum_MainSave::PlayerLevel);
+  InitateNewLevel(currentLevel, true, shownList_);
+  SaveSystem::SetData(Enum_Saves::MainSave, Enum_MainSave::PlayerLevel, storedLevel);
+  wonNext_ = std::move(kept);
+}
 
-B_LC_LevelManager::LevelTemplate B_LC_LevelManager::LevelToLoad() {
-  const int tutorial = tutorialPlayed();
-  if (tutorial == 1) {
-    if (auto next = NextLevelIndex(CurrentLevelIndex, static_cast<int>(MainLevels.size())))
-      return MainLevels[static_cast<std::size_t>(*next)];
-    SaveSystem::SetData(Enum_Saves::MainSave, Enum_MainSave::GameFinished, 1);
+std::optional<B_LC_LevelManager::NextLevel> B_LC_LevelManager::ChooseNextLevel() {
+  NextLevel next;
+  next.tutorialPlayed = tutorialPlayed();
+  next.gameFinished = SaveSystem::GetDataInt(Enum_Saves::MainSave, Enum_MainSave::GameFinished);
+  if (next.gameFinished == 1)
+    next.level = RandomSelectedLevel();
+  else if (next.gameFinished == 0)
+    next.level = LevelToLoad(next);
+  else
+    return std::nullopt;
+  return next;
+}
+
+B_LC_LevelManager::LevelTemplate B_LC_LevelManager::LevelToLoad(NextLevel& next) {
+  if (next.tutorialPlayed == 1) {
+    if (auto at = NextLevelIndex(CurrentLevelIndex, static_cast<int>(MainLevels.size())))
+      return MainLevels[static_cast<std::size_t>(*at)];
+    next.gameFinished = 1;
     return RandomSelectedLevel();
   }
-  if (tutorial == 0) {
-    if (auto next = NextLevelIndex(CurrentLevelIndex, static_cast<int>(TutorialLevels.size())))
-      return TutorialLevels[static_cast<std::size_t>(*next)];
-    CurrentLevelIndex = 0;
-    SaveSystem::SetData(Enum_Saves::MainSave, Enum_MainSave::TutorialPlayed, 1);
+  if (next.tutorialPlayed == 0) {
+    if (auto at = NextLevelIndex(CurrentLevelIndex, static_cast<int>(TutorialLevels.size())))
+      return TutorialLevels[static_cast<std::size_t>(*at)];
+    next.tutorialPlayed = 1;
     if (MainLevels.empty()) throw std::runtime_error(std::string("There are no levels under ") + kMainLevels);
     return MainLevels.front();
   }
@@ -270,8 +297,44 @@ B_LC_LevelManager::LevelTemplate B_LC_LevelManager::RandomSelectedLevel() {
   }
 }
 
+void B_LC_LevelManager::StoreFlags(const NextLevel& next) {
+  // Only a flag that changes is written, so a save's text stays as it was otherwise.
+  if (next.tutorialPlayed != tutorialPlayed())
+    SaveSystem::SetData(Enum_Saves::MainSave, Enum_MainSave::TutorialPlayed, next.tutorialPlayed);
+  if (next.gameFinished != SaveSystem::GetDataInt(Enum_Saves::MainSave, Enum_MainSave::GameFinished))
+    SaveSystem::SetData(Enum_Saves::MainSave, Enum_MainSave::GameFinished, next.gameFinished);
+}
+
 void B_LC_LevelManager::SaveOnNextLevel() {
-  SaveSystem::SetData(Enum_Saves::MainSave, Enum_MainSave::PreviewLevel, PreviewLevelIndex + 1);
+  RaisePreviewLevel(std::min(PreviewLevelIndex, kMaxStoredLevel - 1) + 1);
+  if (!currentLevel || wonNext_) return;
+  // The win is kept now: whatever saves next (the results panel, a pause, a quit) stores
+  // the level "next level" will load, so the next start begins there.
+  std::optional<NextLevel> next = ChooseNextLevel();
+  if (!next || !next->level) return;
+  const auto& list = next->tutorialPlayed == 1 ? MainLevels : TutorialLevels;
+  const int index = IndexOf(list, next->level);
+  if (index < 0) return;
+  StoreFlags(*next);
+  SaveSystem::SetData(Enum_Saves::MainSave, Enum_MainSave::PlayerLevel, index);
+  wonNext_ = std::move(next);
+}
+
+void B_LC_LevelManager::RaisePreviewLevel(int value) {
+  if (value > SaveSystem::GetDataInt(Enum_Saves::MainSave, Enum_MainSave::PreviewLevel))
+    SaveSystem::SetData(Enum_Saves::MainSave, Enum_MainSave::PreviewLevel, value);
+}
+
+int B_LC_LevelManager::StoredLevelInRange(Enum_MainSave entry) {
+  const int stored = SaveSystem::GetDataInt(Enum_Saves::MainSave, entry);
+  const int kept = std::clamp(stored, 0, kMaxStoredLevel);
+  if (kept != stored) {
+    engine::Log::System(engine::LogLevel::Warning, "Stored " + std::string(engine::EnumName(entry)) + " was " +
+                                                       std::to_string(stored) + ", outside 0 to " +
+                                                       std::to_string(kMaxStoredLevel) + "; using " + std::to_string(kept));
+    SaveSystem::SetData(Enum_Saves::MainSave, entry, kept);
+  }
+  return kept;
 }
 
 void B_LC_LevelManager::CheckLevels() const {

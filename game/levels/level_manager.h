@@ -12,6 +12,7 @@
 #include "engine/core/transform.h"
 #include "game/core/manager_base.h"
 #include "game/levels/level_source.h"
+#include "game/save/save_enums.h"
 
 namespace Base {
 
@@ -22,6 +23,13 @@ BEELINE_ENUM(LevelType, int, Tutorial, Main)
 // replaces it when the player moves on or retries. Tutorial levels come first in name
 // order, then main levels in name order, then main levels at random, never the one just
 // played. Progress lives in the main save.
+//
+// A won level is kept at once: when a level ends well, the level "next level" will load
+// is chosen and stored as the player's level (with the tutorial and finished flags it
+// brings), so a player who quits on the results panel starts there next time; the level
+// on screen stays until "next level" is pressed. The preview level never goes down, and
+// stored levels outside 0..kMaxStoredLevel (only a tampered save holds one) are brought
+// into it, and said, when the manager straps.
 class B_LC_LevelManager : public B_M_ManagerBase {
  public:
   // A level is read the first time it is used; the lists at boot hold only names.
@@ -32,6 +40,10 @@ class B_LC_LevelManager : public B_M_ManagerBase {
   static inline engine::Ref<B_LC_LevelManager> instance;
   // The current level object's transform; objects spawned during a level go under it.
   static inline engine::Ref<engine::Transform> ObjectSpawnParent;
+
+  // The largest level number a save may hold; far beyond any list, and small enough that
+  // counting on from it never overflows.
+  static constexpr int kMaxStoredLevel = 1000000;
 
   std::vector<LevelTemplate> MainLevels;
   std::vector<LevelTemplate> TutorialLevels;
@@ -75,21 +87,42 @@ class B_LC_LevelManager : public B_M_ManagerBase {
   static bool NameLess(const std::string& a, const std::string& b);
 
  private:
+  // The level that follows the current one, with the flags stored once it is reached.
+  struct NextLevel {
+    LevelTemplate level;
+    int tutorialPlayed = 0;
+    int gameFinished = 0;
+  };
+
   // By value: callers pass currentLevel, which it clears. At boot a level that cannot be
   // built ends the boot; later (`fallBack`) it is reported and the next one is played.
-  void InitateNewLevel(LevelTemplate levelToInit, bool fallBack);
-  engine::SceneObject& Build(LevelTemplate& level, bool fallBack);
+  // `tutorial` is the list the level is from (1 main, 0 tutorial); by default the one
+  // the stored flag selects.
+  void InitateNewLevel(LevelTemplate levelToInit, bool fallBack, std::optional<int> tutorial = std::nullopt);
+  engine::SceneObject& Build(LevelTemplate& level, bool fallBack, int tutorial);
+  // What "next level" loads from here, drawn now when it is random; nothing when the
+  // stored finished flag is neither 0 nor 1. Stores nothing.
+  std::optional<NextLevel> ChooseNextLevel();
   // Builds the level under LevelHolder once it is known to have a track; DataError if not.
   engine::SceneObject& Instantiate(const LevelTemplate& level);
-  LevelTemplate LevelToLoad();
+  LevelTemplate LevelToLoad(NextLevel& next);
   LevelTemplate RandomSelectedLevel();
+  void StoreFlags(const NextLevel& next);
   void SaveOnNextLevel();
+  // Stores `value` as the preview level unless the stored one is higher already.
+  static void RaisePreviewLevel(int value);
+  // The stored level entry, brought into 0..kMaxStoredLevel (stored back, and said, when
+  // it was outside).
+  static int StoredLevelInRange(Enum_MainSave entry);
   int tutorialPlayed() const;
   static std::vector<LevelTemplate> LoadList(const char* folder);
   void JoinCheck();
 
   engine::Ref<engine::Transform> levelHolder_;
   std::vector<LevelTemplate> broken_;  // levels found not to build in this run
+  // After a win: the level "next level" loads, its progress already stored.
+  std::optional<NextLevel> wonNext_;
+  int shownList_ = 0;  // the list the current level is from (the tutorial flag it was put in place with)
   std::thread checker_;
   std::atomic<bool> checkEnded_{false};
   std::exception_ptr checkFailure_;  // written by the checker before checkEnded_

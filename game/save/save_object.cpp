@@ -53,8 +53,9 @@ bool SaveObject::UsableSaveFolder() {
     StopWriting("the save folder " + folder.string() + " is a link; saves are neither read through it nor written");
     return false;
   }
-  if (!std::filesystem::exists(folder, ec) && engine::DataFolder::CanWrite())
-    std::filesystem::create_directories(folder, ec);
+  // A folder that cannot be made (or whose making is not yet on the disk) is reported by
+  // the write that needs it.
+  if (!std::filesystem::exists(folder, ec) && engine::DataFolder::CanWrite()) (void)engine::MakeFolders(folder);
   return true;
 }
 
@@ -62,6 +63,12 @@ void SaveObject::StopWriting(const std::string& why) {
   if (!mayWrite_) return;
   mayWrite_ = false;
   engine::Log::System(engine::LogLevel::Error, "The save " + SaveName + " is not saved in this run: " + why);
+}
+
+void SaveObject::SayWriteFailure(const std::string& what) {
+  if (writeFailureSaid_) return;
+  writeFailureSaid_ = true;
+  engine::Log::System(engine::LogLevel::Error, what + "; this is said once until a save of " + SaveName + " works again");
 }
 
 void SaveObject::LoadThisData() {
@@ -81,7 +88,7 @@ engine::Task<> SaveObject::LoadObjectData() {
   const bool mayChangeFiles = engine::DataFolder::CanWrite();
   std::string problem;
   engine::ReadProblem why = engine::ReadProblem::None;
-  if (auto bytes = engine::ReadFileBounded(path, SaveFile::kMaxFileBytes, &problem, &why)) {
+  if (auto bytes = engine::ReadDataFileBounded(path, SaveFile::kMaxFileBytes, &problem, &why)) {
     auto applied = SaveFile::Apply(*bytes, *this);
     if (!applied) return engine::Task<>::Completed();
     problem = *applied;
@@ -90,10 +97,11 @@ engine::Task<> SaveObject::LoadObjectData() {
     // game goes on with them in memory and tries again at the next save.
     std::string error;
     if (mayChangeFiles && !engine::WriteFileAtomically(path, SaveFile::Encode(*this), &error))
-      engine::Log::System(engine::LogLevel::Error, "The save file " + path.string() + " could not be created: " + error);
+      SayWriteFailure("The save file " + path.string() + " could not be created: " + error);
     return engine::Task<>::Completed();
-  } else if (why == engine::ReadProblem::CannotOpen) {
+  } else if (why == engine::ReadProblem::CannotOpen || why == engine::ReadProblem::Link) {
     // Progress the player cannot reach now is still progress: the file stays as it is.
+    // A link in its place is not followed (nor written through), like a linked folder.
     StopWriting(problem + "; the file is left as it is and the authored values are used");
     return engine::Task<>::Completed();
   }
@@ -119,7 +127,13 @@ bool SaveObject::SaveThisData() {
   for (auto& entry : SaveCluster)
     if (auto it = saveDic.find(entry.Name); it != saveDic.end()) entry.Value = it->second;
   CreateEnums();
-  return Succeeded(SaveObjectData());
+  // A folder or disk that refuses one save refuses the next ones too: said at the first.
+  if (auto error = SaveObjectData().TakeError()) {
+    SayWriteFailure(engine::DescribeException(error));
+    return false;
+  }
+  writeFailureSaid_ = false;
+  return true;
 }
 
 bool SaveObject::SaveThisDataOutsidePlay() {

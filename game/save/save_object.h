@@ -22,8 +22,8 @@ namespace Base {
 // one), names are unique, and the file on disk is always a whole one: the old or the
 // new, never half of either. A file whose contents are bad is kept aside and the save
 // goes on from the values it had, so a damaged file never stops the game; a file that
-// cannot be opened (permissions) is left alone and not saved over for the rest of the
-// run, and neither is a save folder that is a link.
+// cannot be opened (permissions), or that is a link, is left alone and not saved over
+// for the rest of the run, and neither is a save folder that is a link.
 class SaveObject : public engine::SerializedAsset<SaveObject> {
  public:
   std::string SaveName;
@@ -55,7 +55,8 @@ class SaveObject : public engine::SerializedAsset<SaveObject> {
   engine::Task<> LoadObjectData();
 
   // Copies the index into the cluster and writes the file. Returns false, and logs why,
-  // when the file could not be written; the old file is then untouched. A save that
+  // when the file could not be written (once for a run of failed saves, however many);
+  // the old file is then untouched. A save that
   // was stopped (see above), or a data folder this run may not write, gives false at
   // once, without a message each time.
   [[nodiscard]] bool SaveThisData();
@@ -83,9 +84,12 @@ class SaveObject : public engine::SerializedAsset<SaveObject> {
   bool UsableSaveFolder();
   // Stops this save's writes for the rest of the run and says why, once.
   void StopWriting(const std::string& why);
+  // Says why a write failed, unless the last write failed too (and was said).
+  void SayWriteFailure(const std::string& what);
 
   std::map<std::string, std::string, std::less<>> saveDic;
   bool mayWrite_ = true;
+  bool writeFailureSaid_ = false;
 };
 
 }  // namespace Base

@@ -179,7 +179,7 @@ test('the autopilot plays the tutorials; progress and analytics survive a reload
   page.log.length = 0;
   await page.goto(base + '?trace', { waitUntil: 'load' });
   await page.waitForLine(/^state: Start/);
-  assert.equal(await levelName(page), 'Tutorial02', 'the game goes on where it was left');
+  assert.equal(await levelName(page), 'Level01', 'the game goes on past the last level won');
 
   page.log.length = 0;
   await page.goto(base + '?analytics-dump', { waitUntil: 'load' });
@@ -254,5 +254,28 @@ test('without a Vibration API a level plays to its end, with nothing asked of th
   const played = await autoplay(page, 1);
   assert.ok(played.followers > 0, `the level had pickups: ${JSON.stringify(played)}`);
   assert.deepEqual(page.errors, [], 'no console or page errors');
+  await context.close();
+});
+
+// A phone player closes the page on the results panel all the time: the level won is kept,
+// and the next visit starts at the level "next level" would have loaded.
+test('a level won and the page closed on its results panel: the next visit starts at the next level', async () => {
+  const context = await browser.createBrowserContext();
+  const page = await phonePage(context);
+  await page.goto(base + '?press-start&trace', { waitUntil: 'load' });
+  await page.waitForLine(/^state: Playing/, 60000);
+  assert.equal(await levelName(page), 'Tutorial01');
+  await page.waitForLine(/^state: End/, 240000);
+  await new Promise((r) => setTimeout(r, 4000));  // the results panel comes 3 s after the end, and saves
+  await waitSaved(page);
+  assert.equal(await levelName(page), 'Tutorial01', 'the level on screen stays until next level is pressed');
+  const errors = [...page.errors];
+  await page.close();
+
+  const again = await phonePage(context);
+  await again.goto(base + '?trace', { waitUntil: 'load' });
+  await again.waitForLine(/^state: Start/);
+  assert.equal(await levelName(again), 'Tutorial02', 'the won level is not played again');
+  assert.deepEqual([...errors, ...again.errors], [], 'no console or page errors');
   await context.close();
 });

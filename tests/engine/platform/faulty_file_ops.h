@@ -60,6 +60,10 @@ class FaultyFileOps : public engine::FileOps {
     if (int e = Check({"unlink", path})) return Fail(e);
     return engine::FileOps::Unlink(path);
   }
+  int Mkdir(const char* path, mode_t mode) override {
+    if (int e = Check({"mkdir", path})) return Fail(e);
+    return engine::FileOps::Mkdir(path, mode);
+  }
 
  private:
   int Check(const Call& call) {

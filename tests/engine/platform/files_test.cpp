@@ -156,3 +156,89 @@ TEST_F(FilesTest, ReadBounded_TellsAMissingOrUnreachableFileFromItsContents) {
     EXPECT_EQ(bytes.has_value(), c.expected == ReadProblem::None);
   }
 }
+
+// A folder made for a file is itself an entry of its parent: the parent is flushed right
+// after the folder is made, top down, before anything is written into it.
+TEST_F(FilesTest, AtomicWrite_IntoFoldersItMakes_FlushesEachParentAfterTheFolderIsMade) {
+  FaultyFileOps ops;
+  {
+    UsingFileOps use(ops);
+    ASSERT_TRUE(WriteFileAtomically(dir / "a" / "b" / "x.save", "bytes"));
+  }
+  std::vector<std::string> order;
+  for (const auto& c : ops.calls) {
+    if (IsTemporary(c.path)) break;
+    order.push_back(c.op + " " + fs::path(c.path).lexically_relative(dir).string());
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"mkdir a", "open .", "fsync .", "close .", "mkdir a/b", "open a",
+                                             "fsync a", "close a"}));
+  EXPECT_EQ(Read(dir / "a" / "b" / "x.save"), "bytes");
+}
+
+// A folder flush that fails fails the write as a failed file flush does (the new name may
+// not survive a power cut); a parent owed its flush is flushed at the next write. A file
+// system that cannot flush folders at all (EINVAL) is no failure.
+TEST_F(FilesTest, AtomicWrite_WhenAFolderFlushFails_Fails_AndTheFlushIsOwedToTheNextWrite) {
+  struct Case {
+    const char* folder;  // the folder whose flush fails, relative to dir
+    int error;
+    bool written;
+  };
+  for (Case c : {Case{"Saves", EIO, false}, Case{".", EIO, false}, Case{".", ENOSPC, false}, Case{"Saves", EINVAL, true}}) {
+    SCOPED_TRACE(std::string(c.folder) + " " + std::strerror(c.error));
+    fs::remove_all(dir / "Saves");
+    const std::string failing = (dir / c.folder).lexically_normal().string();
+    auto folderOf = [&](const std::string& p) { return fs::path(p).lexically_normal().string(); };
+    FaultyFileOps ops;
+    ops.failWith = [&](const FaultyFileOps::Call& call) {
+      const std::string p = folderOf(call.path);
+      return call.op == "fsync" && (p == failing || p + "/" == failing) ? c.error : 0;
+    };
+    std::string error;
+    {
+      UsingFileOps use(ops);
+      EXPECT_EQ(WriteFileAtomically(dir / "Saves" / "x.save", "new", &error), c.written) << error;
+    }
+    if (!c.written) {
+      EXPECT_NE(error.find(std::strerror(c.error)), std::string::npos) << error;
+    }
+    // The fault gone, the next write works and flushes what was owed.
+    FaultyFileOps later;
+    {
+      UsingFileOps use(later);
+      ASSERT_TRUE(WriteFileAtomically(dir / "Saves" / "x.save", "again", &error)) << error;
+    }
+    const bool owed = std::string(c.folder) == "." && !c.written;
+    const bool flushedParent = std::any_of(later.calls.begin(), later.calls.end(), [&](const FaultyFileOps::Call& call) {
+      return call.op == "fsync" && folderOf(call.path) == folderOf(dir.string());
+    });
+    EXPECT_EQ(flushedParent, owed);
+    EXPECT_EQ(Read(dir / "Saves" / "x.save"), "again");
+  }
+}
+
+TEST_F(FilesTest, AtomicWrite_IntoAPathThroughAFile_SaysWhichIsNotAFolder) {
+  Write(dir / "Saves", "a file where the folder goes");
+  std::string error;
+  EXPECT_FALSE(WriteFileAtomically(dir / "Saves" / "x.save", "new", &error));
+  EXPECT_NE(error.find((dir / "Saves").string() + " is not a folder"), std::string::npos) << error;
+  EXPECT_EQ(Read(dir / "Saves"), "a file where the folder goes");
+}
+
+// The data folder's files are read as they are written: never through a link, whether it
+// points at a file or nowhere. Other reads (the game's own assets) still follow links.
+TEST_F(FilesTest, ReadDataFile_RefusesALinkInItsPlace) {
+  Write(dir / "elsewhere", "someone else's bytes");
+  fs::create_symlink(dir / "elsewhere", dir / "linked");
+  fs::create_symlink(dir / "nothing-here", dir / "dangling");
+  for (const char* name : {"linked", "dangling"}) {
+    SCOPED_TRACE(name);
+    ReadProblem problem = ReadProblem::None;
+    std::string error;
+    EXPECT_FALSE(ReadDataFileBounded(dir / name, 1024, &error, &problem));
+    EXPECT_EQ(problem, ReadProblem::Link);
+    EXPECT_NE(error.find("is a link"), std::string::npos) << error;
+  }
+  EXPECT_EQ(ReadDataFileBounded(dir / "elsewhere", 1024), "someone else's bytes");
+  EXPECT_EQ(ReadFileBounded(dir / "linked", 1024), "someone else's bytes");
+}

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "engine/platform/application.h"
+#include "engine/platform/faulty_file_ops.h"
 #include "engine/platform/files.h"
 #include "engine/platform/log.h"
 #include "engine/platform/preferences.h"
@@ -128,4 +129,39 @@ TEST(Log, Verbose_KeepsTheLogOnWhenTheGameSwitchesItOff_SystemMessagesAlwaysPass
   Log::SetEnabled(true);
   Log::SetSink(nullptr);
   EXPECT_EQ(seen, (std::vector<std::string>{"kept", "broken game data: said anyway"}));
+}
+
+// Every setting changed writes prefs.json: a disk that refuses them is said at the first
+// refusal, not at each change.
+TEST_F(TempDataFolder, PrefsThatCannotBeSaved_AreSaidOnce) {
+  std::vector<std::string> said;
+  Log::SetSink([&](LogLevel, std::string_view m) { said.emplace_back(m); });
+  test_support::FaultyFileOps fullDisk;
+  fullDisk.failWith = [](const test_support::FaultyFileOps::Call& c) { return c.op == "write" ? ENOSPC : 0; };
+  {
+    test_support::UsingFileOps use(fullDisk);
+    for (int i = 0; i < 4; ++i) PlayerPrefs::SetInt("Best", i);
+  }
+  Log::SetSink(nullptr);
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_NE(said[0].find("Cannot save preferences"), std::string::npos) << said[0];
+}
+
+// prefs.json is read as it is written: never through a link, which is left as it is.
+TEST_F(TempDataFolder, PrefsThatAreALink_AreNotReadThroughNorWrittenOver) {
+  fs::create_directories(dir);
+  const fs::path target = dir / "someone-elses.json";
+  std::ofstream(target) << R"({"Best": 99})";
+  fs::create_symlink(target, dir / "prefs.json");
+  std::vector<std::string> said;
+  Log::SetSink([&](LogLevel, std::string_view m) { said.emplace_back(m); });
+  EXPECT_EQ(PlayerPrefs::GetInt("Best", 0), 0);
+  PlayerPrefs::SetInt("Best", 5);
+  Log::SetSink(nullptr);
+  EXPECT_TRUE(fs::is_symlink(dir / "prefs.json"));
+  std::ifstream in(target);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, R"({"Best": 99})");
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_NE(said[0].find("is a link"), std::string::npos) << said[0];
 }

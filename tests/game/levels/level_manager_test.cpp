@@ -5,6 +5,8 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <unistd.h>
 
@@ -147,17 +149,133 @@ TEST_F(LevelFixture, StoredProgress_TutorialStoresBothIndices_MainOnlyThePlayerL
   Level("TutorialLevels", "T2", 51);
   Level("MainLevels", "M1", 60);
   Level("MainLevels", "M2", 61);
-  Boot({{Enum_MainSave::PreviewLevel, 5}});
-  levels->LoadInLevel(1);
-  // The preparator stored its levelCount during the load; the manager's index won.
-  EXPECT_EQ(Stored(Enum_MainSave::PlayerLevel), 1);
-  EXPECT_EQ(Stored(Enum_MainSave::PreviewLevel), 1);
+  // The tutorial raises the preview level to the level's index, and never lowers it.
+  for (auto [preview, kept] : {std::pair{0, 1}, std::pair{5, 5}}) {
+    Boot({{Enum_MainSave::PreviewLevel, preview}});
+    levels->LoadInLevel(1);
+    // The preparator stored its levelCount during the load; the manager's index won.
+    EXPECT_EQ(Stored(Enum_MainSave::PlayerLevel), 1);
+    EXPECT_EQ(Stored(Enum_MainSave::PreviewLevel), kept) << "stored " << preview;
+  }
   levels->LoadInNextLevel();  // past the tutorial: first main level
   EXPECT_EQ(Current(), "M1");
   SaveSystem::SetData(Enum_Saves::MainSave, Enum_MainSave::PreviewLevel, 9);
   levels->LoadInNextLevel();
   EXPECT_EQ(Stored(Enum_MainSave::PlayerLevel), 1);
   EXPECT_EQ(Stored(Enum_MainSave::PreviewLevel), 9);
+}
+
+// A won level counts at once: the end of the track stores the level "next level" will
+// load (and the flags it brings), the level on screen stays, and "next level" then loads
+// exactly that level.
+TEST_F(LevelFixture, AWin_StoresTheLevelNextLevelLoads_BeforeItIsPressed) {
+  Level("TutorialLevels", "T1");
+  Level("TutorialLevels", "T2");
+  Level("MainLevels", "M1");
+  Level("MainLevels", "M2");
+  struct Case {
+    const char* what;
+    std::map<Enum_MainSave, int> stored;
+    int playing;  // the index loaded
+    std::string next;  // "" when it is random
+    int tutorialPlayed, gameFinished;
+  };
+  const Case cases[] = {
+      {"first tutorial", {}, 0, "T2", 0, 0},
+      {"last tutorial", {}, 1, "M1", 1, 0},
+      {"a main level", {{Enum_MainSave::TutorialPlayed, 1}}, 0, "M2", 1, 0},
+      {"the last main level", {{Enum_MainSave::TutorialPlayed, 1}}, 1, "", 1, 1},
+      {"all played", {{Enum_MainSave::TutorialPlayed, 1}, {Enum_MainSave::GameFinished, 1}}, 0, "", 1, 1},
+  };
+  for (const Case& c : cases) {
+    Boot(c.stored);
+    levels->LoadInLevel(c.playing);
+    const std::string playing = Current();
+    const int index = levels->CurrentLevelIndex;
+    B_CES_CentralEventSystem::Raise(B_CES_CentralEventSystem::OnBeforeLevelDisablePositive);
+    EXPECT_EQ(Current(), playing) << c.what;
+    EXPECT_EQ(levels->CurrentLevelIndex, index) << c.what;
+    EXPECT_EQ(Stored(Enum_MainSave::TutorialPlayed), c.tutorialPlayed) << c.what;
+    EXPECT_EQ(Stored(Enum_MainSave::GameFinished), c.gameFinished) << c.what;
+    const int storedLevel = Stored(Enum_MainSave::PlayerLevel);
+
+    levels->LoadInNextLevel();
+    NextFrame();
+    if (!c.next.empty()) EXPECT_EQ(Current(), c.next) << c.what;
+    EXPECT_NE(Current(), playing) << c.what;
+    EXPECT_EQ(levels->CurrentLevelIndex, storedLevel) << c.what << ": the stored level is the one loaded";
+    EXPECT_EQ(Stored(Enum_MainSave::PlayerLevel), storedLevel) << c.what;
+    EXPECT_EQ(Stored(Enum_MainSave::TutorialPlayed), c.tutorialPlayed) << c.what;
+    EXPECT_EQ(Stored(Enum_MainSave::GameFinished), c.gameFinished) << c.what;
+  }
+}
+
+TEST_F(LevelFixture, AWinSavedAndTheAppStartedAgain_LoadsTheLevelAfterIt) {
+  Level("TutorialLevels", "T1");
+  Level("TutorialLevels", "T2");
+  Level("MainLevels", "M1");
+  Boot();
+  levels->LoadInLevel(0);
+  for (const char* expected : {"T2", "M1"}) {
+    B_CES_CentralEventSystem::Raise(B_CES_CentralEventSystem::OnBeforeLevelDisablePositive);
+    ASSERT_TRUE(registry->SaveAllData());  // the results panel's save; then the app is closed
+    Boot();
+    levels->LoadInLevel(Stored(Enum_MainSave::PlayerLevel));
+    EXPECT_EQ(Current(), expected);
+  }
+}
+
+// The won level played again (the retry button) keeps the win: what the next start and
+// "next level" load stays past it.
+TEST_F(LevelFixture, AWonLevelReloaded_KeepsTheWin) {
+  Level("TutorialLevels", "T1");
+  Level("TutorialLevels", "T2");
+  Level("MainLevels", "M1");
+  Boot();
+  levels->LoadInLevel(1);
+  B_CES_CentralEventSystem::Raise(B_CES_CentralEventSystem::OnBeforeLevelDisablePositive);
+  levels->ReloadCurrentLevel();
+  NextFrame();
+  EXPECT_EQ(Current(), "T2");
+  EXPECT_EQ(levels->CurrentLevelIndex, 1);
+  EXPECT_EQ(Stored(Enum_MainSave::TutorialPlayed), 1);
+  EXPECT_EQ(Stored(Enum_MainSave::PlayerLevel), 0);
+  levels->LoadInNextLevel();
+  EXPECT_EQ(Current(), "M1");
+  EXPECT_EQ(levels->CurrentLevelIndex, 0);
+}
+
+// Only a tampered save holds a level outside 0..kMaxStoredLevel: it is brought into the
+// range and said once, and counting on from it stays in the range. What the game writes
+// itself is left as it is.
+TEST_F(LevelFixture, StoredLevelsOutsideTheRange_AreBroughtIntoIt_AndSaidOnce) {
+  Level("TutorialLevels", "T1");
+  Level("MainLevels", "M1");
+  std::vector<std::string> said;
+  engine::Log::SetSink([&](engine::LogLevel, std::string_view m) {
+    if (m.find("outside") != std::string_view::npos) said.emplace_back(m);
+  });
+  constexpr int kMax = B_LC_LevelManager::kMaxStoredLevel;
+  struct Case {
+    int stored, kept, afterAWin;
+  };
+  for (Case c : {Case{2147483647, kMax, kMax}, Case{kMax, kMax, kMax}, Case{-2147483647 - 1, 0, 1}, Case{-3, 0, 1},
+                 Case{37, 37, 38}}) {
+    said.clear();
+    Boot({{Enum_MainSave::TutorialPlayed, 1}, {Enum_MainSave::PreviewLevel, c.stored}, {Enum_MainSave::PlayerLevel, c.stored}});
+    EXPECT_EQ(levels->PreviewLevelIndex, c.kept) << c.stored;
+    EXPECT_EQ(Stored(Enum_MainSave::PreviewLevel), c.kept) << c.stored;
+    EXPECT_EQ(Stored(Enum_MainSave::PlayerLevel), c.kept) << c.stored;
+    EXPECT_EQ(said.size(), c.kept == c.stored ? 0u : 2u) << c.stored;  // one line for each of the two
+    for (auto& line : said) EXPECT_NE(line.find(std::to_string(c.stored)), std::string::npos) << line;
+    levels->LoadInLevel(Stored(Enum_MainSave::PlayerLevel));
+    EXPECT_EQ(Current(), "M1");
+    for (int win = 0; win < 2; ++win) {
+      B_CES_CentralEventSystem::Raise(B_CES_CentralEventSystem::OnBeforeLevelDisablePositive);
+      EXPECT_EQ(Stored(Enum_MainSave::PreviewLevel), c.afterAWin) << c.stored;
+    }
+    EXPECT_EQ(said.size(), c.kept == c.stored ? 0u : 2u) << c.stored;
+  }
 }
 
 TEST_F(LevelFixture, EverySuccessfulLevel_StoresThePreviewLevelReadAtStrappingPlusOne) {

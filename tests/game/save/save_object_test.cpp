@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <nlohmann/json.hpp>
 
 #include "game/save/save_enums.h"
@@ -262,4 +264,103 @@ TEST_F(SaveObjectTest, UnsafeNameInMemory_TouchesNoFile) {
   EXPECT_FALSE(fs::exists(data / "outside.save"));
   EXPECT_FALSE(fs::exists(data / "Saves"));
   EXPECT_TRUE(Logged(LogLevel::Error, "not a plain file name"));
+}
+
+// A folder or disk that refuses one save refuses the next ones: the first failure is
+// said, the ones after it are not, and a save that works again lets a later failure be
+// said anew.
+TEST_F(SaveObjectTest, SavesThatKeepFailing_AreSaidOnce) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path& data)> before;  // done before the run
+    std::function<int(const test_support::FaultyFileOps::Call&)> fault;
+  };
+  const Case cases[] = {
+      {"a file named Saves", [](const fs::path& d) { WriteBytes(d / "Saves", "not a folder"); }, nullptr},
+      {"a full disk", nullptr, [](const test_support::FaultyFileOps::Call& c) { return c.op == "write" ? ENOSPC : 0; }},
+      {"a Saves folder that refuses new files",
+       [](const fs::path& d) { fs::create_directories(d / "Saves"); },
+       [](const test_support::FaultyFileOps::Call& c) {
+         return c.op == "open" && test_support::IsTemporary(c.path) ? EACCES : 0;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(data);
+    fs::create_directories(data);
+    logs.clear();
+    if (c.before) c.before(data);
+    test_support::FaultyFileOps ops;
+    ops.failWith = c.fault;
+    auto save = MainSave();
+    {
+      test_support::UsingFileOps use(ops);
+      save->LoadThisData();
+      for (int i = 0; i < 5; ++i) EXPECT_FALSE(save->SaveThisData());
+    }
+    EXPECT_EQ(logs.size(), 1u);
+    for (auto& [level, message] : logs) EXPECT_EQ(level, LogLevel::Error) << message;
+    if (c.fault) {  // the fault gone, saves work; the next fault is said again
+      EXPECT_TRUE(save->SaveThisData());
+      test_support::UsingFileOps use(ops);
+      EXPECT_FALSE(save->SaveThisData());
+      EXPECT_FALSE(save->SaveThisData());
+      EXPECT_EQ(logs.size(), 2u);
+    }
+  }
+}
+
+// A save file is read as the atomic writer writes it: never through a link. A link in
+// its place, planted or not, is left as it is: not read (the authored values are used),
+// not written over, and said.
+TEST_F(SaveObjectTest, ASaveFileThatIsALink_IsNotReadThroughNorWrittenOver) {
+  auto elsewhere = MainSave();
+  elsewhere->LoadThisData();
+  elsewhere->SetData(Enum_MainSave::PlayerLevel, 7);
+  ASSERT_TRUE(elsewhere->SaveThisData());
+  const fs::path target = data / "elsewhere.save";
+  fs::rename(SaveFilePath(), target);
+  const std::string targetBytes = ReadBytes(target);
+  fs::create_symlink(target, SaveFilePath());
+  logs.clear();
+
+  auto save = MainSave();
+  save->LoadThisData();
+  EXPECT_EQ(save->GetData(Enum_MainSave::PlayerLevel), "0");
+  EXPECT_TRUE(Logged(LogLevel::Error, "is a link"));
+  save->SetData(Enum_MainSave::PlayerLevel, 3);
+  EXPECT_FALSE(save->SaveThisData());
+  EXPECT_TRUE(fs::is_symlink(SaveFilePath()));
+  EXPECT_EQ(ReadBytes(target), targetBytes);
+  EXPECT_EQ(logs.size(), 1u);
+}
+
+// The first run's save folder is an entry of the data folder: the data folder is flushed
+// right after it is made. A folder flush that fails fails the save, as a failed file
+// flush does.
+TEST_F(SaveObjectTest, TheSaveFolder_IsFlushedIntoTheDataFolder_AndAFailedFolderFlushFailsTheSave) {
+  test_support::FaultyFileOps ops;
+  auto save = MainSave();
+  {
+    test_support::UsingFileOps use(ops);
+    save->LoadThisData();
+  }
+  std::vector<std::string> order;
+  for (const auto& c : ops.calls)
+    if (c.op == "mkdir" || c.op == "fsync") order.push_back(c.op + " " + fs::path(c.path).lexically_relative(data).string());
+  ASSERT_GE(order.size(), 2u);
+  EXPECT_EQ(order[0], "mkdir Saves");
+  EXPECT_EQ(order[1], "fsync .");
+
+  test_support::FaultyFileOps folderFlushFails;
+  folderFlushFails.failWith = [&](const test_support::FaultyFileOps::Call& c) {
+    return c.op == "fsync" && fs::path(c.path).lexically_normal() == (data / "Saves").lexically_normal() ? EIO : 0;
+  };
+  logs.clear();
+  {
+    test_support::UsingFileOps use(folderFlushFails);
+    EXPECT_FALSE(save->SaveThisData());
+  }
+  EXPECT_TRUE(Logged(LogLevel::Error, "cannot flush the folder"));
+  EXPECT_TRUE(save->SaveThisData());
 }

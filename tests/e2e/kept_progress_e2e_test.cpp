@@ -1,0 +1,120 @@
+// Progress across restarts of the real game: a win is kept when the player quits on the
+// results panel, and a start never lowers what a folder holds.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include <unistd.h>
+
+#include "engine/platform/files.h"
+#include "engine/serial/json_text.h"
+#include "engine/serial/single_string_stream.h"
+#include "game/flow/game_manager.h"
+#include "game/levels/level_manager.h"
+#include "game/save/data_holder.h"
+#include "game/save/save_file.h"
+#include "game/save/save_object.h"
+#include "game/ui/gui_manager.h"
+#include "game_driver.h"
+
+using namespace Base;
+namespace fs = std::filesystem;
+
+namespace {
+struct KeptProgress : ::testing::Test {
+  fs::path data;
+  void SetUp() override {
+    data = fs::temp_directory_path() / ("beeline_kept_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(data);
+  }
+  void TearDown() override { fs::remove_all(data); }
+
+  fs::path SavePath() const { return data / "Saves" / "MainSave.save"; }
+
+  // The main save's entries as its file holds them now: what a kill at this moment leaves.
+  std::map<std::string, std::string> InFile() const {
+    std::ifstream in(SavePath(), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    std::map<std::string, std::string> out;
+    auto text = engine::SingleStringStream::Read(bytes.str());
+    if (!text) return out;
+    auto json = engine::ParseJsonObject(*text);
+    if (!json) return out;
+    for (auto& entry : (*json)["SaveCluster"]) out[entry["Name"].get<std::string>()] = entry["Value"].get<std::string>();
+    return out;
+  }
+
+  // A main save file as the game writes it, with these values.
+  void WriteSave(std::map<std::string, std::string> values) const {
+    SaveObject save;
+    save.SaveName = "MainSave";
+    for (const char* name : {"TutorialPlayed", "GameFinished", "PlayerLevel", "PreviewLevel"})
+      save.SaveCluster.push_back(DataHolder{name, values.count(name) ? values[name] : "0"});
+    ASSERT_TRUE(engine::WriteFileAtomically(SavePath(), SaveFile::Encode(save)));
+  }
+
+  static std::string CurrentLevel() {
+    auto* lm = B_LC_LevelManager::instance.get();
+    return lm && lm->CurrentLevel ? B_LC_LevelManager::NameOf(lm->currentLevel) : "(none)";
+  }
+  static engine::SceneObject& Widget(UI_CButtonTMProSubframe* b) { return b->gameObject(); }
+  static bool MenuShown(engine::SceneObject& menu) { return glm::length(menu.transform().localPosition()) < 0.5f; }
+
+  // Start, reach the end of the track, and stay on the results panel.
+  void WinAndStayOnTheResults(e2e::GameDriver& game) {
+    game.RunSeconds(0.5f);
+    ASSERT_TRUE(game.ClickAt(Widget(GUIManager::GetButton(Enum_Menu_MainComponent::BTN_Start))));
+    (void)B_GM_GameManager::instance->ActivateEndgame(true, 3.0f);  // as the movement does at the end
+    game.RunSeconds(3.5f);
+    ASSERT_TRUE(MenuShown(GUIManager::GameOver->gameObject()));
+  }
+};
+}  // namespace
+
+TEST_F(KeptProgress, QuittingOnTheResultsPanel_KeepsTheWin_TheNextStartIsTheNextLevel) {
+  for (const char* next : {"Tutorial02", "Level01", "Level02"}) {
+    {
+      e2e::GameDriver game(data);
+      game.Boot();
+      const std::string won = CurrentLevel();
+      WinAndStayOnTheResults(game);
+      EXPECT_EQ(CurrentLevel(), won) << "the level on screen stays until next level";
+    }  // the game is closed on the results panel
+    e2e::GameDriver game(data);
+    game.Boot();
+    EXPECT_EQ(CurrentLevel(), next);
+  }
+}
+
+// Killed on the results panel after its save: the file alone must already hold the win.
+TEST_F(KeptProgress, TheResultsPanelsSave_HoldsTheNextLevel) {
+  e2e::GameDriver game(data);
+  game.Boot();
+  WinAndStayOnTheResults(game);
+  EXPECT_EQ(InFile()["PlayerLevel"], "1");
+  EXPECT_EQ(InFile()["PreviewLevel"], "1");
+  // Next level, as the player presses it: the level the save named.
+  ASSERT_TRUE(game.ClickAt(Widget(GUIManager::GetButton(Enum_Menu_GameOverComponent::BTN_Sucess))));
+  game.Tick();
+  EXPECT_EQ(CurrentLevel(), "Tutorial02");
+}
+
+// A folder left by an older build: the first tutorial won, the next level never loaded.
+// The start puts the first tutorial in place again; its save (what a kill right after it
+// leaves) and the quit keep the preview level.
+TEST_F(KeptProgress, AStart_NeverLowersTheStoredPreviewLevel) {
+  WriteSave({{"PreviewLevel", "1"}, {"PlayerLevel", "0"}});
+  {
+    e2e::GameDriver game(data);
+    game.Boot();
+    EXPECT_EQ(CurrentLevel(), "Tutorial01");
+    EXPECT_EQ(InFile()["PreviewLevel"], "1") << "the boot's save";
+  }
+  EXPECT_EQ(InFile()["PreviewLevel"], "1") << "the quit's save";
+}
