@@ -31,7 +31,8 @@ constexpr float kHold = 0.6f;  // worth given up for each unit the way strays fr
 // correction is nearly free and the widest slide takes about half a second.
 float Slide(float seconds) {
   constexpr float kFree = 0.6f;  // a correction this small passes within any pickup's reach
-  return seconds < 0.09f ? kFree : kFree * std::exp((seconds - 0.09f) / kSettleSeconds);
+  // Past two seconds any slide across the road is made; the bound keeps the number finite.
+  return seconds < 0.09f ? kFree : kFree * std::exp(std::min(seconds - 0.09f, 2.0f) / kSettleSeconds);
 }
 
 glm::vec3 Flat(glm::vec3 v) {
@@ -285,7 +286,7 @@ float Autopilot::ChooseLane(const glm::vec3& bee, const glm::vec3& forward, cons
   bool firstStep = true;
   for (const Ahead& a : ahead_) {
     // How far the bee can slide from the last step to this one.
-    const int reach = static_cast<int>(Slide((a.distance - lastDistance) / speed) / step);
+    const int reach = static_cast<int>(std::min(Slide((a.distance - lastDistance) / speed) / step, static_cast<float>(lanes)));
     lastDistance = a.distance;
     next_.assign(static_cast<std::size_t>(lanes), -1e9f);
     nextFirst_.assign(static_cast<std::size_t>(lanes), 0);
