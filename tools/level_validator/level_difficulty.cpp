@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include "engine/core/random.h"
 #include "engine/core/scene_object.h"
@@ -67,7 +67,8 @@ double LayoutDemand(engine::World& world) {
     sideways += std::fabs(p.across - last);
     last = p.across;
   }
-  return (sideways + 2.0 * knockBacks) * 100.0 / length;
+  const double demand = (sideways + 2.0 * knockBacks) * 100.0 / length;
+  return std::isfinite(demand) ? demand : 0.0;
 }
 
 // One flight from the start to the dance, in a World of its own.
