@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
@@ -86,13 +87,20 @@ void Autopilot::Respond(float chosen) {
     return;
   }
   const float aim = 2.0f * clumsiness * aimDrift_;
-  pending_.push_back({clock_ + ReactionSeconds(), std::clamp(chosen + aim, -range_, range_)});
+  if (pendingCount_ == kPendingRoom) {
+    reaching_ = pending_[pendingFirst_].lane;
+    pendingFirst_ = (pendingFirst_ + 1) % kPendingRoom;
+    --pendingCount_;
+  }
+  pending_[(pendingFirst_ + pendingCount_) % kPendingRoom] = {clock_ + ReactionSeconds(), std::clamp(chosen + aim, -range_, range_)};
+  ++pendingCount_;
 }
 
 float Autopilot::Reaching() {
-  while (!pending_.empty() && pending_.front().at <= clock_ + 1e-6) {
-    reaching_ = pending_.front().lane;
-    pending_.pop_front();
+  while (pendingCount_ > 0 && pending_[pendingFirst_].at <= clock_ + 1e-6) {
+    reaching_ = pending_[pendingFirst_].lane;
+    pendingFirst_ = (pendingFirst_ + 1) % kPendingRoom;
+    --pendingCount_;
   }
   return reaching_;
 }
@@ -160,7 +168,7 @@ void Autopilot::Look(engine::World& world, PlayerMain& player) {
   for (const Seen& s : seen_)
     if (s.type == InteractableType::Follower) ++current_.followersPlaced;
   target_ = 0.0f;
-  pending_.clear();
+  pendingFirst_ = pendingCount_ = 0;
   reaching_ = 0.0f;
   clock_ = 0.0;
   lapseUntil_ = 0.0;
@@ -268,7 +276,7 @@ float Autopilot::ChooseLane(const glm::vec3& bee, const glm::vec3& forward, cons
   // meets no knock-back; the autopilot steers for the lane that way takes at its first
   // step. Until the reaction time has passed the finger still works towards the lanes
   // chosen before, so the way starts where that leaves the bee.
-  const float latest = pending_.empty() ? reaching_ : pending_.back().lane;
+  const float latest = pendingCount_ == 0 ? reaching_ : pending_[(pendingFirst_ + pendingCount_ - 1) % kPendingRoom].lane;
   const float start = latest + (beeLateral - latest) * std::exp(-reaction / kSettleSeconds);
   std::sort(ahead_.begin(), ahead_.end(), [](const Ahead& a, const Ahead& b) { return a.distance < b.distance; });
 
@@ -282,6 +290,7 @@ float Autopilot::ChooseLane(const glm::vec3& bee, const glm::vec3& forward, cons
     value_[i] = std::fabs(laneAt(i) - start) <= step ? 0.0f : -1e9f;
     first_[i] = i;
   }
+  const float moveCost = 0.05f * step;  // a small price on each lane moved, for a steady line
   float lastDistance = startDistance;
   bool firstStep = true;
   for (const Ahead& a : ahead_) {
@@ -294,7 +303,7 @@ float Autopilot::ChooseLane(const glm::vec3& bee, const glm::vec3& forward, cons
       float best = -1e9f;
       int from = i;
       for (int j = std::max(0, i - reach); j <= std::min(lanes - 1, i + reach); ++j) {
-        const float v = value_[j] - 0.05f * std::fabs(laneAt(i) - laneAt(j));
+        const float v = value_[j] - moveCost * static_cast<float>(std::abs(i - j));
         if (v > best) best = v, from = j;
       }
       const float gap = std::fabs(laneAt(i) - a.across);

@@ -1,7 +1,7 @@
 #pragma once
+#include <array>
 #include <functional>
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <vector>
 
@@ -43,7 +43,11 @@ class Autopilot final : public engine::WorldSystem {
   // away for a moment and the finger keeps its last lane. The slips are drawn from the
   // seed, the same draws at every skill and scaled by how clumsy the skill is, so a skill
   // and a seed always play a level the same way.
-  Autopilot() { reports_.reserve(kKeptReports); }
+  Autopilot() {
+    reports_.reserve(kKeptReports);
+    for (auto* row : {&value_, &next_}) row->reserve(kMaxLanes);
+    for (auto* row : {&first_, &nextFirst_}) row->reserve(kMaxLanes);
+  }
   void SetSkill(float skill, std::uint32_t seed);
   float skill() const { return skill_; }
 
@@ -94,6 +98,7 @@ class Autopilot final : public engine::WorldSystem {
   };
   std::vector<Ahead> ahead_;
   // The plan's working rows, one value per lane, kept to spare the allocation.
+  static constexpr std::size_t kMaxLanes = 64;
   std::vector<float> value_, next_;
   std::vector<int> first_, nextFirst_;
   glm::vec2 rest_{-1.0f, -1.0f};
@@ -120,7 +125,12 @@ class Autopilot final : public engine::WorldSystem {
     double at;
     float lane;
   };
-  std::deque<Pending> pending_;
+  // The choices on their way to the finger, oldest first: a ring, so that steering never
+  // allocates. A choice comes every third frame and waits at most 0.4 s; were the ring
+  // ever full, the oldest choice is taken at once.
+  static constexpr std::size_t kPendingRoom = 64;
+  std::array<Pending, kPendingRoom> pending_{};
+  std::size_t pendingFirst_ = 0, pendingCount_ = 0;
   float reaching_ = 0.0f;  // the lane the finger works towards
   float aimDrift_ = 0.0f;  // the hand's slowly wandering aim, -1 to 1 before scaling
   double lapseUntil_ = 0.0;  // looking away until then
