@@ -39,8 +39,9 @@ class Autopilot final : public engine::WorldSystem {
   // (the most pickups, no knock-back, slides it can make in time) and answers what it sees
   // after a reaction time: 0.2 s at 1, 0.4 s at 0. At 1 (the default) it reads 28 units
   // ahead and steers exactly where it means to. Below 1 it reads less far ahead, its aim
-  // wanders (a slow drift, up to about a unit and a half at 0), and now and then it looks
-  // away for a moment and the finger keeps its last lane. The slips are drawn from the
+  // wanders (a slow drift, typically 0.4 units off at 0.5 and twice that at 0), and now
+  // and then it looks away for a moment (up to a second at 0) and the finger keeps its
+  // last lane. The slips are drawn from the
   // seed, the same draws at every skill and scaled by how clumsy the skill is, so a skill
   // and a seed always play a level the same way.
   Autopilot() {
@@ -132,7 +133,7 @@ class Autopilot final : public engine::WorldSystem {
   std::array<Pending, kPendingRoom> pending_{};
   std::size_t pendingFirst_ = 0, pendingCount_ = 0;
   float reaching_ = 0.0f;  // the lane the finger works towards
-  float aimDrift_ = 0.0f;  // the hand's slowly wandering aim, -1 to 1 before scaling
+  float aimDrift_ = 0.0f;  // the hand's slowly wandering aim before scaling (typically within 0.4)
   double lapseUntil_ = 0.0;  // looking away until then
   float speed_ = 0.0f;       // the bee's forward speed, seen from its motion
   double clock_ = 0.0;
