@@ -19,9 +19,11 @@ class PlayerMain;
 namespace bench {
 
 constexpr float kDt = 1.0f / 60.0f;
-// The level of the figures: Level06 (before the generated levels it was the densest and
-// most curved; the figures since keep it so that they compare across commits).
-constexpr int kMainLevel = 5;
+// The level of the figures: the layout of seed 7 (the generated levels' Level06 until the
+// main levels were ordered again by a new measure, Level01 since; before the generated
+// levels Level06 was the densest and most curved). The figures keep that layout so that
+// they compare across commits.
+constexpr int kMainLevel = 0;
 
 struct HeadlessGame {
   std::filesystem::path data;

@@ -39,12 +39,12 @@ using nlohmann::json;
 using bench::Finger;
 using bench::HeadlessGame;
 using bench::kDt;
-using bench::kMainLevel;  // Level06: the densest and most curved shipped level
+using bench::kMainLevel;  // Level01: the layout the figures have always used (see headless_game.h)
 
-// Level06 with its track run `copies` times end to end and its track objects repeated on
+// Level01 with its track run `copies` times end to end and its track objects repeated on
 // every copy at the same place within it. One copy is the shipped level.
 std::shared_ptr<engine::Template> LongerLevel(int copies) {
-  std::ifstream in(fs::path(BEELINE_SOURCE_DIR) / "assets/Levels/MainLevels/Level06.json");
+  std::ifstream in(fs::path(BEELINE_SOURCE_DIR) / "assets/Levels/MainLevels/Level01.json");
   json level = json::parse(in);
   json* track = nullptr;
   json* objects = nullptr;
@@ -71,7 +71,7 @@ std::shared_ptr<engine::Template> LongerLevel(int copies) {
       all.push_back(o);
     }
   (*objects)["children"] = all;
-  return engine::Template::Parse(level, "Levels/MainLevels/Level06.json");
+  return engine::Template::Parse(level, "Levels/MainLevels/Level01.json");
 }
 
 }  // namespace
@@ -135,7 +135,7 @@ static void BM_Scaling_Swarm(benchmark::State& state) {
 BENCHMARK(BM_Scaling_Swarm)->Arg(30)->Arg(100)->Arg(300)->Unit(benchmark::kMicrosecond);
 
 // A whole frame, physics and all, over the first 15 s of play on a track carrying
-// `objects` track objects: 72 is the shipped Level06; 720 and 7,200 add copies of its
+// `objects` track objects: 72 is the shipped Level01; 720 and 7,200 add copies of its
 // track and objects beyond the part the bee flies, so every run meets the same things.
 static void BM_Scaling_TrackObjects(benchmark::State& state) {
   const int objects = static_cast<int>(state.range(0));

@@ -75,8 +75,8 @@ bool Write(const std::string& path, const std::string& text) {
 }
 
 void PrintMeasure(const std::string& level, const DifficultyMeasure& m) {
-  std::printf("%s: difficulty %.3f (gathered %.0f %%, knock-backs %.2f a run, %d runs%s)\n", level.c_str(), m.difficulty,
-              m.gatheredShare * 100.0, m.knockBacksPerRun, m.runs, m.finished ? "" : ", NOT FINISHED");
+  std::printf("%s: difficulty %.3f (gathered %.0f %%, knock-backs %.2f a run, %d runs, demand %.1f%s)\n", level.c_str(), m.difficulty,
+              m.gatheredShare * 100.0, m.knockBacksPerRun, m.runs, m.demand, m.finished ? "" : ", NOT FINISHED");
   std::fflush(stdout);
 }
 

@@ -2,7 +2,8 @@
 // Checks the game's sound data and every shipped level (or only the named levels, as resource paths such as
 // "Levels/MainLevels/Level01") and prints one line per problem, or one "ok" line per
 // level. With --difficulty it also flies each main level with the autopilot at a
-// middling skill and warns when one plays much harder than the one before it.
+// middling skill and warns when one plays much harder than the one before it; a main
+// level that some flight does not finish (reach the dance) is a problem.
 // Exits with 1 when the sound data or any level has a problem, 2 on a usage error; warnings do not fail.
 #include <cstdio>
 #include <iostream>
@@ -20,7 +21,8 @@ namespace {
 // A step up of more than this from one main level to the next is a wall, not a curve.
 constexpr double kMuchHarder = 0.2;
 
-int WarnOnSteps(const std::vector<std::string>& levels) {
+// Returns the warnings; counts the main levels not finished into `unfinished`.
+int WarnOnSteps(const std::vector<std::string>& levels, int& unfinished) {
   int warnings = 0;
   double before = -1.0;
   std::string previous;
@@ -33,7 +35,7 @@ int WarnOnSteps(const std::vector<std::string>& levels) {
       continue;  // the check above has said why it does not load
     }
     std::printf("%s: difficulty %.3f\n", level.c_str(), m.difficulty);
-    if (!m.finished) std::printf("warning: %s: the autopilot did not reach the dance\n", level.c_str()), ++warnings;
+    if (!m.finished) std::printf("%s: not finished: a flight of the autopilot did not reach the dance\n", level.c_str()), ++unfinished;
     if (before >= 0.0 && m.difficulty > before + kMuchHarder) {
       std::printf("warning: %s plays much harder (%.3f) than %s before it (%.3f)\n", level.c_str(), m.difficulty,
                   previous.c_str(), before);
@@ -89,6 +91,10 @@ int main(int argc, char** argv) {
     if (!report.ok()) ++bad;
   }
   std::cout << "levels: " << (levels.size() - bad) << " ok, " << bad << " with problems\n";
-  if (difficulty) std::cout << "difficulty: " << WarnOnSteps(levels) << " warnings\n";
-  return bad == 0 && !soundsBroken ? 0 : 1;
+  int unfinished = 0;
+  if (difficulty) {
+    const int warnings = WarnOnSteps(levels, unfinished);
+    std::cout << "difficulty: " << warnings << " warnings, " << unfinished << " levels not finished\n";
+  }
+  return bad == 0 && unfinished == 0 && !soundsBroken ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
@@ -15,16 +16,25 @@
 #include "game/track/track_ribbon.h"
 
 namespace {
-// How far ahead a person reads the track (at full skill), and how near a knock-back
-// still matters.
+// How far ahead a person reads the track (at full skill).
 constexpr float kLookAhead = 28.0f;
-constexpr float kDangerAhead = 16.0f;
 constexpr float kMaxRange = 50.0f;  // half a road of 102 units, far beyond any level
 // Gains of the drag: axis units per frame for each unit of sideways error, and for each
 // unit per second the bee already moves sideways (which damps the approach).
 constexpr float kGain = 0.06f;
 constexpr float kDamping = 0.008f;
 constexpr float kMaxDragPerFrame = 0.5f;
+// About how long the bee takes to settle on a new lane once the finger works towards it.
+constexpr float kSettleSeconds = 0.21f;
+constexpr float kHold = 0.6f;  // worth given up for each unit the way strays from the last choice
+// How far the bee slides sideways in a given time once the finger sets off: it settles on
+// a new lane about as fast whatever the distance (the drag follows the error), so a small
+// correction is nearly free and the widest slide takes about half a second.
+float Slide(float seconds) {
+  constexpr float kFree = 0.6f;  // a correction this small passes within any pickup's reach
+  // Past two seconds any slide across the road is made; the bound keeps the number finite.
+  return seconds < 0.09f ? kFree : kFree * std::exp(std::min(seconds - 0.09f, 2.0f) / kSettleSeconds);
+}
 
 glm::vec3 Flat(glm::vec3 v) {
   v.y = 0.0f;
@@ -51,6 +61,8 @@ void Autopilot::SetSkill(float skill, std::uint32_t seed) {
   lookAhead_ = kLookAhead * (0.55f + 0.45f * skill_);
 }
 
+float Autopilot::ReactionSeconds() const { return 0.2f + 0.2f * (1.0f - skill_); }
+
 float Autopilot::NextUniform() {
   // splitmix64: small, fast, and the same on every platform.
   std::uint64_t z = (slipState_ += 0x9E3779B97F4A7C15ull);
@@ -61,21 +73,34 @@ float Autopilot::NextUniform() {
 }
 
 void Autopilot::Respond(float chosen) {
+  // Every choice draws the same four numbers whatever the skill, so two skills flown with
+  // one seed meet the same moments of inattention and the same drift of the hand, only
+  // scaled by how clumsy each is: a lower skill's slips include every slip of a higher one.
   const float clumsiness = 1.0f - skill_;
-  // Now and then a person misses a correction, or makes it late.
-  const float slip = NextUniform();
-  if (slip < 0.12f * clumsiness) return;
-  float reaction = 0.2f + 0.2f * clumsiness + 0.05f * (NextUniform() - 0.5f);
-  if (slip < 0.3f * clumsiness) reaction += 0.25f;
-  // Aim error: a triangular spread, wider for a clumsier hand.
-  const float aim = 1.6f * clumsiness * (NextUniform() + NextUniform() - 1.0f);
-  pending_.push_back({clock_ + reaction, std::clamp(chosen + aim, -range_, range_)});
+  const float lapseDraw = NextUniform(), lapseLength = NextUniform();
+  const float drift = NextUniform() + NextUniform() - 1.0f;  // triangular, -1 to 1
+  // The hand's aim wanders slowly rather than jumping from one choice to the next.
+  aimDrift_ = 0.9f * aimDrift_ + 0.45f * drift;
+  if (clock_ < lapseUntil_) return;  // looking away: the finger keeps its last lane
+  if (lapseDraw < 0.02f * clumsiness) {
+    lapseUntil_ = clock_ + clumsiness * (0.3 + 0.7 * lapseLength);
+    return;
+  }
+  const float aim = 2.0f * clumsiness * aimDrift_;
+  if (pendingCount_ == kPendingRoom) {
+    reaching_ = pending_[pendingFirst_].lane;
+    pendingFirst_ = (pendingFirst_ + 1) % kPendingRoom;
+    --pendingCount_;
+  }
+  pending_[(pendingFirst_ + pendingCount_) % kPendingRoom] = {clock_ + ReactionSeconds(), std::clamp(chosen + aim, -range_, range_)};
+  ++pendingCount_;
 }
 
 float Autopilot::Reaching() {
-  while (!pending_.empty() && pending_.front().at <= clock_ + 1e-6) {
-    reaching_ = pending_.front().lane;
-    pending_.pop_front();
+  while (pendingCount_ > 0 && pending_[pendingFirst_].at <= clock_ + 1e-6) {
+    reaching_ = pending_[pendingFirst_].lane;
+    pendingFirst_ = (pendingFirst_ + 1) % kPendingRoom;
+    --pendingCount_;
   }
   return reaching_;
 }
@@ -113,6 +138,20 @@ void Autopilot::Look(engine::World& world, PlayerMain& player) {
     seen_.push_back({object, &object->transform(), object->transform().position(), object->transform().localPosition(),
                      object->Itype, false});
   ahead_.reserve(seen_.size());
+  // Where each object stands on the road, read once: how far along and how far across. On
+  // a bend that is what a player reads, not where it stands from the bee's nose.
+  road_ = nullptr;
+  if (auto* follower = player.gameObject().GetComponent<engine::SplineFollower>())
+    if (engine::SplineComputer* road = follower->spline.get()) {
+      road_ = road;
+      roadLength_ = static_cast<float>(road->CalculateLength());
+      for (Seen& s : seen_) {
+        const double at = road->Project(s.origin);
+        const engine::SplineSample sample = road->Evaluate(at);
+        s.along = static_cast<float>(at) * roadLength_;
+        s.across = glm::dot(s.origin - sample.position, sample.right);
+      }
+    }
   range_ = 4.0f;
   if (auto* follower = player.gameObject().GetComponent<engine::SplineFollower>())
     if (follower->spline)
@@ -120,7 +159,8 @@ void Autopilot::Look(engine::World& world, PlayerMain& player) {
         // A road wider than any screen (or not a number) is read as one that wide: the
         // lanes are tried a quarter unit apart, which must stay a countable number.
         range_ = std::isfinite(ribbon->width) ? std::clamp(ribbon->width * 0.5f - 1.0f, 0.5f, kMaxRange) : kMaxRange;
-  flying_ = finished_ = movingBack_ = false;
+  flying_ = finished_ = movingBack_ = onRoad_ = false;
+  along_ = 0.0f;
   sinceProjection_ = 0;
   sinceChoice_ = 0;
   lastPosition_.reset();
@@ -128,9 +168,12 @@ void Autopilot::Look(engine::World& world, PlayerMain& player) {
   for (const Seen& s : seen_)
     if (s.type == InteractableType::Follower) ++current_.followersPlaced;
   target_ = 0.0f;
-  pending_.clear();
+  pendingFirst_ = pendingCount_ = 0;
   reaching_ = 0.0f;
   clock_ = 0.0;
+  lapseUntil_ = 0.0;
+  aimDrift_ = 0.0f;
+  speed_ = 0.0f;
 }
 
 void Autopilot::Steer(engine::World& world, engine::Transform& bee) {
@@ -141,19 +184,28 @@ void Autopilot::Steer(engine::World& world, engine::Transform& bee) {
 
   // Where the bee is across the road it flies over: measured against the road now and
   // then, and followed from its sideways motion in between.
-  if (lastPosition_) lateral_ += glm::dot(p - *lastPosition_, right);
+  if (lastPosition_) {
+    lateral_ += glm::dot(p - *lastPosition_, right);
+    along_ += glm::dot(p - *lastPosition_, forward);
+  }
   if (sinceProjection_-- <= 0) {
     sinceProjection_ = 30;
+    onRoad_ = false;
     if (auto* follower = bee.gameObject().GetComponent<engine::SplineFollower>())
       if (engine::SplineComputer* road = follower->spline.get()) {
-        const engine::SplineSample s = road->Evaluate(road->Project(p));
+        const double at = road->Project(p);
+        const engine::SplineSample s = road->Evaluate(at);
         lateral_ = glm::dot(p - s.position, s.right);
+        onRoad_ = road == road_.get();
+        along_ = static_cast<float>(at) * roadLength_;
       }
   }
   const float lateral = lateral_;
 
   if (lastPosition_) {
     const float progress = glm::dot(p - *lastPosition_, forward);
+    // How fast the bee flies on, smoothed: how soon it meets what lies ahead.
+    if (progress > 0.0f) speed_ += (progress / dt - speed_) * 0.1f;
     if (!flying_ && progress > 1e-4f) flying_ = true;
     const bool back = progress < -1e-3f;
     if (back && !movingBack_ && flying_) ++current_.knockBacks;
@@ -177,9 +229,9 @@ void Autopilot::Steer(engine::World& world, engine::Transform& bee) {
   if (sinceChoice_-- <= 0) {
     sinceChoice_ = 2;
     target_ = ChooseLane(p, forward, right, lateral);
-    if (skill_ < 1.0f) Respond(target_);
+    Respond(target_);
   }
-  const float aimAt = skill_ < 1.0f ? Reaching() : target_;
+  const float aimAt = Reaching();
   auto& input = world.System<engine::InputSystem>();
   const glm::vec2 screen = input.screenSize();
   if (!pressed_) {
@@ -202,35 +254,79 @@ void Autopilot::Steer(engine::World& world, engine::Transform& bee) {
 }
 
 float Autopilot::ChooseLane(const glm::vec3& bee, const glm::vec3& forward, const glm::vec3& right, float beeLateral) {
-  // What lies ahead, read once: only what stands where it stood and has not been taken.
+  const float speed = std::max(speed_, 1.0f);
+  const float reaction = ReactionSeconds();
+  const float startDistance = speed * reaction;
+  // What lies ahead, read once: only what stands where it stood and has not been taken,
+  // and of the pickups only those still to be steered for.
   ahead_.clear();
   for (const Seen& s : seen_) {
     const engine::Transform* t = s.transform.get();
     if (!t || !s.object || !t->gameObject().activeInHierarchy()) continue;
     if (glm::distance(t->localPosition(), s.localOrigin) > 0.3f || t->localScale().x < 0.3f) continue;
     const glm::vec3 rel = s.origin - bee;
-    const float distance = glm::dot(rel, forward);
+    const float distance = onRoad_ ? s.along - along_ : glm::dot(rel, forward);
     if (distance < 0.5f || distance > lookAhead_) continue;
-    ahead_.push_back({distance, glm::dot(rel, right) + beeLateral, s.type});
+    if (distance < startDistance) continue;  // too near to be answered any more
+    ahead_.push_back({distance, onRoad_ ? s.across : glm::dot(rel, right) + beeLateral, s.type});
   }
-  float best = beeLateral;
-  float bestCost = 1e30f;
-  for (float lane = -range_; lane <= range_ + 1e-3f; lane += 0.25f) {
-    float cost = 0.05f * std::fabs(lane - beeLateral);
-    for (const Ahead& a : ahead_) {
-      const float gap = std::fabs(lane - a.across);
-      if (a.type == InteractableType::KockBack) {
-        if (a.distance < kDangerAhead && gap < 2.2f) cost += (40.0f / (1.0f + a.distance * 0.3f)) * (1.0f - gap / 2.2f) + 5.0f;
-      } else if (gap < 1.4f) {
-        cost -= Worth(a.type) * (1.0f - gap / 1.4f) * (1.0f - a.distance / lookAhead_) * 4.0f;
+  // The plan: the bee's way through what lies ahead, found over a grid of lanes. Each
+  // object ahead is a step; from one step to the next the bee can slide sideways only as
+  // far as it settles in the time between them (Slide). The best way gathers the most and
+  // meets no knock-back; the autopilot steers for the lane that way takes at its first
+  // step. Until the reaction time has passed the finger still works towards the lanes
+  // chosen before, so the way starts where that leaves the bee.
+  const float latest = pendingCount_ == 0 ? reaching_ : pending_[(pendingFirst_ + pendingCount_ - 1) % kPendingRoom].lane;
+  const float start = latest + (beeLateral - latest) * std::exp(-reaction / kSettleSeconds);
+  std::sort(ahead_.begin(), ahead_.end(), [](const Ahead& a, const Ahead& b) { return a.distance < b.distance; });
+
+  // At most this many lanes however wide the road: a quarter unit apart on any real one.
+  const float step = std::max(0.25f, 2.0f * range_ / 48.0f);
+  const int lanes = static_cast<int>(std::floor(2.0f * range_ / step + 1e-3f)) + 1;
+  const auto laneAt = [&](int i) { return -range_ + step * static_cast<float>(i); };
+  value_.assign(static_cast<std::size_t>(lanes), 0.0f);
+  first_.assign(static_cast<std::size_t>(lanes), 0);
+  for (int i = 0; i < lanes; ++i) {
+    value_[i] = std::fabs(laneAt(i) - start) <= step ? 0.0f : -1e9f;
+    first_[i] = i;
+  }
+  const float moveCost = 0.05f * step;  // a small price on each lane moved, for a steady line
+  float lastDistance = startDistance;
+  bool firstStep = true;
+  for (const Ahead& a : ahead_) {
+    // How far the bee can slide from the last step to this one.
+    const int reach = static_cast<int>(std::min(Slide((a.distance - lastDistance) / speed) / step, static_cast<float>(lanes)));
+    lastDistance = a.distance;
+    next_.assign(static_cast<std::size_t>(lanes), -1e9f);
+    nextFirst_.assign(static_cast<std::size_t>(lanes), 0);
+    for (int i = 0; i < lanes; ++i) {
+      float best = -1e9f;
+      int from = i;
+      for (int j = std::max(0, i - reach); j <= std::min(lanes - 1, i + reach); ++j) {
+        const float v = value_[j] - moveCost * static_cast<float>(std::abs(i - j));
+        if (v > best) best = v, from = j;
       }
+      const float gap = std::fabs(laneAt(i) - a.across);
+      float gain = 0.0f;
+      if (a.type == InteractableType::KockBack) {
+        if (gap < 2.2f) gain = -(60.0f + 20.0f * (1.0f - gap / 2.2f));
+      } else if (gap < 1.4f) {
+        gain = Worth(a.type) * (1.0f - gap / 1.4f) * 4.0f;
+      }
+      // A person holds to the way once chosen unless a better one is clearly better, rather
+      // than swaying between two that are worth the same.
+      if (firstStep) gain -= kHold * std::fabs(laneAt(i) - target_);
+      next_[i] = best + gain;
+      nextFirst_[i] = firstStep ? i : first_[from];
     }
-    if (cost < bestCost) {
-      bestCost = cost;
-      best = lane;
-    }
+    firstStep = false;
+    value_.swap(next_);
+    first_.swap(nextFirst_);
   }
-  return best;
+  int bestLane = 0;
+  for (int i = 1; i < lanes; ++i)
+    if (value_[i] > value_[bestLane]) bestLane = i;
+  return laneAt(first_[bestLane]);
 }
 
 void Autopilot::Finish() {

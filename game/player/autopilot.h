@@ -1,7 +1,7 @@
 #pragma once
+#include <array>
 #include <functional>
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <vector>
 
@@ -13,6 +13,9 @@
 #include "game/track/interactable_type.h"
 
 class InteractableBase;
+namespace engine {
+class SplineComputer;
+}
 class PlayerMain;
 
 // Plays a level the way a person would: it looks at the bee and at the track objects
@@ -32,12 +35,20 @@ class Autopilot final : public engine::WorldSystem {
     int followersPlaced = 0;  // pickups the level held when the bee set off
   };
 
-  // How well it plays, 0 to 1. At 1 (the default) it reads every object in time and
-  // steers exactly where it means to. Below 1 it plays like a person: it answers what it
-  // sees after a reaction time (0.2 s at 1, 0.4 s at 0), aims with an error, now and then
-  // misses or makes a correction late, and reads less of the track ahead. The slips are
-  // drawn from the seed, so a skill and a seed always play a level the same way.
-  Autopilot() { reports_.reserve(kKeptReports); }
+  // How well it plays, 0 to 1. At every skill it plans a way through what it reads ahead
+  // (the most pickups, no knock-back, slides it can make in time) and answers what it sees
+  // after a reaction time: 0.2 s at 1, 0.4 s at 0. At 1 (the default) it reads 28 units
+  // ahead and steers exactly where it means to. Below 1 it reads less far ahead, its aim
+  // wanders (a slow drift, typically 0.4 units off at 0.5 and twice that at 0), and now
+  // and then it looks away for a moment (up to a second at 0) and the finger keeps its
+  // last lane. The slips are drawn from the
+  // seed, the same draws at every skill and scaled by how clumsy the skill is, so a skill
+  // and a seed always play a level the same way.
+  Autopilot() {
+    reports_.reserve(kKeptReports);
+    for (auto* row : {&value_, &next_}) row->reserve(kMaxLanes);
+    for (auto* row : {&first_, &nextFirst_}) row->reserve(kMaxLanes);
+  }
   void SetSkill(float skill, std::uint32_t seed);
   float skill() const { return skill_; }
 
@@ -64,6 +75,8 @@ class Autopilot final : public engine::WorldSystem {
     glm::vec3 localOrigin{0.0f};  // and in its parent's space, to see that it moved
     InteractableType type = InteractableType::SpeedBoost;
     bool counted = false;  // a follower seen joining the swarm
+    float along = 0.0f;    // where it stands on the road: how far from its start
+    float across = 0.0f;   // and how far right of its centre line
   };
 
   void Look(engine::World& world, PlayerMain& player);
@@ -74,6 +87,7 @@ class Autopilot final : public engine::WorldSystem {
   void Respond(float chosen);
   float Reaching();
   float NextUniform();  // [0, 1), from the skill's own stream
+  float ReactionSeconds() const;
   void Finish();
 
   engine::Ref<PlayerMain> player_;
@@ -84,6 +98,10 @@ class Autopilot final : public engine::WorldSystem {
     InteractableType type;
   };
   std::vector<Ahead> ahead_;
+  // The plan's working rows, one value per lane, kept to spare the allocation.
+  static constexpr std::size_t kMaxLanes = 64;
+  std::vector<float> value_, next_;
+  std::vector<int> first_, nextFirst_;
   glm::vec2 rest_{-1.0f, -1.0f};
   glm::vec2 pointer_{0.0f};
   bool pressed_ = false;
@@ -92,6 +110,10 @@ class Autopilot final : public engine::WorldSystem {
   bool movingBack_ = false;
   std::optional<glm::vec3> lastPosition_;
   float lastLateral_ = 0.0f;
+  engine::Ref<engine::SplineComputer> road_;  // the road the objects were read on
+  float roadLength_ = 0.0f;
+  float along_ = 0.0f;   // how far along that road the bee is
+  bool onRoad_ = false;  // the bee flies that road (not the bonus stretch after it)
   float lateral_ = 0.0f;
   int sinceProjection_ = 0;
   int sinceChoice_ = 0;
@@ -104,8 +126,16 @@ class Autopilot final : public engine::WorldSystem {
     double at;
     float lane;
   };
-  std::deque<Pending> pending_;
+  // The choices on their way to the finger, oldest first: a ring, so that steering never
+  // allocates. A choice comes every third frame and waits at most 0.4 s; were the ring
+  // ever full, the oldest choice is taken at once.
+  static constexpr std::size_t kPendingRoom = 64;
+  std::array<Pending, kPendingRoom> pending_{};
+  std::size_t pendingFirst_ = 0, pendingCount_ = 0;
   float reaching_ = 0.0f;  // the lane the finger works towards
+  float aimDrift_ = 0.0f;  // the hand's slowly wandering aim before scaling (typically within 0.4)
+  double lapseUntil_ = 0.0;  // looking away until then
+  float speed_ = 0.0f;       // the bee's forward speed, seen from its motion
   double clock_ = 0.0;
   LevelReport current_;
   // Room for a long run's reports, so finishing a level does not allocate.

@@ -120,6 +120,20 @@ engine::Tween PlayerMovementControl::TweenFollowSpeed(float to, float duration) 
       .SetLink(*follower);
 }
 
+engine::Tween PlayerMovementControl::TweenFollowSpeedBy(float amount, float duration) {
+  engine::SplineFollower* follower = _splineFollower.get();
+  if (!follower) return {};
+  engine::Ref<engine::SplineFollower> ref = follower;
+  // The tween runs from 0 to `amount`; each step adds what it moved since the last one.
+  return engine::Tweens::To<float>([] { return 0.0f; },
+                                   [ref, applied = 0.0f](float v) mutable {
+                                     if (engine::SplineFollower* f = ref.get()) f->followSpeed += v - applied;
+                                     applied = v;
+                                   },
+                                   amount, duration)
+      .SetLink(*follower);
+}
+
 void PlayerMovementControl::RemoveBoostTween(const engine::Tween& tween) {
   auto it = std::find(BoostTweens.begin(), BoostTweens.end(), tween);
   if (it != BoostTweens.end()) BoostTweens.erase(it);
@@ -133,13 +147,14 @@ void PlayerMovementControl::SpeedOffset(float amount, float duration) {
 
 engine::Routine PlayerMovementControl::SpeedOffsetRoutine(float amount, float duration) {
   if (!CanMove || !_splineFollower) co_return;
-  const engine::Tween first = TweenFollowSpeed(_splineFollower->followSpeed + amount, 1.0f);
+  const engine::Tween first = TweenFollowSpeedBy(amount, 1.0f);
   BoostTweens.push_back(first);
   co_await engine::WaitSeconds(duration);
   if (!CanMove || !_splineFollower) co_return;
   RemoveBoostTween(first);
-  // Taken back from the speed as it is now, so overlapping offsets undo themselves in turn.
-  const engine::Tween second = TweenFollowSpeed(_splineFollower->followSpeed - amount, 1.0f);
+  // Each offset adds and takes back only its own share, so offsets whose ramps overlap
+  // (one rising while another falls) add up and undo themselves in turn.
+  const engine::Tween second = TweenFollowSpeedBy(-amount, 1.0f);
   BoostTweens.push_back(second);
   co_await engine::WaitSeconds(1.0);
   if (CanMove) RemoveBoostTween(second);

@@ -63,6 +63,8 @@ class PlayerMovementControl : public ModularBase {
   void KillAllMovement();
   engine::Routine SpeedOffsetRoutine(float amount, float duration);
   engine::Tween TweenFollowSpeed(float to, float duration);
+  // Changes the follow speed by `amount` over `duration`, whatever else changes it meanwhile.
+  engine::Tween TweenFollowSpeedBy(float amount, float duration);
   void RemoveBoostTween(const engine::Tween& tween);
   void EndLevel();
 

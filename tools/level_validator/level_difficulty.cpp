@@ -1,8 +1,10 @@
 #include "tools/level_validator/level_difficulty.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include "engine/core/random.h"
 #include "engine/core/scene_object.h"
@@ -16,14 +18,58 @@
 #include "game/levels/level_manager.h"
 #include "game/player/autopilot.h"
 #include "game/player/player_main.h"
+#include "game/track/interactable_base.h"
+#include "game/track/track_placement.h"
 
 namespace {
 constexpr float kDt = 1.0f / 60.0f;
+// The rungs of skill flown above the one measured.
+constexpr float kSkillRung = 0.25f;
+// How much of the measure the layout's own demand makes, and the demand that counts as full.
+constexpr double kDemandShare = 0.2;
+constexpr double kFullDemand = 40.0;
 
 struct Run {
   Autopilot::LevelReport report;
   bool finished = false;
+  double demand = 0.0;
+  double seconds = 0.0;  // flown until the dance, or until the limit
 };
+
+// What the layout asks of any player, whoever flies it: how far sideways the pickups lead
+// the bee from one to the next, and how many knock-backs stand in the way, for each 100
+// units of track. It grows with the density and spread of the objects even where a player
+// gathers them all.
+double LayoutDemand(engine::World& world) {
+  struct Placed {
+    float percent, across;
+    bool knockBack;
+  };
+  std::vector<Placed> placed;
+  double length = 0.0;
+  for (TrackPlacement* t : world.FindObjectsOfType<TrackPlacement>()) {
+    auto* object = t->gameObject().GetComponent<InteractableBase>();
+    if (!object || !t->track) continue;
+    if (length <= 0.0) length = t->track->CalculateLength();
+    const InteractableType type = object->Itype;
+    if (type == InteractableType::Follower || type == InteractableType::ExtraPoint || type == InteractableType::KockBack)
+      placed.push_back({t->percent, t->offset.x, type == InteractableType::KockBack});
+  }
+  if (!(length > 1.0)) return 0.0;
+  std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.percent < b.percent; });
+  double sideways = 0.0, knockBacks = 0.0;
+  float last = 0.0f;
+  for (const Placed& p : placed) {
+    if (p.knockBack) {
+      knockBacks += 1.0;
+      continue;
+    }
+    sideways += std::fabs(p.across - last);
+    last = p.across;
+  }
+  const double demand = (sideways + 2.0 * knockBacks) * 100.0 / length;
+  return std::isfinite(demand) ? demand : 0.0;
+}
 
 // One flight from the start to the dance, in a World of its own.
 Run Fly(const engine::Template& level, float skill, std::uint32_t seed, double maxSeconds) {
@@ -39,10 +85,13 @@ Run Fly(const engine::Template& level, float skill, std::uint32_t seed, double m
     pilot.SetSkill(skill, seed);
     engine::SceneObject& root = world->Instantiate(level);
     Base::B_LC_LevelManager::ObjectSpawnParent = &root.transform();
+    run.demand = LayoutDemand(*world);
     world->Tick(kDt);
     world->Tick(kDt);
     Base::B_CES_CentralEventSystem::Raise(Base::B_CES_CentralEventSystem::BTN_OnStartPressed);
-    for (double t = 0.0; t < maxSeconds && pilot.reports().empty(); t += kDt) world->Tick(kDt);
+    double t = 0.0;
+    for (; t < maxSeconds && pilot.reports().empty(); t += kDt) world->Tick(kDt);
+    run.seconds = t;
     if (!pilot.reports().empty()) {
       run.report = pilot.reports().front();
       run.finished = true;
@@ -53,24 +102,61 @@ Run Fly(const engine::Template& level, float skill, std::uint32_t seed, double m
 }
 }  // namespace
 
+namespace {
+struct Flown {
+  int runs = 0, placed = 0, gathered = 0, knocks = 0;
+  bool finished = true;
+  double demand = 0.0;
+  std::vector<double> seconds;
+  double GatheredShare() const { return placed > 0 ? static_cast<double>(gathered) / placed : 1.0; }
+  double KnockBacksPerRun() const { return runs > 0 ? static_cast<double>(knocks) / runs : 0.0; }
+  // How hard the flights went: the followers missed and the knock-backs taken.
+  double Hardness() const {
+    const double missed = std::min(1.0, (1.0 - GatheredShare()) * 2.0);
+    return 0.5 * missed + 0.5 * std::min(1.0, KnockBacksPerRun() / 4.0);
+  }
+};
+
+Flown FlyAt(const engine::Template& level, float skill, const DifficultyRules& rules) {
+  Flown f;
+  for (int i = 0; i < std::max(1, rules.seeds); ++i) {
+    const Run run = Fly(level, skill, 1000u + 7919u * static_cast<std::uint32_t>(i), rules.maxSeconds);
+    ++f.runs;
+    // Finished only when every run reached the dance.
+    f.finished = f.finished && run.finished;
+    f.placed += run.report.followersPlaced;
+    f.gathered += std::min(run.report.followersGathered, run.report.followersPlaced);
+    f.knocks += run.report.knockBacks;
+    f.demand = run.demand;
+    f.seconds.push_back(run.seconds);
+  }
+  return f;
+}
+}  // namespace
+
 DifficultyMeasure MeasureDifficulty(const engine::Template& level, DifficultyRules rules) {
   const bool logging = engine::Log::IsEnabled();
   engine::Log::SetEnabled(false);
+  const float skill = std::isfinite(rules.skill) ? std::clamp(rules.skill, 0.0f, 1.0f) : 0.5f;
+  const Flown own = FlyAt(level, skill, rules);
   DifficultyMeasure m;
-  int placed = 0, gathered = 0, knocks = 0;
-  for (int i = 0; i < std::max(1, rules.seeds); ++i) {
-    const Run run = Fly(level, rules.skill, 1000u + 7919u * static_cast<std::uint32_t>(i), rules.maxSeconds);
-    ++m.runs;
-    m.finished = m.finished && run.finished;
-    placed += run.report.followersPlaced;
-    gathered += std::min(run.report.followersGathered, run.report.followersPlaced);
-    knocks += run.report.knockBacks;
+  m.runs = own.runs;
+  m.finished = own.finished;
+  m.gatheredShare = own.GatheredShare();
+  m.knockBacksPerRun = own.KnockBacksPerRun();
+  m.demand = own.demand;
+  m.runSeconds = own.seconds;
+  // What a more skilled player still misses or runs into, a less skilled one meets too: the
+  // flights at each rung of skill above this one bound the measure from below.
+  double hardness = own.Hardness();
+  for (float rung = kSkillRung * std::floor(skill / kSkillRung + 1.0f); rung <= 1.0f + 1e-4f; rung += kSkillRung) {
+    const Flown above = FlyAt(level, std::min(rung, 1.0f), rules);
+    hardness = std::max(hardness, above.Hardness());
+    m.runs += above.runs;
+    m.finished = m.finished && above.finished;
   }
   engine::Log::SetEnabled(logging);
-  m.gatheredShare = placed > 0 ? static_cast<double>(gathered) / placed : 1.0;
-  m.knockBacksPerRun = static_cast<double>(knocks) / m.runs;
-  const double missed = std::min(1.0, (1.0 - m.gatheredShare) * 2.0);
-  m.difficulty = 0.5 * missed + 0.5 * std::min(1.0, m.knockBacksPerRun / 4.0);
+  m.difficulty = (1.0 - kDemandShare) * hardness + kDemandShare * std::min(1.0, m.demand / kFullDemand);
   return m;
 }
 

@@ -177,6 +177,23 @@ TEST_F(MovementTest, SpeedOffsetsAddUp_AndUndoThemselvesInTurn) {
   EXPECT_EQ(move->BoostRoutines.size(), 2u) << "the routines are kept until a knock-back";
 }
 
+TEST_F(MovementTest, SpeedOffsetsWhoseRampsOverlap_EachTakeBackOnlyTheirOwnShare) {
+  // A boost that ends (its speed falling) while another begins (rising), as at the end of
+  // the track, where a boost flown just before it meets the bonus stretch's own. Were each
+  // ramp tweened to a speed fixed when it began, the later one would write over the
+  // earlier and the undo would leave the bee slower than it started, even flying back.
+  Make([](PlayerMovementControl& m) { m.CurrentForwardSpeed = 10; });
+  PressStart();
+  move->SpeedOffset(6, 1);  // up over 0..1 s, down over 1..2 s
+  Seconds(1.5);
+  move->SpeedOffset(22, 2);  // up over 1.5..2.5 s, held to 3.5 s, down over 3.5..4.5 s
+  Seconds(1.5);
+  EXPECT_NEAR(speed(), 32.0f, 1e-3f) << "only the second is held";
+  Seconds(2.0);
+  EXPECT_NEAR(speed(), 10.0f, 1e-3f) << "both taken back, to the speed before either";
+  EXPECT_TRUE(move->BoostTweens.empty());
+}
+
 TEST_F(MovementTest, AKnockBackDuringABoost_CancelsIt_ThrowsThePlayerBack_AndRecoversToTheStartSpeed) {
   Make([](PlayerMovementControl& m) { m.CurrentForwardSpeed = 10; });
   PressStart();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -16,14 +17,21 @@ std::vector<std::string> MainLevels() {
   return out;
 }
 
+struct LevelDifficulty : ::testing::Test {
+  void SetUp() override {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "flies the main levels many times, too slow under the sanitizers: the optimised build runs it";
+#endif
+    engine::Log::SetSink([](engine::LogLevel, std::string_view) {});
+  }
+  void TearDown() override { engine::Log::SetSink(nullptr); }
+};
+
 // The shipped order is a curve: measured at a middling skill, each level is finished,
 // the later levels play harder than the earlier ones, and the order follows the measure
-// closely (small dips for relief are allowed, walls are not).
-TEST(LevelDifficulty, ShippedMainLevels_AreFinished_AndTheirMeasuredDifficultyRisesOverall) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "flies every main level four times, too slow under the sanitizers: the optimised build runs it";
-#endif
-  engine::Log::SetSink([](engine::LogLevel, std::string_view) {});
+// closely (small dips for relief are allowed, walls are not). The first levels, which
+// every player gets right, are still told apart and rise.
+TEST_F(LevelDifficulty, ShippedMainLevels_AreFinished_AndTheirMeasuredDifficultyRisesOverall) {
   const std::vector<std::string> levels = MainLevels();
   ASSERT_GE(levels.size(), 6u);
   std::vector<double> d;
@@ -32,7 +40,6 @@ TEST(LevelDifficulty, ShippedMainLevels_AreFinished_AndTheirMeasuredDifficultyRi
     EXPECT_TRUE(m.finished) << level;
     d.push_back(m.difficulty);
   }
-  engine::Log::SetSink(nullptr);
   const std::size_t third = d.size() / 3;
   double early = 0.0, late = 0.0;
   for (std::size_t i = 0; i < third; ++i) early += d[i], late += d[d.size() - 1 - i];
@@ -44,6 +51,58 @@ TEST(LevelDifficulty, ShippedMainLevels_AreFinished_AndTheirMeasuredDifficultyRi
   const double tau = static_cast<double>(concordant - discordant) / (concordant + discordant);
   EXPECT_GT(tau, 0.5) << "the order follows the measure only loosely";
   for (std::size_t i = 1; i < d.size(); ++i) EXPECT_LE(d[i], d[i - 1] + 0.2) << levels[i] << " is a wall after " << levels[i - 1];
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_GT(d[i], 0.0) << levels[i] << " measures as a level nobody can get wrong";
+  for (std::size_t i = 1; i < 4; ++i) EXPECT_GT(d[i], d[i - 1]) << levels[i] << " is not told apart from " << levels[i - 1];
+}
+
+// A higher skill never measures a level harder, on any shipped main level, from a hand
+// that slips most to one that never does.
+TEST_F(LevelDifficulty, AHigherSkill_NeverMeasuresAShippedLevelHarder) {
+  for (const std::string& level : MainLevels()) {
+    double before = 2.0;
+    for (float skill : {0.0f, 0.3f, 0.5f, 0.8f, 1.0f}) {
+      DifficultyRules rules;
+      rules.skill = skill;
+      const double d = MeasureDifficulty(level, rules).difficulty;
+      EXPECT_LE(d, before) << level << " at skill " << skill;
+      before = d;
+    }
+  }
+}
+
+// At full skill the autopilot plays as well as the layout allows: every shipped main level
+// leaves a way past each knock-back, and it finds it, bends and boosts included.
+TEST_F(LevelDifficulty, AtFullSkill_TheAutopilotIsNeverKnockedBack_OnAShippedMainLevel) {
+  DifficultyRules perfect;
+  perfect.skill = 1.0f;
+  perfect.seeds = 1;  // a skill without slips flies the same way with every seed
+  for (const std::string& level : MainLevels()) {
+    const DifficultyMeasure m = MeasureDifficulty(level, perfect);
+    EXPECT_TRUE(m.finished) << level;
+    EXPECT_EQ(m.knockBacksPerRun, 0.0) << level;
+  }
+}
+
+// Finished means every run danced: one run that did not (a run slower than the limit)
+// leaves the level unfinished, however many others did.
+TEST_F(LevelDifficulty, ALevelIsFinished_OnlyWhenEveryRunReachesTheDance) {
+  const std::string level = MainLevels().back();
+  DifficultyRules rules;
+  rules.skill = 0.0f;
+  const DifficultyMeasure all = MeasureDifficulty(level, rules);
+  ASSERT_TRUE(all.finished);
+  ASSERT_EQ(all.runSeconds.size(), static_cast<std::size_t>(rules.seeds));
+  const auto [fastest, slowest] = std::minmax_element(all.runSeconds.begin(), all.runSeconds.end());
+  ASSERT_GT(*slowest - *fastest, 0.5) << "the clumsiest hand's runs take different times";
+
+  struct Case {
+    const char* what;
+    double limit;
+  };
+  for (const Case& c : {Case{"some runs too slow", (*fastest + *slowest) / 2.0}, Case{"no run in time", 1.0}}) {
+    rules.maxSeconds = c.limit;
+    EXPECT_FALSE(MeasureDifficulty(level, rules).finished) << c.what;
+  }
 }
 
 }  // namespace
