@@ -15,6 +15,7 @@
 #include "engine/core/field_codec.h"
 #include "engine/core/random.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "engine/platform/application.h"
 #include "engine/platform/data_folder.h"
@@ -89,6 +90,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE double beeline_player_x() {
   PlayerMain* player = world ? world->FindObjectOfType<PlayerMain>() : nullptr;
   return player ? static_cast<double>(player->transform().position().x) : __builtin_nan("");
 }
+
+// For the page's tests: the game's clock in seconds (it stands still while the game is paused).
+extern "C" EMSCRIPTEN_KEEPALIVE double beeline_game_time() { return engine::Time::timeAsDouble; }
 
 // "x y": the centre of an object on screen in CSS pixels, empty when it is not on screen.
 const char* ScreenCentre(const engine::SceneObject* object, double pixelRatio) {

@@ -16,6 +16,7 @@ var BeelineStorage = (function () {
   var DB_VERSION = 21;
   var STORE = 'FILE_DATA';
   var LOCK = 'beeline-data-folder';
+  var LOCK_WAIT_MS = 1500;
   var folder = '';
   var db = null;
   var known = {};  // path -> mtime (ms) of what the store holds from this tab's point of view
@@ -40,8 +41,9 @@ var BeelineStorage = (function () {
     return null;
   }
 
-  // Calls then(true) when this tab holds the folder's lock, then(false) when another tab
-  // does. Without Web Locks (an old browser) there is no telling: the tab keeps the folder.
+  // Calls then(true) once this tab holds the folder's lock, then(false) when another tab
+  // still holds it after a short wait (a reload waits here for the page it replaces to let
+  // go). Without Web Locks (an old browser) there is no telling: the tab keeps the folder.
   function claim(then) {
     var locks = typeof navigator !== 'undefined' ? navigator.locks : null;
     if (!locks || typeof locks.request !== 'function') return then(true);
@@ -51,11 +53,21 @@ var BeelineStorage = (function () {
       answered = true;
       then(held);
     }
+    var options = {};
+    var timer = 0;
+    if (typeof AbortController === 'function') {
+      var abort = new AbortController();
+      options.signal = abort.signal;
+      timer = setTimeout(function () { abort.abort(); }, LOCK_WAIT_MS);
+    } else {
+      options.ifAvailable = true;
+    }
     try {
-      locks.request(LOCK, { ifAvailable: true }, function (lock) {
+      locks.request(LOCK, options, function (lock) {
+        clearTimeout(timer);
         answer(!!lock);
         if (lock) return new Promise(function () {});  // held as long as the page lives
-      }).catch(function () { answer(true); });
+      }).catch(function (e) { answer(!(e && e.name === 'AbortError')); });
     } catch (e) {
       answer(true);
     }
@@ -200,6 +212,8 @@ var BeelineStorage = (function () {
         delete dirty[p];
       });
       del.sort().reverse().forEach(function (p) { store.delete(p); });
+      // Committed now rather than when the page next idles: the page may be going away.
+      if (typeof t.commit === 'function') t.commit();
     } catch (e) {
       Object.keys(pushed).forEach(function (p) { dirty[p] = true; });
       try {
@@ -227,9 +241,9 @@ var BeelineStorage = (function () {
   }
 
   var lines = {
-    elsewhere: 'Beeline is open in another tab: this one plays without saving.',
-    none: 'This browser keeps no storage for the page: the game plays, but progress is not kept.',
-    unreadable: 'The stored progress cannot be read: the game plays, but keeps nothing in this run.',
+    elsewhere: 'Beeline is open in another tab: this one plays without saving',
+    none: 'This browser keeps no storage for the page: the game plays, but progress is not kept',
+    unreadable: 'The stored progress cannot be read: the game plays, but keeps nothing in this run',
   };
 
   // Loads the stored files into `dir`, then calls ready(problem): an empty line when this
@@ -247,7 +261,7 @@ var BeelineStorage = (function () {
       s.state = state;
       s.loaded = true;
       var line = lines[state] || '';
-      if (line) notice(line);
+      if (line) notice(line + '.');
       if (state === 'kept') setInterval(function () {
         // SQLite writes its own files: they reach the store with the next of these.
         s.writes++;
