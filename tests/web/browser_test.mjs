@@ -335,13 +335,13 @@ test('a second tab says the game is open elsewhere and plays without saving; the
   assert.equal(await storageState(a), 'kept');
   await waitSaved(a);
   const events = a.log.filter((l) => l.startsWith('analytics: ')).length;
-  // B pauses (the game saves then) and comes back, and idles past its two-second store round.
+  await a.close({ runBeforeUnload: true });
+  // B, left open, pauses (the game saves then) and comes back, and idles past its
+  // two-second store rounds.
   await setHidden(b, true);
   await sleep(500);
   await setHidden(b, false);
   await sleep(4500);
-  await a.close({ runBeforeUnload: true });
-  await sleep(2500);  // B still open, a round more
 
   const c = await phonePage(context);
   const stored = await analyticsDump(c);
