@@ -386,31 +386,53 @@ test('the tab that keeps the folder stores only what it changed', async () => {
   await context.close();
 });
 
-test('without IndexedDB, or with its writes refused, the game plays and the page says once that progress is not kept', async () => {
-  // No store at all (some private modes).
-  let context = await browser.createBrowserContext();
-  let page = await phonePage(context);
-  await page.evaluateOnNewDocument(() => Object.defineProperty(window, 'indexedDB', { configurable: true, value: undefined }));
-  await page.goto(base + '?trace', { waitUntil: 'load' });
-  await page.waitForLine(/^state: Start/);
-  assert.equal(await storageState(page), 'none');
-  assert.match(await noticeText(page), /progress is not kept/);
-  const at = await waitFor(() => startButton(page), 20000, 'the start button on screen');
-  await sleep(1500);
-  await page.touchscreen.tap(...((await startButton(page)) || at));
-  await page.waitForLine(/^state: Playing/, 20000);
-  const t0 = await gameTime(page);
-  await sleep(5000);
-  assert.ok((await gameTime(page)) > t0 + 2, 'the level plays');
-  assert.deepEqual(page.errors, [], 'no console or page errors');
-  assert.equal(page.log.filter((l) => /abort|no storage|not kept/i.test(l)).length, 1, `said once: ${page.log}`);
-  await context.close();
+test('without IndexedDB, with a store it cannot read, or with its writes refused, the game plays and the page says once that progress is not kept', async () => {
+  // No store at all (some private modes), and a store whose records cannot be read: the
+  // page says so once and the game plays, keeping nothing (a store it could not read is
+  // not written over).
+  const noStore = [
+    { what: 'no IndexedDB', state: 'none', line: /progress is not kept/,
+      setup: () => Object.defineProperty(window, 'indexedDB', { configurable: true, value: undefined }) },
+    { what: 'an unreadable store', state: 'unreadable', line: /cannot be read.*keeps nothing/,
+      setup: () => {
+        window.beelineBrokenStore = true;
+        const open = IDBObjectStore.prototype.openCursor;
+        IDBObjectStore.prototype.openCursor = function (...args) {
+          if (window.beelineBrokenStore) throw new DOMException('the records cannot be read', 'UnknownError');
+          return open.apply(this, args);
+        };
+      } },
+  ];
+  for (const c of noStore) {
+    const context = await browser.createBrowserContext();
+    const page = await phonePage(context);
+    await page.evaluateOnNewDocument(c.setup);
+    await page.goto(base + '?trace', { waitUntil: 'load' });
+    await page.waitForLine(/^state: Start/);
+    assert.equal(await storageState(page), c.state, c.what);
+    assert.match(await noticeText(page), c.line, c.what);
+    const at = await waitFor(() => startButton(page), 20000, 'the start button on screen');
+    await sleep(1500);
+    await page.touchscreen.tap(...((await startButton(page)) || at));
+    await page.waitForLine(/^state: Playing/, 20000);
+    const t0 = await gameTime(page);
+    await sleep(5000);
+    assert.ok((await gameTime(page)) > t0 + 2, `${c.what}: the level plays`);
+    assert.deepEqual(page.errors, [], `${c.what}: no console or page errors`);
+    const said = page.log.filter((l) => /abort|no storage|not kept|cannot be read/i.test(l));
+    assert.equal(said.length, 1, `${c.what}: said once: ${said}`);
+    if (c.state === 'unreadable') {
+      await page.evaluate(() => { window.beelineBrokenStore = false; });
+      assert.deepEqual(await storedRecords(page), {}, 'nothing written into the store it could not read');
+    }
+    await context.close();
+  }
 
   // A store that refuses writes (its quota used up), then takes them again. The browser's
   // quota cannot be set small from here, so a full store is played: each put fails as
   // one does.
-  context = await browser.createBrowserContext();
-  page = await phonePage(context);
+  const context = await browser.createBrowserContext();
+  const page = await phonePage(context);
   await page.evaluateOnNewDocument(() => {
     const put = IDBObjectStore.prototype.put;
     IDBObjectStore.prototype.put = function (...args) {
