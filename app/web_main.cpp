@@ -1,5 +1,6 @@
 // The beeline page's program: the page's query (?autopilot&levels=2) is the command line;
-// the game starts once the data folder's stored files have loaded from IndexedDB.
+// the game starts once the data folder's stored files have loaded from IndexedDB (saving
+// nothing when another tab holds them or the browser has no store).
 #include <emscripten.h>
 
 #include <cstdio>
@@ -14,8 +15,10 @@
 #include "engine/core/field_codec.h"
 #include "engine/core/random.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "engine/platform/application.h"
+#include "engine/platform/data_folder.h"
 #include "engine/platform/resources.h"
 #include "engine/services/event_store.h"
 #include "engine/ui/ui_system.h"
@@ -55,7 +58,7 @@ void ShowError(const std::string& message) {
   EM_ASM({ if (Module.showError) Module.showError(UTF8ToString($0)); }, message.c_str());
 }
 
-void StartGame() {
+void StartGame(const std::string& storageProblem) {
   if (g_options.analyticsDump) {
     for (auto& e : engine::EventStore::ReadFile(engine::Application::PersistentDataPath() / "analytics.db"))
       std::printf("%s\n", engine::EventStore::ToJson(e).dump().c_str());
@@ -64,6 +67,12 @@ void StartGame() {
     return;
   }
   if (g_options.trace) EM_ASM({ console.log('beeline: stored files loaded at ' + performance.now().toFixed(0) + ' ms'); });
+  // The page already shows the line; the run keeps its hands off the folder, as a desktop
+  // run does when another copy holds it.
+  if (!storageProblem.empty()) {
+    engine::DataFolder::Decline();
+    std::fprintf(stderr, "beeline: %s\n", storageProblem.c_str());
+  }
   try {
     const int code = RunGame(g_options);
     if (code != 0) ShowError("the game stopped (" + std::to_string(code) + ")");
@@ -81,6 +90,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE double beeline_player_x() {
   PlayerMain* player = world ? world->FindObjectOfType<PlayerMain>() : nullptr;
   return player ? static_cast<double>(player->transform().position().x) : __builtin_nan("");
 }
+
+// For the page's tests: the game's clock in seconds (it stands still while the game is paused).
+extern "C" EMSCRIPTEN_KEEPALIVE double beeline_game_time() { return engine::Time::timeAsDouble; }
 
 // "x y": the centre of an object on screen in CSS pixels, empty when it is not on screen.
 const char* ScreenCentre(const engine::SceneObject* object, double pixelRatio) {

@@ -83,6 +83,8 @@ std::string DataFolder::Claim() {
 
 bool DataFolder::CanWrite() { return g_canWrite; }
 
+void DataFolder::Decline() { g_canWrite = false; }
+
 void DataFolder::Release() {
   if (g_lockFd >= 0) FileOps::Current().Close(g_lockFd);
   g_lockFd = -1;

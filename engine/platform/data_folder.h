@@ -16,6 +16,10 @@ class DataFolder {
   static std::string Claim();
   // False once Claim found a problem; true before any Claim (tests, tools).
   static bool CanWrite();
+  // This run keeps its hands off the folder for a reason found outside it (a browser tab
+  // that is not the one holding the game's storage, a browser without a store): CanWrite
+  // is false from now on, as after a Claim that found a problem.
+  static void Decline();
   // Gives the lock back and forgets the verdict (tests).
   static void Release();
 };

@@ -279,3 +279,265 @@ test('a level won and the page closed on its results panel: the next visit start
   assert.deepEqual([...errors, ...again.errors], [], 'no console or page errors');
   await context.close();
 });
+
+// --- The data folder's storage: one tab keeps it, what cannot be kept is said on the page.
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const storageState = (page) => page.evaluate(() => Module.beelineStorage && Module.beelineStorage.state);
+const noticeText = (page) => page.$eval('#notices', (n) => n.textContent);
+const gameTime = (page) => page.evaluate(() => Module.ccall('beeline_game_time', 'number', [], []));
+
+// The page hidden or shown again, as the browser says it when the player switches apps.
+const setHidden = (page, hidden) => page.evaluate((h) => {
+  Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+  Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
+  document.dispatchEvent(new Event('visibilitychange'));
+}, hidden);
+
+// The data folder's records in IndexedDB, read behind the game's back: path -> {ms, text}
+// (the contents as Latin-1 text, null for a folder).
+const storedRecords = (page) => page.evaluate(() => new Promise((resolve, reject) => {
+  const open = indexedDB.open('/data', 21);
+  open.onerror = () => reject(open.error);
+  open.onsuccess = () => {
+    const out = {};
+    const t = open.result.transaction(['FILE_DATA'], 'readonly');
+    const cursor = t.objectStore('FILE_DATA').openCursor();
+    cursor.onsuccess = () => {
+      const c = cursor.result;
+      if (!c) return;
+      const v = c.value;
+      out[c.key] = { ms: v.timestamp.getTime(), text: v.contents ? String.fromCharCode(...v.contents) : null };
+      c.continue();
+    };
+    t.oncomplete = () => { open.result.close(); resolve(out); };
+    t.onerror = () => reject(t.error);
+  };
+}));
+
+// Puts records into the store as another writer would: {path: text}.
+const storeBehindTheGame = (page, records) => page.evaluate((records) => new Promise((resolve, reject) => {
+  const open = indexedDB.open('/data', 21);
+  open.onerror = () => reject(open.error);
+  open.onsuccess = () => {
+    const t = open.result.transaction(['FILE_DATA'], 'readwrite');
+    for (const [path, text] of Object.entries(records))
+      t.objectStore('FILE_DATA').put({ timestamp: new Date(), mode: 0o100644, contents: Uint8Array.from(text, (ch) => ch.charCodeAt(0)) }, path);
+    t.oncomplete = () => { open.result.close(); resolve(); };
+    t.onerror = () => reject(t.error);
+  };
+}), records);
+
+// The game's own files as stored, without the analytics store (SQLite's, read through the dump).
+const progressFiles = async (page) => Object.fromEntries(Object.entries(await storedRecords(page))
+  .filter(([p, r]) => r.text !== null && !/analytics\.db/.test(p)).map(([p, r]) => [p, r.text]));
+
+const analyticsDump = async (page) => {
+  page.log.length = 0;
+  await page.goto(base + '?analytics-dump', { waitUntil: 'load' });
+  await page.waitForLine(/^beeline: analytics dump done/);
+  return page.log.filter((l) => l.startsWith('{'));
+};
+
+test('a second tab says the game is open elsewhere and plays without saving; the first tab\'s progress is kept whole', async () => {
+  const context = await browser.createBrowserContext();
+  const a = await phonePage(context);
+  await a.goto(base + '?trace', { waitUntil: 'load' });
+  await a.waitForLine(/^state: Start/);
+  const b = await phonePage(context);
+  await b.goto(base + '?trace', { waitUntil: 'load' });
+  await b.waitForLine(/^state: Start/);
+  assert.equal(await storageState(b), 'elsewhere');
+  assert.match(await noticeText(b), /open in another tab.*without saving/);
+  assert.equal(await noticeText(a), '', 'the first tab keeps the progress and says nothing');
+
+  // A (reloaded with the autopilot: a reload keeps the folder) wins two levels while B waits.
+  await a.bringToFront();  // a tab behind another gets no animation frames
+  const played = await autoplay(a, 2);
+  assert.ok(played.followers > 0);
+  assert.equal(await storageState(a), 'kept');
+  await waitSaved(a);
+  const events = a.log.filter((l) => l.startsWith('analytics: ')).length;
+  await a.close({ runBeforeUnload: true });
+  // B, left open, pauses (the game saves then) and comes back, and idles past its
+  // two-second store rounds.
+  await setHidden(b, true);
+  await sleep(500);
+  await setHidden(b, false);
+  await sleep(4500);
+
+  const c = await phonePage(context);
+  const stored = await analyticsDump(c);
+  assert.ok(stored.length >= events, `A's events are kept (${stored.length} stored, ${events} sent)`);
+  const files = await progressFiles(c);
+  assert.ok(Object.keys(files).some((p) => /\/Saves\/.+\.save$/.test(p)), `the saves are there: ${Object.keys(files)}`);
+  assert.ok('/data/prefs.json' in files, `prefs.json is there: ${Object.keys(files)}`);
+  c.log.length = 0;
+  await c.goto(base + '?trace', { waitUntil: 'load' });
+  await c.waitForLine(/^state: Start/);
+  assert.notEqual(await levelName(c), 'Tutorial01', 'the next tab goes on from A\'s progress');
+  assert.deepEqual(b.errors, [], 'no console errors in the second tab');
+  assert.equal(b.log.filter((l) => /another tab/.test(l)).length, 1, 'the second tab said it once');
+  await context.close();
+});
+
+test('the tab that keeps the folder stores only what it changed', async () => {
+  const context = await browser.createBrowserContext();
+  const page = await phonePage(context);
+  await page.goto(base + '?trace', { waitUntil: 'load' });
+  await page.waitForLine(/^state: Start/);
+  await waitSaved(page);
+  const save = Object.keys(await progressFiles(page)).find((p) => /\/Saves\/.+\.save$/.test(p));
+  assert.ok(save, 'the boot wrote the saves');
+  // Another writer (an older copy of the game, say) stores a file this tab never loaded and
+  // a copy of a save that this tab has and leaves as it is.
+  await storeBehindTheGame(page, { '/data/written-elsewhere.txt': 'kept', [save]: 'written elsewhere' });
+
+  // The tab changes one file: the vibration switch, tapped on the menu.
+  await waitFor(() => settingsSwitch(page, 'Vibration'), 20000, 'the vibration switch on screen');
+  await sleep(1500);  // the menu slides in
+  const [x, y] = await settingsSwitch(page, 'Vibration');
+  await page.touchscreen.tap(x, y);
+  await waitFor(async () => /"Settings.Vibration": 0/.test((await progressFiles(page))['/data/prefs.json'] || ''), 10000,
+    'the switch stored');
+  await sleep(2500);  // a periodic round too
+  await waitSaved(page);
+  const files = await progressFiles(page);
+  assert.equal(files['/data/written-elsewhere.txt'], 'kept', 'a file the tab does not know of stays');
+  assert.equal(files[save], 'written elsewhere', 'a file the tab did not change is not written back');
+  assert.deepEqual(page.errors, [], 'no console errors');
+  await context.close();
+});
+
+test('without IndexedDB, with a store it cannot read, or with its writes refused, the game plays and the page says once that progress is not kept', async () => {
+  // No store at all (some private modes), and a store whose records cannot be read: the
+  // page says so once and the game plays, keeping nothing (a store it could not read is
+  // not written over).
+  const noStore = [
+    { what: 'no IndexedDB', state: 'none', line: /progress is not kept/,
+      setup: () => Object.defineProperty(window, 'indexedDB', { configurable: true, value: undefined }) },
+    { what: 'an unreadable store', state: 'unreadable', line: /cannot be read.*keeps nothing/,
+      setup: () => {
+        window.beelineBrokenStore = true;
+        const open = IDBObjectStore.prototype.openCursor;
+        IDBObjectStore.prototype.openCursor = function (...args) {
+          if (window.beelineBrokenStore) throw new DOMException('the records cannot be read', 'UnknownError');
+          return open.apply(this, args);
+        };
+      } },
+  ];
+  for (const c of noStore) {
+    const context = await browser.createBrowserContext();
+    const page = await phonePage(context);
+    await page.evaluateOnNewDocument(c.setup);
+    await page.goto(base + '?trace', { waitUntil: 'load' });
+    await page.waitForLine(/^state: Start/);
+    assert.equal(await storageState(page), c.state, c.what);
+    assert.match(await noticeText(page), c.line, c.what);
+    const at = await waitFor(() => startButton(page), 20000, 'the start button on screen');
+    await sleep(1500);
+    await page.touchscreen.tap(...((await startButton(page)) || at));
+    await page.waitForLine(/^state: Playing/, 20000);
+    const t0 = await gameTime(page);
+    await sleep(5000);
+    assert.ok((await gameTime(page)) > t0 + 2, `${c.what}: the level plays`);
+    assert.deepEqual(page.errors, [], `${c.what}: no console or page errors`);
+    const said = page.log.filter((l) => /abort|no storage|not kept|cannot be read/i.test(l));
+    assert.equal(said.length, 1, `${c.what}: said once: ${said}`);
+    if (c.state === 'unreadable') {
+      await page.evaluate(() => { window.beelineBrokenStore = false; });
+      assert.deepEqual(await storedRecords(page), {}, 'nothing written into the store it could not read');
+    }
+    await context.close();
+  }
+
+  // A store that refuses writes (its quota used up), then takes them again. The browser's
+  // quota cannot be set small from here, so a full store is played: each put fails as
+  // one does.
+  const context = await browser.createBrowserContext();
+  const page = await phonePage(context);
+  await page.evaluateOnNewDocument(() => {
+    const put = IDBObjectStore.prototype.put;
+    IDBObjectStore.prototype.put = function (...args) {
+      if (window.beelineStoreFull) throw new DOMException('the quota is used up', 'QuotaExceededError');
+      return put.apply(this, args);
+    };
+  });
+  await page.goto(base + '?trace', { waitUntil: 'load' });
+  await page.waitForLine(/^state: Start/);
+  await waitSaved(page);
+  await page.evaluate(() => { window.beelineStoreFull = true; });
+  for (let i = 0; i < 3; ++i) {  // three pauses, three saves refused, and the periodic rounds
+    await setHidden(page, true);
+    await sleep(300);
+    await setHidden(page, false);
+    await sleep(2200);
+  }
+  assert.match(await noticeText(page), /refused.*progress is not kept/);
+  assert.match(await page.evaluate(() => Module.beelineStorage.refused), /QuotaExceededError/);
+  assert.equal(page.log.filter((l) => /refused/.test(l)).length, 1, `said once: ${page.log.filter((l) => /refused/.test(l))}`);
+  assert.equal(await page.evaluate(() => Module.beelineStorage.busy), false, 'a refused store does not block the next');
+  await page.evaluate(() => { window.beelineStoreFull = false; });
+  await waitSaved(page);
+  await waitFor(async () => (await noticeText(page)) === '', 10000, 'the line gone once the store takes writes again');
+  assert.deepEqual(page.errors, [], 'no console or page errors');
+  await context.close();
+});
+
+test('the page hidden saves the progress into IndexedDB, and so does closing the tab', async () => {
+  const context = await browser.createBrowserContext();
+  let page = await phonePage(context);
+  await page.goto(base + '?trace', { waitUntil: 'load' });
+  await page.waitForLine(/^state: Start/);
+  await waitSaved(page);
+  const saves = (records) => Object.fromEntries(Object.entries(records).filter(([p]) => /\/Saves\/.+\.save$/.test(p)));
+  const newer = (now, then) => Object.keys(then).length > 0 && Object.keys(then).every((p) => now[p] && now[p].ms > then[p].ms);
+
+  let before = saves(await storedRecords(page));
+  await sleep(50);
+  await setHidden(page, true);
+  await waitFor(async () => newer(saves(await storedRecords(page)), before), 10000, 'the saves stored when the page went hidden');
+  await setHidden(page, false);
+
+  before = saves(await storedRecords(page));
+  await sleep(50);
+  await page.close({ runBeforeUnload: true });
+  page = await phonePage(context);
+  await page.goto(base + '?analytics-dump', { waitUntil: 'load' });  // reads, starts no game
+  await page.waitForLine(/^beeline: analytics dump done/);
+  assert.ok(newer(saves(await storedRecords(page)), before), 'the saves stored when the tab closed');
+  await context.close();
+});
+
+test('a lost WebGL context pauses the level with a line on the page; restored, the game draws again and goes on', async () => {
+  const context = await browser.createBrowserContext();
+  const page = await phonePage(context);
+  await page.goto(base + '?trace', { waitUntil: 'load' });
+  await page.waitForLine(/^state: Start/);
+  const at = await waitFor(() => startButton(page), 20000, 'the start button on screen');
+  await sleep(1500);
+  await page.touchscreen.tap(...((await startButton(page)) || at));
+  await page.waitForLine(/^state: Playing/, 20000);
+  await sleep(1500);
+  const level = await levelName(page);
+
+  await page.evaluate(() => {
+    window.beelineLoseContext = document.getElementById('canvas').getContext('webgl2').getExtension('WEBGL_lose_context');
+    window.beelineLoseContext.loseContext();
+  });
+  await waitFor(async () => /graphics were lost/.test(await noticeText(page)), 5000, 'the line about the lost graphics');
+  const stood = await gameTime(page);
+  await sleep(1500);
+  assert.equal(await gameTime(page), stood, 'the game stands still while the context is lost');
+
+  await page.evaluate(() => window.beelineLoseContext.restoreContext());
+  await waitFor(async () => (await noticeText(page)) === '', 5000, 'the line gone once the context is back');
+  await sleep(1500);
+  assert.ok((await gameTime(page)) > stood + 0.5, 'the game goes on');
+  assert.equal(await levelName(page), level, 'in the same level');
+  assert.deepEqual(page.log.filter((l) => /^state: /.test(l)).slice(-1), ['state: Playing'], 'still playing');
+  const pixels = await canvasPixels(page);
+  assert.ok(pixels.colours > 20, `the level is drawn again (${pixels.colours} colours)`);
+  assert.deepEqual(page.errors, [], 'no console or page errors');
+  await context.close();
+});

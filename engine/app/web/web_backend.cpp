@@ -38,9 +38,10 @@ KeyCode MapKey(const char* key) {
 
 WebBackend* Self(void* user) { return static_cast<WebBackend*>(user); }
 
+// Nothing is taken in while the game is paused for lost graphics: the player sees no game.
 InputSystem* InputOf(void* user) {
   World* w = Self(user)->world();
-  return w ? &w->System<InputSystem>() : nullptr;
+  return w && !Self(user)->contextLost() ? &w->System<InputSystem>() : nullptr;
 }
 
 EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void* user) {
@@ -87,6 +88,22 @@ EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void* user) {
 EM_BOOL OnVisibilityChange(int, const EmscriptenVisibilityChangeEvent* e, void* user) {
   Self(user)->OnVisibility(e->hidden != 0);
   return EM_FALSE;
+}
+
+// True: the page's default (Chrome's placeholder and a context that never comes back) is
+// prevented, so the browser may restore it.
+EM_BOOL ContextLostEvent(int, const void*, void* user) {
+  Self(user)->OnContextLost();
+  return EM_TRUE;
+}
+
+EM_BOOL ContextRestoredEvent(int, const void*, void* user) {
+  Self(user)->OnContextRestored();
+  return EM_TRUE;
+}
+
+void ShowNotice(const char* key, const char* text) {
+  EM_ASM({ if (Module.showNotice) Module.showNotice(UTF8ToString($0), UTF8ToString($1)); }, key, text);
 }
 
 const char* OnBeforeUnload(int, const void*, void* user) {
@@ -157,6 +174,8 @@ void WebBackend::RegisterEvents() {
   emscripten_set_mousemove_callback(c, this, EM_TRUE, OnMouse);
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, OnKey);
   emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, OnKey);
+  emscripten_set_webglcontextlost_callback(c, this, EM_FALSE, ContextLostEvent);
+  emscripten_set_webglcontextrestored_callback(c, this, EM_FALSE, ContextRestoredEvent);
   emscripten_set_visibilitychange_callback(this, EM_FALSE, OnVisibilityChange);
   emscripten_set_beforeunload_callback(this, OnBeforeUnload);
 }
@@ -192,7 +211,8 @@ bool WebBackend::PumpEvents(World&) {
   return !quit_;
 }
 
-void WebBackend::SetPaused(bool paused) {
+void WebBackend::UpdatePause() {
+  const bool paused = hidden_ || contextLost_;
   if (paused == paused_ || !world_) return;
   paused_ = paused;
   if (paused) world_->System<InputSystem>().ReleaseAll();
@@ -200,8 +220,41 @@ void WebBackend::SetPaused(bool paused) {
 }
 
 void WebBackend::OnVisibility(bool hidden) {
-  SetPaused(hidden);
+  hidden_ = hidden;
+  UpdatePause();
   if (hidden) web::SyncNow();  // what the pause saved must reach IndexedDB before the page may be dropped
+}
+
+void WebBackend::OnContextLost() {
+  if (contextLost_) return;
+  contextLost_ = true;
+  // Every GL object went with the context. The renderer is let go now, while GL calls are
+  // still no-ops, and the World draws nothing until a new one is made on the restored
+  // context; no frame is ticked meanwhile, so the game stands where it was.
+  renderer_.reset();
+  if (world_) world_->System<RenderSystem>().SetTarget(renderer_, drawable_);
+  UpdatePause();
+  Log::System(LogLevel::Warning, "the WebGL context was lost; the game is paused until the browser restores it");
+  ShowNotice("graphics", "The graphics were lost: the game is paused until the browser gives them back.");
+}
+
+void WebBackend::OnContextRestored() {
+  if (!contextLost_) return;
+  emscripten_webgl_make_context_current(context_);
+  try {
+    renderer_ = std::make_shared<GlRenderer>();  // the shaders, and the meshes and fonts as they are drawn
+  } catch (const std::exception& e) {
+    Log::System(LogLevel::Error, std::string("the restored WebGL context cannot be used: ") + e.what());
+    EM_ASM({ if (Module.showError) Module.showError(UTF8ToString($0)); }, "the graphics could not be restored");
+    OnLeave();
+    return;
+  }
+  contextLost_ = false;
+  css_ = {-1.0, -1.0};  // the new renderer onto the World
+  UpdateSize();
+  UpdatePause();
+  ShowNotice("graphics", "");
+  Log::System(LogLevel::Info, "the WebGL context was restored; the game goes on");
 }
 
 void WebBackend::OnLeave() {
@@ -223,7 +276,7 @@ std::string WebBackend::description() const {
 
 void WebBackend::Tick(void* self) {
   auto* b = static_cast<WebBackend*>(self);
-  if (!b->running_) return;
+  if (!b->running_ || (b->contextLost_ && !b->quit_)) return;
   const bool more = b->frame_();
   if (!b->firstFrameShown_) {
     b->firstFrameShown_ = true;

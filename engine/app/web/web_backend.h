@@ -14,7 +14,9 @@ namespace engine {
 // The browser's backend: a full-page canvas at the device's pixel ratio with a WebGL 2
 // context, touch (the first finger is the pointer; the page gets no mouse events made up
 // from touches), mouse and keys; the page going hidden is the app's pause (the game saves
-// then), leaving the page its quit. The frame is the browser's animation frame: Run
+// then), leaving the page its quit. A lost WebGL context pauses the game where it stands
+// (no frame runs, the page says so in a line) until the browser restores it; the GL
+// objects are then made again and the game goes on. The frame is the browser's animation frame: Run
 // returns at once and the page calls the frame callback from then on.
 class WebBackend : public AppBackend {
  public:
@@ -37,12 +39,16 @@ class WebBackend : public AppBackend {
   // Called from the page's event handlers.
   void OnVisibility(bool hidden);
   void OnLeave();
+  void OnContextLost();
+  void OnContextRestored();
   World* world() const { return world_; }
+  bool contextLost() const { return contextLost_; }
 
  private:
   explicit WebBackend(std::string canvas) : canvas_(std::move(canvas)) {}
   void UpdateSize();
-  void SetPaused(bool paused);
+  // Paused while the page is hidden or the context is lost.
+  void UpdatePause();
   void RegisterEvents();
   static void Tick(void* self);
 
@@ -53,7 +59,8 @@ class WebBackend : public AppBackend {
   glm::ivec2 drawable_{1, 1};
   glm::dvec2 css_{0.0};
   float ratio_ = 1.0f;
-  bool paused_ = false, quit_ = false, running_ = false, firstFrameShown_ = false;
+  bool paused_ = false, hidden_ = false, contextLost_ = false;
+  bool quit_ = false, running_ = false, firstFrameShown_ = false;
   FrameClock clock_{false};
   std::function<bool()> frame_;
   std::function<void()> finished_;
