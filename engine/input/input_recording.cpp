@@ -128,11 +128,12 @@ bool Clash(const std::string& a, const std::string& b) {
 }
 
 // A line of the file as an error message may show it: printable ASCII as it is, every
-// other byte escaped, and cut after a screen's width.
+// other byte escaped, and cut after a screen's width of what is shown.
 std::string Shown(std::string_view line) {
   constexpr std::size_t kShown = 80;
   std::string out;
-  for (std::size_t i = 0; i < line.size() && i < kShown; ++i) {
+  std::size_t i = 0;
+  for (; i < line.size() && out.size() < kShown; ++i) {
     const unsigned char c = static_cast<unsigned char>(line[i]);
     if (c == '"' || c == '\\') {
       out += '\\';
@@ -145,7 +146,7 @@ std::string Shown(std::string_view line) {
       out += hex;
     }
   }
-  if (line.size() > kShown) out += "...";
+  if (i < line.size()) out += "...";
   return out;
 }
 

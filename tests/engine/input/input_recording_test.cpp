@@ -205,7 +205,7 @@ TEST_F(RecordingFile, AnErrorLine_ShowsTheFilesBytesEscaped_AndCutsALongLine) {
   EXPECT_EQ(Load(head + "event 2 down \xff\x01\"\\ 0x0p+0 0 0 0\nend 3\n"),
             file.string() + ":2: cannot read \"event 2 down \\xff\\x01\\\"\\\\ 0x0p+0 0 0 0\"");
   const std::string error = Load(head + "\x1b[2J" + std::string(500, 'x') + "\nend 3\n");
-  EXPECT_EQ(error, file.string() + ":2: cannot read \"\\x1b[2J" + std::string(76, 'x') + "...\"");
+  EXPECT_EQ(error, file.string() + ":2: cannot read \"\\x1b[2J" + std::string(73, 'x') + "...\"");
   // A data file's name with a control character in it is refused, and shown escaped.
   EXPECT_EQ(Load(head + "file 61 Saves/\ta\nend 3\n"), file.string() + ":2: cannot read \"file 61 Saves/\\x09a\"");
 }
