@@ -53,6 +53,14 @@ recorded_frames=$(sed -n 's/^end //p' "$WORK/run.rec")
 "$GAME" --replay "$WORK/bent.rec" --frames $((recorded_frames - 1)) >"$WORK/bent-short.out" 2>&1
 status=$?
 [ "$status" -eq 6 ] || fail "a bent recording cut short by --frames replayed with exit $status, not 6"
+# A recorded run stops where a recording is full, so that what it writes replays: a
+# headless run asked for more frames than a recording holds (a few seconds; a minute
+# under the sanitizers).
+"$GAME" --headless --frames 900000 --data-dir "$WORK/long" --record "$WORK/long.rec" >"$WORK/long.out" 2>&1 \
+  || fail "the long recorded run exited with $?"
+grep -q "the recording holds as much as a recording may (864000 frames)" "$WORK/long.out" && grep -qx "end 864000" "$WORK/long.rec" \
+  || { fail "the long recorded run did not stop where a recording is full"; tail -3 "$WORK/long.out"; }
+"$GAME" --replay "$WORK/long.rec" --frames 10 >"$WORK/long-replay.out" 2>&1 || fail "the full recording was refused: $(tail -1 "$WORK/long-replay.out")"
 # Two data files in each other's way are a message naming the line, not a filesystem error.
 printf 'beeline-recording 1\nseed 1\nscreen 540 960\nfile 61 a\nfile 62 a/b\nend 1\n' >"$WORK/clash.rec"
 "$GAME" --replay "$WORK/clash.rec" >"$WORK/clash.out" 2>&1
