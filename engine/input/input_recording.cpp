@@ -294,10 +294,9 @@ std::optional<InputRecording> InputRecording::Read(std::istream& in, const std::
       e.input.down = down != 0;
       if (ok) r.events.push_back(e);
     } else if (what == "end") {
-      const std::string_view word = words.Next();
-      ok = ReadInt(word, 0, LLONG_MAX, r.frames);
+      ok = ReadInt(words.Next(), 0, LLONG_MAX, r.frames);
       if (ok && r.frames > kMaxFrames)
-        return refuse("a run of " + std::string(word) + " frames, more than a recording may hold (" +
+        return refuse("a run of " + std::to_string(r.frames) + " frames, more than a recording may hold (" +
                       std::to_string(kMaxFrames) + ")");
       ended = ok;
     } else {
