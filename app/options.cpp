@@ -16,7 +16,7 @@ std::string UsageText() {
          "  --help             show this help and exit\n"
          "  --version          show the version and exit\n"
          "  --headless         run without a window (simulated clock, 60 frames a second)\n"
-         "  --frames N         stop after N frames\n"
+         "  --frames N         stop after N frames (a replay too)\n"
          "  --seed S           seed of the game's random numbers (default 1)\n"
          "  --data-dir DIR     keep saves and settings in DIR instead of ~/.local/share/beeline\n"
          "  --window WxH       window size in pixels (default 540x960)\n"

@@ -1,5 +1,6 @@
 #include "app/replay.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -90,7 +91,9 @@ bool ReplayHooks::Prepare(const AppOptions& options, std::string& error) {
     const auto dir = engine::Application::PersistentDataPath();
     for (const std::string& name : ProgressFiles(dir)) {
       std::string problem;
-      if (auto bytes = engine::ReadFileBounded(dir / name, 16 * 1024 * 1024, &problem)) r.files.emplace_back(name, *bytes);
+      if (r.files.size() == engine::InputRecording::kMaxFiles) break;
+      if (auto bytes = engine::ReadFileBounded(dir / name, engine::InputRecording::kMaxFileBytes, &problem))
+        r.files.emplace_back(name, *bytes);
     }
     return true;
   }
@@ -101,8 +104,11 @@ bool ReplayHooks::Prepare(const AppOptions& options, std::string& error) {
   if (!::mkdtemp(pattern.data())) return error = "cannot make a scratch data folder: " + std::string(std::strerror(errno)), false;
   scratch_ = pattern;
   for (auto& [name, bytes] : recorded_->files) {
-    std::filesystem::create_directories((scratch_ / name).parent_path());
-    std::ofstream(scratch_ / name, std::ios::binary) << bytes;
+    std::error_code ec;
+    std::filesystem::create_directories((scratch_ / name).parent_path(), ec);
+    std::ofstream out(scratch_ / name, std::ios::binary | std::ios::trunc);
+    if (ec || !(out << bytes) || !out.flush())
+      return error = "cannot put the recorded " + name + " into the scratch data folder " + scratch_.string(), false;
   }
   engine::Application::SetPersistentDataPath(scratch_);
   engine::Random::InitState(recorded_->seed);
@@ -135,7 +141,7 @@ void ReplayHooks::LevelEnded(engine::World& world, const std::string& level) {
   hashes_.push_back(std::move(line));
 }
 
-int ReplayHooks::Finish() {
+int ReplayHooks::Finish(long long frames, bool cutShort) {
   if (recorder_) {
     recorder_->recording().hashes = hashes_;
     std::string error;
@@ -148,6 +154,12 @@ int ReplayHooks::Finish() {
     return 0;
   }
   if (!recorded_) return 0;
+  if (cutShort && frames < recorded_->frames && hashes_.size() <= recorded_->hashes.size() &&
+      std::equal(hashes_.begin(), hashes_.end(), recorded_->hashes.begin())) {
+    std::printf("beeline: the replay stopped at frame %lld of %lld and matches its recording so far (%zu of %zu level hashes)\n",
+                frames, recorded_->frames, hashes_.size(), recorded_->hashes.size());
+    return 0;
+  }
   if (hashes_ == recorded_->hashes) {
     std::printf("beeline: the replay matches its recording (%zu level hashes)\n", hashes_.size());
     return 0;

@@ -45,11 +45,17 @@ class ReplayHooks {
   // frame time to tick with.
   float BeforeTick(engine::World& world, long long frame, float dt);
   bool replayFinished(long long frame) const { return player_ && player_->finished(frame); }
+  // The frames the recorded run lasted.
+  long long recordedFrames() const { return recorded_ ? recorded_->frames : 0; }
+  // The recording can take nothing more: the run ends before its next frame.
+  bool recordingFull() const { return recorder_ && recorder_->full(); }
   // At the end of a level: prints the hash line (and keeps it).
   void LevelEnded(engine::World& world, const std::string& level);
-  // After the run: writes the recording, or compares the replay's hashes with it.
-  // Returns the exit status (0, 1 when the file cannot be written, 6 when they differ).
-  int Finish();
+  // After the run of `frames` frames: writes the recording, or compares the replay's
+  // hashes with it; a replay `cutShort` (by --frames or a quit) with the hashes it
+  // reached. Returns the exit status (0, 1 when the file cannot be written, 6 when they
+  // differ).
+  int Finish(long long frames, bool cutShort);
 
  private:
   std::optional<engine::InputRecording> recorded_;

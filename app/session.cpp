@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
-#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -156,8 +155,9 @@ void GameSession::Start() {
   std::printf("beeline: loaded %s (%zu objects)%s\n", kMainScene, world_.objectCount(), backend_->description().c_str());
   std::fflush(stdout);
   if (options_.trace) tickMs_.reserve(1 << 16);
-  limit_ = hooks_->replaying()     ? std::numeric_limits<long long>::max()
-           : options_.frames >= 0  ? options_.frames
+  // A replay lasts as long as its recorded run, or less with --frames.
+  limit_ = options_.frames >= 0    ? options_.frames
+           : hooks_->replaying()   ? hooks_->recordedFrames()
            : options_.autopilot    ? static_cast<long long>(options_.levels) * 60 * 120
            : options_.headless     ? 600
                                    : -1;
@@ -199,6 +199,10 @@ bool GameSession::Frame() {
   float dt = backend_->NextFrameDelta();
   // A replay's input all comes from its recording.
   if (!hooks_->replaying() && (options_.autopilot || options_.pressStart)) menus_.Step(world_);
+  if (hooks_->recordingFull()) {
+    std::printf("beeline: the recording holds as much as a recording may (%lld frames); the run ends here\n", frame_);
+    return false;
+  }
   dt = hooks_->BeforeTick(world_, frame_, dt);
   const bool picture = PictureFrameNext();
   backend_->RequestDraw(world_, picture);
@@ -237,7 +241,8 @@ void GameSession::Finish() {
   world_.NotifyApplicationQuit();
   std::printf("beeline: ran %lld frames (%.2f s of game time)\n", frame_, engine::Time::timeAsDouble);
   std::fflush(stdout);
-  if (int status = hooks_->Finish(); status != 0)
+  const bool cutShort = (options_.frames >= 0 && frame_ >= options_.frames) || engine::QuitSignals::Requested();
+  if (int status = hooks_->Finish(frame_, cutShort); status != 0)
     exitCode_ = status;
   else
     exitCode_ = options_.autopilot && !hooks_->replaying() && menus_.levelsFinished() < options_.levels ? 5 : 0;

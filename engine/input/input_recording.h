@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <utility>
@@ -19,8 +20,23 @@ class World;
 // back into a fresh data folder with the same seed, a run repeats itself exactly.
 //
 // The file is text, one record a line; numbers are kept exactly (floats in hexadecimal).
+// A recording is bounded in every dimension (the k* limits below): the reader refuses a
+// file beyond them, naming the file and line, so a replay neither runs without end nor
+// holds more than a few hundred megabytes; the recorder stops where the reader would.
 class InputRecording {
  public:
+  // Four hours at 60 frames a second.
+  static constexpr long long kMaxFrames = 4LL * 60 * 60 * 60;
+  // Two events a frame on average: a finger held and moved all run long gives one.
+  static constexpr std::size_t kMaxEvents = 2 * kMaxFrames;
+  static constexpr std::size_t kMaxHashes = 65536;
+  static constexpr std::size_t kMaxFiles = 64;
+  // One data file: the save reader's own bound (prefs.json's is smaller).
+  static constexpr std::size_t kMaxFileBytes = 1024 * 1024;
+  static constexpr std::size_t kMaxPathBytes = 1024;  // a data file's path, or a hash line
+  static constexpr std::size_t kMaxLineBytes = 2 * kMaxFileBytes + kMaxPathBytes + 64;
+  static constexpr std::uintmax_t kMaxRecordingBytes = 256ull * 1024 * 1024;
+
   struct Event {
     long long frame = 0;
     InputSystem::Injected input;
@@ -35,6 +51,9 @@ class InputRecording {
 
   [[nodiscard]] bool Save(const std::filesystem::path& file, std::string& error) const;
   static std::optional<InputRecording> Load(const std::filesystem::path& file, std::string& error);
+  // The text Save writes, and its reader; `name` is what an error calls the input.
+  void Write(std::ostream& out) const;
+  static std::optional<InputRecording> Read(std::istream& in, const std::string& name, std::string& error);
 };
 
 // Records what is injected into a World's InputSystem; the loop calls Frame with each
@@ -44,9 +63,14 @@ class InputRecorder {
   void Attach(World& world);
   void Frame(long long frame, float dt);
   InputRecording& recording() { return recording_; }
+  // The recording holds as much as a recording may: the loop ends the run before the
+  // next Frame. An event past the bound is not kept; it would only have been latched by
+  // an input phase that the run, ending here, never has.
+  bool full() const { return dropped_ || recording_.frames >= InputRecording::kMaxFrames; }
 
  private:
   InputRecording recording_;
+  bool dropped_ = false;
 };
 
 // Plays a recording back: the loop calls InjectFrame before each Tick, which injects the

@@ -37,6 +37,36 @@ status=$?
 head -n 5 "$WORK/run.rec" >"$WORK/cut.rec"
 "$GAME" --replay "$WORK/cut.rec" >"$WORK/cut.out" 2>&1 && fail "a cut recording was accepted"
 grep -q "ends before its" "$WORK/cut.out" || fail "a cut recording gave no message"
+# A recording beyond what a run can hold is refused at once with a message, never
+# replayed without end.
+printf 'beeline-recording 1\nseed 1\nscreen 540 960\nend 9223372036854775807\n' >"$WORK/endless.rec"
+timeout 60 "$GAME" --replay "$WORK/endless.rec" >"$WORK/endless.out" 2>&1
+status=$?
+{ [ "$status" -ne 0 ] && [ "$status" -ne 124 ]; } || fail "an endless recording replayed with exit $status"
+grep -q "endless.rec:4: a run of 9223372036854775807 frames, more than a recording may hold" "$WORK/endless.out" \
+  || { fail "an endless recording gave no message"; cat "$WORK/endless.out"; }
+# --frames bounds a replay: it stops there and compares the level ends it reached.
+"$GAME" --replay "$WORK/run.rec" --frames 30 >"$WORK/short.out" 2>&1 || fail "a replay of 30 frames exited with $?"
+grep -q "ran 30 frames" "$WORK/short.out" && grep -q "matches its recording so far (0 of 2 level hashes)" "$WORK/short.out" \
+  || { fail "--frames did not bound the replay"; tail -3 "$WORK/short.out"; }
+recorded_frames=$(sed -n 's/^end //p' "$WORK/run.rec")
+"$GAME" --replay "$WORK/bent.rec" --frames $((recorded_frames - 1)) >"$WORK/bent-short.out" 2>&1
+status=$?
+[ "$status" -eq 6 ] || fail "a bent recording cut short by --frames replayed with exit $status, not 6"
+# A recorded run stops where a recording is full, so that what it writes replays: a
+# headless run asked for more frames than a recording holds (a few seconds; a minute
+# under the sanitizers).
+"$GAME" --headless --frames 900000 --data-dir "$WORK/long" --record "$WORK/long.rec" >"$WORK/long.out" 2>&1 \
+  || fail "the long recorded run exited with $?"
+grep -q "the recording holds as much as a recording may (864000 frames)" "$WORK/long.out" && grep -qx "end 864000" "$WORK/long.rec" \
+  || { fail "the long recorded run did not stop where a recording is full"; tail -3 "$WORK/long.out"; }
+"$GAME" --replay "$WORK/long.rec" --frames 10 >"$WORK/long-replay.out" 2>&1 || fail "the full recording was refused: $(tail -1 "$WORK/long-replay.out")"
+# Two data files in each other's way are a message naming the line, not a filesystem error.
+printf 'beeline-recording 1\nseed 1\nscreen 540 960\nfile 61 a\nfile 62 a/b\nend 1\n' >"$WORK/clash.rec"
+"$GAME" --replay "$WORK/clash.rec" >"$WORK/clash.out" 2>&1
+status=$?
+[ "$status" -eq 1 ] || fail "two data files in each other's way replayed with exit $status, not 1"
+grep -q 'clash.rec:5: the data files "a" and "a/b" cannot both be' "$WORK/clash.out" || { fail "no message for a and a/b"; cat "$WORK/clash.out"; }
 
 # Broken game data at boot: one line naming file, object path and field, exit 3.
 mkdir -p "$WORK/assets"
