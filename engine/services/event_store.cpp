@@ -283,10 +283,9 @@ bool EventStore::Recorded(std::string_view kind, bool inserted) {
     reportedFailure_ = true;
     return false;
   }
-  if (++sinceTrimCheck_ >= 16) {
-    sinceTrimCheck_ = 0;
-    Trim();
-  }
+  // The bound is kept at every record: a session that records without end (or rows
+  // added behind the store's back) cannot grow the file past it.
+  Trim();
   if (recordedHook_) recordedHook_(recordedHookContext_, kind);
   return true;
 }

@@ -125,7 +125,6 @@ class EventStore {
   std::int64_t session_ = 0;
   std::int64_t sequence_ = 0;
   bool ended_ = false;
-  int sinceTrimCheck_ = 0;
   bool contentsBad_ = false;      // set by Open when the file opened and is not a store
   std::string foreignObject_;     // set by Open: a schema object the store did not make
   std::string installId_;
