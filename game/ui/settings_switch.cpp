@@ -16,6 +16,8 @@ void SettingsSwitch::Awake() {
                        "\", not \"Sound\", \"Vibration\" or \"Analytics\"; the switch does nothing");
     return;
   }
+  // The player's choice holds from the start, before the upload's first try.
+  if (analytics()) engine::AnalyticsUpload::SetPlayerAllowed(AnalyticsOn());
   if (auto* button = GetComponent<engine::ui::Button>()) {
     engine::Ref<SettingsSwitch> self(this);
     button->onClick().AddListener([self] {
