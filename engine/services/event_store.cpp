@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <random>
+#include <thread>
 
 #include "engine/platform/application.h"
 #include "engine/platform/data_folder.h"
@@ -18,6 +19,20 @@ namespace {
 std::int64_t NowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
       .count();
+}
+
+// While the upload's connection writes what it sent (a short update), a record waits for
+// it. SQLite's own wait sleeps a millisecond and more at the first try, in the frame: a
+// few hundred yields come first, then sleeps, two seconds in all.
+int BusyWait(void*, int tries) {
+  constexpr int kYields = 400;
+  if (tries < kYields) {
+    std::this_thread::yield();
+    return 1;
+  }
+  if (tries >= kYields + 2000) return 0;
+  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return 1;
 }
 
 bool ContentsBadCode(int code) { return code == SQLITE_NOTADB || code == SQLITE_CORRUPT; }
@@ -85,6 +100,8 @@ std::string ForeignSchemaObject(sqlite3* db) {
   }
   return {};
 }
+
+void SetBusyWait(sqlite3* db) { sqlite3_busy_handler(db, BusyWait, nullptr); }
 
 std::string NewInstallId() {
   std::random_device random;
@@ -154,7 +171,7 @@ bool EventStore::Open() {
   // A write-protected file opens read-only without a word; it must not pass for a
   // store that records.
   if (sqlite3_db_readonly(db_, "main") == 1) return false;
-  sqlite3_busy_timeout(db_, 2000);
+  SetBusyWait(db_);
   // auto_vacuum only takes effect on a new file; it lets a trim give the space back.
   // Failures while opening are reported once, by the constructor.
 #if defined(__EMSCRIPTEN__)

@@ -19,7 +19,13 @@ UploadQueue::UploadQueue(const std::filesystem::path& storeFile) {
     db_ = nullptr;
     return;
   }
-  sqlite3_busy_timeout(db_, 2000);
+  sqlite3_busy_timeout(db_, 5000);  // the worker may wait; the game must not
+#if !defined(__EMSCRIPTEN__)
+  // As the game's connection: a commit of the sent mark does not wait for the disk, so
+  // it holds the store's write lock for as short as can be. A mark lost to a power cut
+  // only sends a batch again, which the collector keeps once.
+  sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+#endif
   Statement id(db_, "SELECT value FROM meta WHERE key = 'install_id'");
   if (id && sqlite3_step(id.s) == SQLITE_ROW && sqlite3_column_text(id.s, 0))
     installId_ = reinterpret_cast<const char*>(sqlite3_column_text(id.s, 0));
