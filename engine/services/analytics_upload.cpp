@@ -70,6 +70,11 @@ std::string FirstHalfOf(const std::string& body) {
 
 #if !defined(__EMSCRIPTEN__)
 namespace {
+// Set when the worker stops: a transfer still running (a collector that is slow to answer)
+// is abandoned, so quitting never waits for it.
+std::atomic<bool> g_abandon{false};
+int AbandonWhenStopping(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) { return g_abandon ? 1 : 0; }
+
 std::size_t KeepAnswer(char* data, std::size_t size, std::size_t count, void* out) {
   auto* text = static_cast<std::string*>(out);
   if (text->size() < 512) text->append(data, std::min<std::size_t>(size * count, 512));
@@ -86,8 +91,10 @@ class Worker {
       std::lock_guard lock(mutex_);
       stop_ = true;
     }
+    g_abandon = true;
     wake_.notify_one();
     thread_.join();
+    g_abandon = false;
   }
   void Kick() {
     {
@@ -195,6 +202,8 @@ bool AnalyticsUpload::Post(const UploadSettings& settings, const std::string& bo
   curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(settings.timeout.count()));
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, AbandonWhenStopping);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, KeepAnswer);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &answer);
   if (!settings.password.empty()) {
@@ -210,6 +219,7 @@ bool AnalyticsUpload::Post(const UploadSettings& settings, const std::string& bo
   long status = 0;
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
   curl_easy_cleanup(curl);
+  if (code == CURLE_ABORTED_BY_CALLBACK) return error = "the game quit before the collector answered", false;
   if (code != CURLE_OK) return error = std::string("the collector was not reached (") + curl_easy_strerror(code) + ")", false;
   if (status != 200) {
     // The collector's answer names what it refused; the first line is enough.
