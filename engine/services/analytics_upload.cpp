@@ -267,8 +267,10 @@ std::unique_ptr<Page>& ThePage() {
   return page;
 }
 
+// A keepalive request outlives the page, but a browser takes at most 64 KiB of them.
 EM_JS(void, beeline_fetch_batch, (const char* url, const char* body), {
-  fetch(UTF8ToString(url), {method: 'POST', body: UTF8ToString(body), mode: 'cors', keepalive: true})
+  var text = UTF8ToString(body);
+  fetch(UTF8ToString(url), {method: 'POST', body: text, mode: 'cors', keepalive: text.length < 60000})
       .then(function(r) { return r.text().then(function(t) { Module._beeline_upload_done(r.ok ? 1 : 0); }); })
       .catch(function() { Module._beeline_upload_done(0); });
 });
@@ -327,12 +329,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE void beeline_upload_done(int ok) {
 // The page is being left or hidden: what waits goes with sendBeacon, which outlives the
 // page. Its answer is never known, so the events stay unsent and go again at the next
 // start (the collector keeps each once).
+// A beacon carries at most 64 KiB: the oldest events that fit.
 extern "C" EMSCRIPTEN_KEEPALIVE void beeline_upload_beacon() {
   auto& p = ThePage();
   if (!p || !State().Allowed()) return;
   if (!p->queue || !p->queue->ok()) p->queue = std::make_unique<UploadQueue>(p->file);
   UploadQueue::Batch batch;
-  if (p->queue->Next(p->settings.batchEvents, batch)) beeline_beacon_batch(QueryUrl(p->settings).c_str(), batch.body.c_str());
+  if (!p->queue->Next(p->settings.batchEvents, batch)) return;
+  constexpr std::size_t kBeaconBytes = 60000;
+  if (batch.body.size() > kBeaconBytes) batch.body.resize(batch.body.rfind('\n', kBeaconBytes) + 1);
+  if (!batch.body.empty()) beeline_beacon_batch(QueryUrl(p->settings).c_str(), batch.body.c_str());
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE int beeline_upload_sent() { return static_cast<int>(State().eventsSent.load()); }
