@@ -27,6 +27,9 @@ std::string UsageText() {
          "  --skill S          with --autopilot: how well it plays, from 0 (late, off aim, now\n"
          "                     and then into a knock-back) to 1 (the default: never wrong)\n"
          "  --analytics-dump   print the stored analytics events as JSON lines and exit\n"
+         "  --analytics-url URL  send the analytics events to this collector (ClickHouse's HTTP\n"
+         "                     address; also BEELINE_ANALYTICS_URL, the password in\n"
+         "                     BEELINE_ANALYTICS_PASSWORD)\n"
          "  --trace            print the game's states and analytics events as they happen\n"
          "                     (headless runs always do), when the first frame is done\n"
          "                     and the median frame time\n"
@@ -106,6 +109,12 @@ std::optional<AppOptions> ParseOptions(const std::vector<std::string>& args, std
       o.skill = f;
     } else if (a == "--analytics-dump") {
       o.analyticsDump = true;
+    } else if (a == "--analytics-url") {
+      auto* v = value("a collector's address");
+      if (!v) return std::nullopt;
+      if (v->rfind("http://", 0) != 0 && v->rfind("https://", 0) != 0)
+        return error = "--analytics-url needs an http:// or https:// address, not \"" + *v + "\"", std::nullopt;
+      o.analyticsUrl = *v;
     } else if (a == "--verbose") {
       o.verbose = true;
     } else if (a == "--record" || a == "--replay") {

@@ -24,6 +24,7 @@ struct AppOptions {
   std::string record;  // --record FILE
   std::string replay;  // --replay FILE
   bool trace = false;  // print states and analytics events (always so headless)
+  std::string analyticsUrl;  // --analytics-url URL: the collector the events go to
 };
 
 // Parses argv; on bad input returns nothing and sets `error` to one line.

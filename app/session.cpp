@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <fstream>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,7 +21,11 @@
 #include "engine/platform/application.h"
 #include "engine/platform/log.h"
 #include "engine/platform/quit_signals.h"
+#include "engine/platform/data_folder.h"
+#include "engine/platform/resources.h"
+#include "engine/services/analytics_upload.h"
 #include "engine/services/event_store.h"
+#include "game/ui/settings_switch.h"
 #include "game/core/central_event_system.h"
 #include "game/flow/boot_loader.h"
 #include "game/flow/game_manager.h"
@@ -86,6 +92,33 @@ struct SharedAudio {
   ~SharedAudio() { engine::audio::AudioDevice::SetShared(nullptr); }
 };
 
+// The collector address authored with the game (empty as shipped: nothing is sent).
+std::string AuthoredCollectorUrl() {
+  const auto file = engine::Resources::Find("Settings/Analytics", ".json");
+  if (!file) return {};
+  std::ifstream in(*file);
+  const auto json = nlohmann::json::parse(in, nullptr, false);
+  if (!json.is_object() || !json.contains("CollectorUrl") || !json["CollectorUrl"].is_string()) {
+    std::fprintf(stderr, "beeline: %s: \"CollectorUrl\" is not a text; no analytics are sent\n", file->string().c_str());
+    return {};
+  }
+  return json["CollectorUrl"].get<std::string>();
+}
+
+// The events' upload to the studio's collector, when one is configured: started with the
+// run (what earlier runs left goes first) and given a last try when it ends. A replay
+// (its events are a copy of a run's) and a run that cannot write its data folder send
+// nothing.
+void StartUpload(const AppOptions& options, bool replaying) {
+  auto& store = engine::EventStore::Shared();
+  if (replaying || !store.ok() || !engine::DataFolder::CanWrite()) return;
+  const auto settings = engine::UploadSettingsForRun(AuthoredCollectorUrl(), options.analyticsUrl);
+  if (settings.url.empty()) return;
+  engine::AnalyticsUpload::SetPlayerAllowed(SettingsSwitch::AnalyticsOn());
+  store.SetRecordedHook(&engine::AnalyticsUpload::OnRecorded, nullptr);
+  engine::AnalyticsUpload::Start(store.file(), settings);
+}
+
 // One run of the main scene, one frame per call of Frame(), on whatever backend the
 // platform gives.
 class GameSession {
@@ -145,6 +178,7 @@ void GameSession::Start() {
   if (trace) engine::EventStore::Shared().SetObserver(PrintEvent);
 
   LoadScene();
+  StartUpload(options_, hooks_->replaying());
   if (auto* e = Base::B_CES_CentralEventSystem::OnGameStateChange) {
     if (trace) {
       e->AddFunction(Base::EventFunction::Raw(nullptr, &PrintState), true);
@@ -239,6 +273,11 @@ void GameSession::Finish() {
     std::printf("beeline: frame time median %.2f ms over %zu frames\n", tickMs_[tickMs_.size() / 2], tickMs_.size());
   }
   world_.NotifyApplicationQuit();
+  if (engine::AnalyticsUpload::Running()) {
+    // The session ends before the last try, so its end goes with it.
+    engine::EventStore::Shared().EndSession();
+    engine::AnalyticsUpload::Stop();
+  }
   std::printf("beeline: ran %lld frames (%.2f s of game time)\n", frame_, engine::Time::timeAsDouble);
   std::fflush(stdout);
   const bool cutShort = (options_.frames >= 0 && frame_ >= options_.frames) || engine::QuitSignals::Requested();

@@ -9,6 +9,7 @@ PACKAGES=(
   libglm-dev libbullet-dev nlohmann-json3-dev libstb-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libopenal-dev libopenal1
+  libcurl4-openssl-dev clickhouse-server clickhouse-client curl python3
   fonts-dejavu-core strace
 )
 

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <random>
+#include <thread>
 
 #include "engine/platform/application.h"
 #include "engine/platform/data_folder.h"
@@ -19,12 +21,26 @@ std::int64_t NowMs() {
       .count();
 }
 
+// While the upload's connection writes what it sent (a short update), a record waits for
+// it. SQLite's own wait sleeps a millisecond and more at the first try, in the frame: a
+// few hundred yields come first, then sleeps, two seconds in all.
+int BusyWait(void*, int tries) {
+  constexpr int kYields = 400;
+  if (tries < kYields) {
+    std::this_thread::yield();
+    return 1;
+  }
+  if (tries >= kYields + 2000) return 0;
+  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return 1;
+}
+
 bool ContentsBadCode(int code) { return code == SQLITE_NOTADB || code == SQLITE_CORRUPT; }
 
 // A damaged store is kept for inspection with its write-ahead log beside it (under
 // the kept name, where SQLite finds it), so committed events not yet copied into the
 // main file are kept too.
-void KeepStoreAside(const std::filesystem::path& file) {
+void KeepStoreAside(const std::filesystem::path& file, const std::string& why) {
   std::error_code ec;
   if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec))) return;
   const auto aside = KeepDamagedFileAside(file);
@@ -33,7 +49,7 @@ void KeepStoreAside(const std::filesystem::path& file) {
   if (std::filesystem::exists(std::filesystem::symlink_status(wal, ec)))
     std::filesystem::rename(wal, aside.string() + "-wal", ec);
   std::filesystem::remove(std::filesystem::path(file.string() + "-shm"), ec);
-  Log::System(LogLevel::Error, "Analytics store " + file.string() + " was unreadable; kept as " + aside.string());
+  Log::System(LogLevel::Error, "Analytics store " + file.string() + " " + why + "; kept as " + aside.string());
 }
 
 
@@ -41,7 +57,62 @@ constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS sessions(id INTEGER PRIMARY KEY, started_ms INTEGER NOT NULL, ended_ms INTEGER);"
     "CREATE TABLE IF NOT EXISTS events(id INTEGER PRIMARY KEY AUTOINCREMENT, session INTEGER NOT NULL,"
     " seq INTEGER NOT NULL, ts_ms INTEGER NOT NULL, kind TEXT NOT NULL, data TEXT NOT NULL);"
-    "CREATE INDEX IF NOT EXISTS events_session ON events(session);";
+    "CREATE INDEX IF NOT EXISTS events_session ON events(session);"
+    // The install's random id and how far the upload has come (events up to that id are
+    // sent); a store made before uploads existed gets it at its next open.
+    "CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);";
+
+// Every schema object the store makes, with the statement SQLite keeps for it. Anything
+// else in a store (a trigger, a view, another table or index) or one of these of another
+// shape was not made by the game: such a store is treated as damaged, as a trigger can
+// copy rows past the bound or make every record fail.
+struct SchemaObject {
+  const char* type;
+  const char* name;
+  const char* sql;  // nullptr: made by SQLite itself
+};
+constexpr SchemaObject kSchemaObjects[] = {
+    {"table", "sessions", "CREATE TABLE sessions(id INTEGER PRIMARY KEY, started_ms INTEGER NOT NULL, ended_ms INTEGER)"},
+    {"table", "events",
+     "CREATE TABLE events(id INTEGER PRIMARY KEY AUTOINCREMENT, session INTEGER NOT NULL, seq INTEGER NOT NULL, ts_ms "
+     "INTEGER NOT NULL, kind TEXT NOT NULL, data TEXT NOT NULL)"},
+    {"index", "events_session", "CREATE INDEX events_session ON events(session)"},
+    {"table", "meta", "CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT NOT NULL)"},
+    {"table", "sqlite_sequence", "CREATE TABLE sqlite_sequence(name,seq)"},
+    {"index", "sqlite_autoindex_meta_1", nullptr},
+};
+
+// Empty when every schema object of the file is one the store makes; otherwise names the
+// first that is not.
+std::string ForeignSchemaObject(sqlite3* db) {
+  Statement all(db, "SELECT type, name, sql FROM sqlite_master");
+  if (!all) return {};
+  while (sqlite3_step(all.s) == SQLITE_ROW) {
+    auto text = [&](int c) {
+      const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(all.s, c));
+      return t ? std::string(t) : std::string();
+    };
+    const std::string type = text(0), name = text(1), sql = text(2);
+    const bool known = std::any_of(std::begin(kSchemaObjects), std::end(kSchemaObjects), [&](const SchemaObject& o) {
+      return type == o.type && name == o.name && (o.sql ? sql == o.sql : sqlite3_column_type(all.s, 2) == SQLITE_NULL);
+    });
+    if (!known) return type + " \"" + name + "\"";
+  }
+  return {};
+}
+
+void SetBusyWait(sqlite3* db) { sqlite3_busy_handler(db, BusyWait, nullptr); }
+
+std::string NewInstallId() {
+  std::random_device random;
+  std::string id;
+  static constexpr char kHex[] = "0123456789abcdef";
+  for (int i = 0; i < 4; ++i) {
+    std::uint32_t word = random();
+    for (int j = 0; j < 8; ++j, word >>= 4) id += kHex[word & 15];
+  }
+  return id;
+}
 }  // namespace
 
 EventStore::EventStore(std::filesystem::path file, std::int64_t limitBytes) : file_(std::move(file)), limit_(limitBytes) {
@@ -58,8 +129,9 @@ EventStore::EventStore(std::filesystem::path file, std::int64_t limitBytes) : fi
                                      "); it is left as it is and no events are kept in this run");
     return;
   }
-  KeepStoreAside(file_);
+  KeepStoreAside(file_, foreignObject_.empty() ? "was unreadable" : "holds a " + foreignObject_ + " the game did not make");
   contentsBad_ = false;
+  foreignObject_.clear();
   if (!Open()) {
     Log::System(LogLevel::Error, "Analytics store " + file_.string() + " cannot be made; no events are kept in this run");
     CloseDb();
@@ -99,7 +171,7 @@ bool EventStore::Open() {
   // A write-protected file opens read-only without a word; it must not pass for a
   // store that records.
   if (sqlite3_db_readonly(db_, "main") == 1) return false;
-  sqlite3_busy_timeout(db_, 2000);
+  SetBusyWait(db_);
   // auto_vacuum only takes effect on a new file; it lets a trim give the space back.
   // Failures while opening are reported once, by the constructor.
 #if defined(__EMSCRIPTEN__)
@@ -128,7 +200,12 @@ bool EventStore::Open() {
       return false;
     }
   }
-  if (!Exec(kSchema, false)) return false;
+  foreignObject_ = ForeignSchemaObject(db_);
+  if (!foreignObject_.empty()) {
+    contentsBad_ = true;
+    return false;
+  }
+  if (!Exec(kSchema, false) || !LoadMeta()) return false;
   if (!CloseRecoveredSessions() || !StartSession()) return false;
   Trim();
   return true;
@@ -206,12 +283,12 @@ bool EventStore::Insert(std::string_view kind, std::string_view text, const nloh
 }
 
 bool EventStore::Record(std::string_view kind, const nlohmann::json& data) {
-  if (!db_ || ended_) return false;
+  if (!db_ || ended_ || Full()) return false;
   return Recorded(kind, Insert(kind, data));
 }
 
 bool EventStore::RecordText(std::string_view kind, std::string_view jsonText) {
-  if (!db_ || ended_) return false;
+  if (!db_ || ended_ || Full()) return false;
   return Recorded(kind, Insert(kind, jsonText, nullptr));
 }
 
@@ -223,11 +300,17 @@ bool EventStore::Recorded(std::string_view kind, bool inserted) {
     reportedFailure_ = true;
     return false;
   }
-  if (++sinceTrimCheck_ >= 16) {
-    sinceTrimCheck_ = 0;
-    Trim();
-  }
+  // The bound is kept at every record: a session that records without end (or rows
+  // added behind the store's back) cannot grow the file past it.
+  Trim();
+  if (recordedHook_) recordedHook_(recordedHookContext_, kind);
   return true;
+}
+
+// A full store looks again at every record whether the upload has made room.
+bool EventStore::Full() {
+  if (full_) Trim();
+  return full_;
 }
 
 void EventStore::EndSession() {
@@ -256,26 +339,89 @@ std::int64_t EventStore::UsedBytes() const {
   return sqlite3_column_int64(used.s, 0);
 }
 
+bool EventStore::LoadMeta() {
+  {
+    Statement id(db_, "SELECT value FROM meta WHERE key = 'install_id'");
+    if (!id) return false;
+    if (sqlite3_step(id.s) == SQLITE_ROW) {
+      const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(id.s, 0));
+      installId_ = t ? t : "";
+    }
+  }
+  if (!installId_.empty()) return true;
+  installId_ = NewInstallId();
+  Statement put(db_, "INSERT OR REPLACE INTO meta(key, value) VALUES('install_id', ?)");
+  if (!put) return false;
+  sqlite3_bind_text(put.s, 1, installId_.c_str(), -1, SQLITE_TRANSIENT);
+  return sqlite3_step(put.s) == SQLITE_DONE;
+}
+
+std::int64_t EventStore::SentThrough(sqlite3* db) {
+  Statement sent(db, "SELECT CAST(value AS INTEGER) FROM meta WHERE key = 'sent_through'");
+  return sent && sqlite3_step(sent.s) == SQLITE_ROW ? sqlite3_column_int64(sent.s, 0) : 0;
+}
+
+std::int64_t EventStore::UnsentCount() const {
+  if (!db_) return 0;
+  Statement count(db_, "SELECT COUNT(*) FROM events WHERE id > ?");
+  sqlite3_bind_int64(count.s, 1, SentThrough(db_));
+  return count && sqlite3_step(count.s) == SQLITE_ROW ? sqlite3_column_int64(count.s, 0) : 0;
+}
+
 void EventStore::Trim() {
-  if (!db_ || UsedBytes() <= limit_) return;
-  bool dropped = false;
-  // Whole sessions go, oldest first, until the rest fits; the running one always stays.
+  if (!db_ || UsedBytes() <= limit_) {
+    full_ = false;
+    return;
+  }
+  std::int64_t droppedEvents = 0, droppedUnsent = 0, droppedSessions = 0, droppedSent = 0;
+  const std::int64_t sentThrough = SentThrough(db_);
+  auto changed = [this] { return static_cast<std::int64_t>(sqlite3_changes(db_)); };
+  // Whole sessions go, oldest first, until the rest fits; the running one stays.
   while (UsedBytes() > limit_) {
     Statement oldest(db_, "SELECT MIN(id) FROM (SELECT id FROM sessions UNION SELECT session FROM events) WHERE id <> ?");
     sqlite3_bind_int64(oldest.s, 1, session_);
     if (!oldest || sqlite3_step(oldest.s) != SQLITE_ROW || sqlite3_column_type(oldest.s, 0) == SQLITE_NULL) break;
     const std::int64_t id = sqlite3_column_int64(oldest.s, 0);
+    Statement unsent(db_, "SELECT COUNT(*) FROM events WHERE session = ? AND id > ?");
+    sqlite3_bind_int64(unsent.s, 1, id);
+    sqlite3_bind_int64(unsent.s, 2, sentThrough);
+    const std::int64_t unsentHere = unsent && sqlite3_step(unsent.s) == SQLITE_ROW ? sqlite3_column_int64(unsent.s, 0) : 0;
     if (!Exec("BEGIN")) break;
     Statement dropEvents(db_, "DELETE FROM events WHERE session = ?");
     sqlite3_bind_int64(dropEvents.s, 1, id);
     Statement dropSession(db_, "DELETE FROM sessions WHERE id = ?");
     sqlite3_bind_int64(dropSession.s, 1, id);
-    const bool ok = dropEvents && dropSession && sqlite3_step(dropEvents.s) == SQLITE_DONE &&
-                    sqlite3_step(dropSession.s) == SQLITE_DONE;
+    const bool stepped = dropEvents && dropSession && sqlite3_step(dropEvents.s) == SQLITE_DONE;
+    const std::int64_t events = stepped ? changed() : 0;
+    const bool ok = stepped && sqlite3_step(dropSession.s) == SQLITE_DONE;
     if (!Exec(ok ? "COMMIT" : "ROLLBACK") || !ok) break;
-    dropped = true;
+    droppedEvents += events;
+    droppedUnsent += unsentHere;
+    ++droppedSessions;
   }
-  if (dropped) Shrink();
+  // The running session alone is over the bound: its events already sent go, never one
+  // still waiting to be sent.
+  if (UsedBytes() > limit_) {
+    Statement dropSent(db_, "DELETE FROM events WHERE session = ? AND id <= ?");
+    sqlite3_bind_int64(dropSent.s, 1, session_);
+    sqlite3_bind_int64(dropSent.s, 2, sentThrough);
+    if (dropSent && sqlite3_step(dropSent.s) == SQLITE_DONE) droppedSent = changed();
+  }
+  if (droppedSessions > 0 || droppedSent > 0) {
+    Log::System(LogLevel::Warning,
+                "Analytics store over its bound of " + std::to_string(limit_) + " bytes: dropped " +
+                    std::to_string(droppedEvents) + " events of " + std::to_string(droppedSessions) +
+                    " earlier sessions (" + std::to_string(droppedUnsent) + " of them not yet sent) and " +
+                    std::to_string(droppedSent) + " sent events of this session");
+    Shrink();
+  }
+  // What is left is this session's unsent events: new ones are refused (and that is
+  // said once) until the upload makes room.
+  const bool full = UsedBytes() > limit_;
+  if (full && !full_)
+    Log::System(LogLevel::Warning, "Analytics store: this session's unsent events fill its bound of " +
+                                       std::to_string(limit_) + " bytes; new events are not kept until they are sent");
+  full_ = full;
 }
 
 void EventStore::Shrink() {

@@ -21,7 +21,9 @@ namespace engine {
 // sequence number within the session and a time stamp, and is committed in its own
 // transaction before the call returns, so a crash loses nothing already recorded.
 // Opening the store starts a session; a session that a crash left without its end gets
-// one then. The store is bounded: past its limit, the oldest sessions are dropped first.
+// one then. The store is bounded: past its limit, the oldest sessions are dropped first,
+// then the running session's events already sent; its unsent events are never dropped
+// (new ones are refused instead, until the upload makes room).
 class EventStore {
  public:
   struct Event {
@@ -50,6 +52,14 @@ class EventStore {
 
   bool ok() const { return db_ != nullptr; }
   std::int64_t session() const { return session_; }
+  const std::filesystem::path& file() const { return file_; }
+  // The install's random id, made with the store (no device id): with the session and
+  // the sequence number it names an event uniquely, wherever it is sent.
+  const std::string& installId() const { return installId_; }
+  // Events recorded and not yet sent to a collector.
+  std::int64_t UnsentCount() const;
+  // The id of the last event sent (events are sent in their order) of an open store file.
+  static std::int64_t SentThrough(sqlite3* db);
 
   // Records one event; false (and a log line) when it could not be stored. Not
   // [[nodiscard]]: the store reports its own failures, and an analytics call goes on
@@ -82,6 +92,12 @@ class EventStore {
 
   // Called with each event as it is recorded (the headless program prints them).
   void SetObserver(std::function<void(const Event&)> observer) { observer_ = std::move(observer); }
+  // Called with each recorded event's kind, without building the event: what the upload
+  // listens to inside a level's frames.
+  void SetRecordedHook(void (*hook)(void*, std::string_view kind), void* context) {
+    recordedHook_ = hook;
+    recordedHookContext_ = context;
+  }
 
   // The store of the current data folder, opened on first use.
   static EventStore& Shared();
@@ -98,6 +114,8 @@ class EventStore {
   bool StartSession();
   void Trim();
   void Shrink();
+  bool LoadMeta();
+  bool Full();
   std::optional<std::vector<Event>> ReadAllChecked(std::string* error) const;
 
   std::filesystem::path file_;
@@ -107,8 +125,12 @@ class EventStore {
   std::int64_t session_ = 0;
   std::int64_t sequence_ = 0;
   bool ended_ = false;
-  int sinceTrimCheck_ = 0;
   bool contentsBad_ = false;      // set by Open when the file opened and is not a store
+  std::string foreignObject_;     // set by Open: a schema object the store did not make
+  std::string installId_;
+  bool full_ = false;             // this session's unsent events fill the bound
+  void (*recordedHook_)(void*, std::string_view) = nullptr;
+  void* recordedHookContext_ = nullptr;
   bool reportedFailure_ = false;  // a failed record is said once
   std::function<void(const Event&)> observer_;
 

@@ -6,6 +6,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/platform/application.h"
 #include "engine/platform/log.h"
+#include "engine/services/analytics_upload.h"
 #include "engine/services/local_sdks.h"
 #include "engine/tween/tweens.h"
 #include "game/audio/sound_bank.h"
@@ -110,8 +111,11 @@ void B_BL_BootLoader::InitCallback() {
 // lives as long as the main scene, so it can stand as the listener of a late answer.
 void B_BL_BootLoader::StartAnalyticsSdk() {
   auto& analytics = engine::Services::Analytics();
-  if (engine::Application::Platform() == engine::RuntimePlatform::IPhonePlayer)
+  if (engine::Application::Platform() == engine::RuntimePlatform::IPhonePlayer) {
+    // Nothing leaves the device before the player has allowed tracking.
+    engine::AnalyticsUpload::SetTrackingAllowed(false);
     analytics.RequestTrackingAuthorization(*this);
+  }
   else
     analytics.Initialize();
 }
@@ -119,7 +123,10 @@ void B_BL_BootLoader::StartAnalyticsSdk() {
 void B_BL_BootLoader::OnTrackingNotDetermined() { engine::Services::Analytics().Initialize(); }
 void B_BL_BootLoader::OnTrackingRestricted() { engine::Services::Analytics().Initialize(); }
 void B_BL_BootLoader::OnTrackingDenied() { engine::Services::Analytics().Initialize(); }
-void B_BL_BootLoader::OnTrackingAuthorized() { engine::Services::Analytics().Initialize(); }
+void B_BL_BootLoader::OnTrackingAuthorized() {
+  engine::AnalyticsUpload::SetTrackingAllowed(true);
+  engine::Services::Analytics().Initialize();
+}
 
 void B_BL_BootLoader::OnDisable() {
   for (auto& manager : Managers)

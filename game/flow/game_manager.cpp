@@ -1,5 +1,7 @@
 #include "game/flow/game_manager.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <exception>
 #include <functional>
@@ -10,7 +12,11 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
 #include "engine/platform/log.h"
+#include "engine/core/time.h"
+#include "engine/services/analytics_upload.h"
+#include "engine/services/event_store.h"
 #include "engine/services/local_sdks.h"
+#include "game/flow/level_score.h"
 #include "game/audio/sound_manager.h"
 #include "game/core/central_event_system.h"
 #include "game/levels/level_manager.h"
@@ -126,13 +132,37 @@ engine::Task<> B_GM_GameManager::ActivateEndgame(bool Success, float Delay) {
 }
 
 void B_GM_GameManager::OnStageStart(int stageNumber) {
+  stageStartedAt_ = engine::Time::timeAsDouble;
   engine::Services::Analytics().AddProgressionEvent(engine::ProgressionStatus::Start, "stage" + std::to_string(stageNumber),
                                                     CurrentLevelName());
 }
 
 void B_GM_GameManager::OnStageComplete(int stageNumber) {
+  const std::string level = CurrentLevelName();
   engine::Services::Analytics().AddProgressionEvent(engine::ProgressionStatus::Complete,
-                                                    "stage" + std::to_string(stageNumber), CurrentLevelName());
+                                                    "stage" + std::to_string(stageNumber), level);
+  RecordLevelResult(level);
+}
+
+// What the studio's funnel reads of a finished level: the followers gathered, the
+// knock-backs taken and the seconds played. Written into a buffer of its own, as it
+// comes inside a level's frames; a level name that needs escaping is left to the
+// JSON writer. Recording it asks for an upload.
+void B_GM_GameManager::RecordLevelResult(const std::string& level) {
+  if (!engine::Services::Analytics().IsInitialized()) return;
+  const LevelScore* score = LevelScore::instance.get();
+  const int followers = score ? score->followersGathered() : 0, knockBacks = score ? score->knockBacks() : 0;
+  const double seconds = std::max(0.0, engine::Time::timeAsDouble - stageStartedAt_);
+  const bool plain = std::all_of(level.begin(), level.end(), [](char c) { return c > 0x20 && c < 0x7f && c != '"' && c != '\\'; });
+  char text[160];
+  const int n = std::snprintf(text, sizeof text, "{\"followers\":%d,\"knock_backs\":%d,\"level\":\"%s\",\"seconds\":%.1f}",
+                              followers, knockBacks, level.c_str(), seconds);
+  if (plain && n > 0 && n < static_cast<int>(sizeof text)) {
+    engine::EventStore::Shared().RecordText("level_result", std::string_view(text, static_cast<std::size_t>(n)));
+    return;
+  }
+  engine::EventStore::Shared().Record(
+      "level_result", {{"followers", followers}, {"knock_backs", knockBacks}, {"level", level}, {"seconds", seconds}});
 }
 
 void B_GM_GameManager::OnInterstitialShown() {
@@ -140,8 +170,9 @@ void B_GM_GameManager::OnInterstitialShown() {
                                            "Interstitial");
 }
 
-void B_GM_GameManager::OnApplicationPause(bool) {
+void B_GM_GameManager::OnApplicationPause(bool paused) {
   if (Save) SaveProgress(*Save, "when the app paused");
+  if (paused) engine::AnalyticsUpload::Kick();
 }
 
 void B_GM_GameManager::OnApplicationQuit() {

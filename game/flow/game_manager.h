@@ -42,6 +42,7 @@ class B_GM_GameManager : public B_M_ManagerBase {
 
   void OnStageStart(int stageNumber);
   void OnStageComplete(int stageNumber);
+  void RecordLevelResult(const std::string& level);
   void OnInterstitialShown();
 
   void OnApplicationPause(bool paused) override;
@@ -50,6 +51,7 @@ class B_GM_GameManager : public B_M_ManagerBase {
  private:
   void BindFlowButtons();
   GameStates _currentGameState = GameStates::Init;
+  double stageStartedAt_ = 0.0;  // game time of the level's start
 };
 
 }  // namespace Base

@@ -60,6 +60,10 @@ void LevelScore::CountPickup() {
   if (LevelScore* self = instance.get()) ++self->total_;
 }
 
+void LevelScore::CountKnockBack() {
+  if (LevelScore* self = instance.get()) ++self->knockBacks_;
+}
+
 std::int32_t LevelScore::Add(std::int32_t points, Source source) {
   if (source == Source::Follower) ++followers_;
   if (source != Source::Wall) ++gathered_;
@@ -87,7 +91,7 @@ void LevelScore::ResetLevel() {
     combo->comboTime = 0.0f;
     combo->SetTotalCombo(0);
   }
-  followers_ = gathered_ = total_ = 0;
+  followers_ = gathered_ = total_ = knockBacks_ = 0;
   finished_ = false;
   results_ = {};
 }

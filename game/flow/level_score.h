@@ -37,6 +37,8 @@ class LevelScore : public engine::Component {
   static std::int32_t Award(std::int32_t points, Source source);
   // A pickup (follower or coin) that can be gathered in this level, counted for the stars.
   static void CountPickup();
+  // A knock-back taken in this level (for the level's analytics result).
+  static void CountKnockBack();
 
   std::int32_t Add(std::int32_t points, Source source);
   std::int32_t Score() const { return scoreSystem ? scoreSystem->Score() : 0; }
@@ -44,6 +46,7 @@ class LevelScore : public engine::Component {
   int followersGathered() const { return followers_; }
   int pickupsGathered() const { return gathered_; }
   int pickupsTotal() const { return total_; }
+  int knockBacks() const { return knockBacks_; }
 
   void ResetLevel();
   // Fixes the results of the level just played (once per level) and stores its best.
@@ -68,6 +71,7 @@ class LevelScore : public engine::Component {
   int followers_ = 0;
   int gathered_ = 0;
   int total_ = 0;
+  int knockBacks_ = 0;
   bool finished_ = false;
   bool subscribed_ = false;
   LevelResults results_;

@@ -1,5 +1,7 @@
 #include "game/player/player_feedback.h"
 
+#include "game/flow/level_score.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -81,6 +83,7 @@ void PlayerFeedback::LateUpdate() {
 }
 
 void PlayerFeedback::OnKnockBack() {
+  LevelScore::CountKnockBack();
   flashAge_ = 0.0f;
   if (Base::B_CF_Main_CameraFunctions* cameras = Base::B_CF_Main_CameraFunctions::instance.get())
     cameras->VirtualCameraShake(Base::ActiveVirtualCameras::VirCam1, shakeAmplitude, shakeTime);

@@ -3,17 +3,21 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/platform/log.h"
+#include "engine/platform/preferences.h"
+#include "engine/services/analytics_upload.h"
 #include "engine/ui/button.h"
 #include "game/audio/audio_settings.h"
 
 BEELINE_COMPONENT(SettingsSwitch, "SettingsSwitch");
 
 void SettingsSwitch::Awake() {
-  if (Setting != "Sound" && Setting != "Vibration") {
+  if (Setting != "Sound" && Setting != "Vibration" && Setting != "Analytics") {
     engine::Log::Error(gameObject().Path() + ": SettingsSwitch: \"Setting\" is \"" + Setting +
-                       "\", neither \"Sound\" nor \"Vibration\"; the switch does nothing");
+                       "\", not \"Sound\", \"Vibration\" or \"Analytics\"; the switch does nothing");
     return;
   }
+  // The player's choice holds from the start, before the upload's first try.
+  if (analytics()) engine::AnalyticsUpload::SetPlayerAllowed(AnalyticsOn());
   if (auto* button = GetComponent<engine::ui::Button>()) {
     engine::Ref<SettingsSwitch> self(this);
     button->onClick().AddListener([self] {
@@ -22,10 +26,19 @@ void SettingsSwitch::Awake() {
   }
 }
 
-bool SettingsSwitch::IsOn() const { return vibration() ? AudioSettings::VibrationOn() : AudioSettings::SoundOn(); }
+bool SettingsSwitch::AnalyticsOn() { return engine::PlayerPrefs::GetInt(kAnalyticsKey, 1) != 0; }
+
+bool SettingsSwitch::IsOn() const {
+  if (analytics()) return AnalyticsOn();
+  return vibration() ? AudioSettings::VibrationOn() : AudioSettings::SoundOn();
+}
 
 void SettingsSwitch::Toggle() {
-  if (vibration())
+  if (analytics()) {
+    const bool on = !IsOn();
+    engine::PlayerPrefs::SetInt(kAnalyticsKey, on ? 1 : 0);
+    engine::AnalyticsUpload::SetPlayerAllowed(on);
+  } else if (vibration())
     AudioSettings::SetVibrationOn(!IsOn());
   else
     AudioSettings::SetSoundOn(!IsOn());

@@ -4,8 +4,8 @@
 #include "engine/core/component.h"
 #include "engine/core/registry.h"
 
-// A big icon button of the main menu that turns a setting ("Sound" or "Vibration") on or
-// off. Its picture is made of shapes; of its children, the one named "On" (a speaker's
+// A big icon button of the main menu that turns a setting ("Sound", "Vibration" or
+// "Analytics": whether the game's events are sent to the studio) on or off. Its picture is made of shapes; of its children, the one named "On" (a speaker's
 // waves, a phone's buzz lines) shows while the setting is on, the one named "Off" (a
 // slash) while it is off.
 //
@@ -22,7 +22,11 @@ class SettingsSwitch : public engine::Component {
   bool IsOn() const;
   void Toggle();
 
+  static constexpr const char* kAnalyticsKey = "Settings.Analytics";
+  static bool AnalyticsOn();
+
  private:
   bool vibration() const { return Setting == "Vibration"; }
+  bool analytics() const { return Setting == "Analytics"; }
   void Show();
 };

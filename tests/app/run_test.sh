@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The beeline program as a user runs it: a recorded run replays to the same level hashes,
 # broken game data ends the boot with one line and exit 3, --verbose keeps the log, and
-# --skill makes the autopilot clumsier.
+# --skill makes the autopilot clumsier, and a run without its analytics collector plays on.
 #   run_test.sh BEELINE SOURCE_DIR
 set -uo pipefail
 GAME="$1"
@@ -148,6 +148,20 @@ followers() { sed -n 's/^level [A-Za-z0-9]*: followers \([0-9]*\),.*/\1/p' | hea
 best=$("$GAME" --headless --autopilot --levels 1 --data-dir "$WORK/s1" 2>/dev/null | followers)
 clumsy=$("$GAME" --headless --autopilot --levels 1 --skill 0 --data-dir "$WORK/s0" 2>/dev/null | followers)
 [ -n "$best" ] && [ -n "$clumsy" ] && [ "$clumsy" -lt "$best" ] || fail "--skill 0 gathered ${clumsy:-?} followers, the default ${best:-?}"
+
+# --analytics-url: an address that is not http(s) is a bad command line; with nobody
+# listening at the collector's address the level plays to its end, the failure is said
+# once and every event waits in the store.
+"$GAME" --headless --analytics-url "ftp://127.0.0.1/" >/dev/null 2>"$WORK/url.err"
+code=$?
+[ "$code" -eq 2 ] && grep -q "^beeline: --analytics-url needs an http:// or https:// address" "$WORK/url.err" \
+  || { fail "--analytics-url ftp:// exited with $code"; cat "$WORK/url.err"; }
+"$GAME" --headless --autopilot --levels 1 --data-dir "$WORK/up" --analytics-url "http://127.0.0.1:1/" >"$WORK/up.out" 2>&1 \
+  || fail "a run without its collector exited with $?"
+[ "$(grep -c "the events wait and are sent later" "$WORK/up.out")" -eq 1 ] || { fail "the failed upload was not said once"; cat "$WORK/up.out"; }
+grep -q "^analytics: level_result " "$WORK/up.out" || fail "no level result was recorded"
+stored=$("$GAME" --analytics-dump --data-dir "$WORK/up" | wc -l)
+[ "$stored" -ge 6 ] || fail "only $stored events kept without the collector"
 
 [ "$failures" -eq 0 ] && echo "all run tests passed"
 exit "$failures"

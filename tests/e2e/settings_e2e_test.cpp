@@ -8,6 +8,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
+#include "engine/services/analytics_upload.h"
 #include "game/audio/audio_settings.h"
 #include "game/ui/settings_switch.h"
 #include "game_driver.h"
@@ -40,11 +41,15 @@ struct MenuSettings : ::testing::Test {
 }  // namespace
 
 TEST_F(MenuSettings, EachSwitch_TappedOnTheMainMenu_TurnsItsSettingOff_AndIsRememberedAfterARestart) {
-  for (const std::string setting : {"Sound", "Vibration"}) {
+  for (const std::string setting : {"Sound", "Vibration", "Analytics"}) {
     SCOPED_TRACE(setting);
     fs::remove_all(data);
     const bool sound = setting == "Sound";
-    auto isOn = [sound] { return sound ? AudioSettings::SoundOn() : AudioSettings::VibrationOn(); };
+    // The analytics switch also holds back the upload at once.
+    auto isOn = [setting, sound] {
+      if (setting == "Analytics") return SettingsSwitch::AnalyticsOn() && engine::AnalyticsUpload::Allowed();
+      return sound ? AudioSettings::SoundOn() : AudioSettings::VibrationOn();
+    };
     {
       e2e::GameDriver game(data);
       game.Boot();

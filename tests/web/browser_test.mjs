@@ -541,3 +541,69 @@ test('a lost WebGL context pauses the level with a line on the page; restored, t
   assert.deepEqual(page.errors, [], 'no console or page errors');
   await context.close();
 });
+
+test('the page sends its events to the collector; while it fails they wait, leaving the page beacons them, the next visit sends them', async () => {
+  // A collector on 127.0.0.1 as ClickHouse's HTTP interface answers the page: the insert in
+  // the query, the game's user and password as parameters, rows of JSONEachRow, and the
+  // header that lets the page read the answer.
+  const requests = [];
+  let failing = true;
+  const collector = http.createServer((req, res) => {
+    let body = '';
+    req.on('data', (d) => { body += d; });
+    req.on('end', () => {
+      const url = new URL(req.url, 'http://x');
+      const valid = url.searchParams.get('query') === 'INSERT INTO beeline_ingest.events FORMAT JSONEachRow' &&
+        url.searchParams.get('user') === 'beeline_game' && url.searchParams.get('password') === 'not-built-in';
+      const rows = body.split('\n').filter(Boolean).map((l) => JSON.parse(l));
+      const status = failing || !valid ? 503 : 200;
+      requests.push({ status, valid, rows, mode: req.headers['sec-fetch-mode'] });
+      res.writeHead(status, { 'Access-Control-Allow-Origin': '*', 'Content-Type': 'text/plain' }).end(status === 200 ? '' : 'down');
+    });
+  });
+  await new Promise((r) => collector.listen(0, '127.0.0.1', r));
+  const address = `http://127.0.0.1:${collector.address().port}/?user=beeline_game&password=not-built-in`;
+  const param = `analytics-url=${encodeURIComponent(address)}`;
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await phonePage(context);
+    // Two levels; the page is left while the second plays.
+    await page.goto(base + `?autopilot&levels=2&trace&${param}`, { waitUntil: 'load' });
+    await page.waitForLine(/^level Tutorial01: followers/, 200000);
+    await waitFor(() => requests.length > 0, 20000, 'a first try');
+    assert.ok(requests.every((r) => r.valid), 'every request is the insert, as the game\'s user');
+    assert.ok(requests.every((r) => r.status === 503 && r.mode === 'cors'), 'tried with fetch, and refused');
+    const failed = requests.length;
+
+    // The page being left (its pagehide, which a phone may send without a quit): what
+    // waits goes with sendBeacon, whose answer is never read.
+    await page.evaluate(() => window.dispatchEvent(new Event('pagehide')));
+    await waitFor(() => requests.slice(failed).some((r) => r.mode === 'no-cors' && r.rows.length > 0), 10000, 'the beacon');
+    failing = false;
+    await page.goto('about:blank');
+    const beacon = requests.slice(failed).find((r) => r.mode === 'no-cors');
+    assert.ok(beacon.valid);
+    const result = beacon.rows.find((row) => row.kind === 'level_result');
+    assert.ok(result, 'the beacon carries the unsent level end');
+    assert.equal(result.level, 'Tutorial01');
+    assert.match(result.event_id, /^[0-9a-f]{32}:\d+:\d+$/, 'install, session and sequence; no device id');
+    assert.equal(JSON.parse(result.data).level, 'Tutorial01');
+
+    // The next visit sends everything that waited (a beacon is never counted as sent).
+    const firstRun = new Set(beacon.rows.map((row) => row.event_id));
+    const before = requests.length;
+    await page.goto(base + `?trace&${param}`, { waitUntil: 'load' });
+    await page.waitForLine(/^state: Start/);
+    const taken = () => new Set(requests.slice(before).filter((r) => r.status === 200 && r.mode === 'cors')
+      .flatMap((r) => r.rows.map((row) => row.event_id)));
+    await waitFor(() => [...firstRun].every((id) => taken().has(id)), 20000, 'the waiting events sent');
+    const sent = requests.slice(before).filter((r) => r.status === 200 && r.mode === 'cors').flatMap((r) => r.rows);
+    assert.equal(new Set(sent.map((r) => r.event_id)).size, sent.length, 'each event sent once by fetch');
+    // The browser itself logs each answer of 503 as a failed load.
+    assert.deepEqual(page.errors.filter((e) => !/status of 503/.test(e)), [], 'no console or page errors');
+    await page.close();
+  } finally {
+    await context.close();
+    collector.close();
+  }
+});

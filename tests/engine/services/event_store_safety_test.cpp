@@ -161,11 +161,27 @@ TEST_F(StoreSafety, PastTheBound_TheOldestWholeSessionsGo_AndTheFileShrinks) {
   }
 }
 
-TEST_F(StoreSafety, ARunningSessionLargerThanTheBound_KeepsEveryEvent) {
-  EventStore store(dir / "a.db", 128 * 1024);
+// A running session that alone outgrows the bound keeps every event not yet sent and
+// refuses new ones, said once; once its events are sent they go, and it records again.
+TEST_F(StoreSafety, ARunningSessionLargerThanTheBound_KeepsItsUnsentEvents_AndTheBoundHolds) {
+  constexpr std::int64_t kLimit = 128 * 1024;
+  const fs::path db = dir / "a.db";
+  EventStore store(db, kLimit);
   const std::string pad(2000, 'x');
-  for (int i = 0; i < 150; ++i) ASSERT_TRUE(store.Record("filler", {{"pad", pad}}));
-  EXPECT_EQ(Count(store.ReadAll(), "filler"), 150);
+  int kept = 0;
+  for (int i = 0; i < 150; ++i) kept += store.Record("filler", {{"pad", pad}}) ? 1 : 0;
+  EXPECT_GT(kept, 20);
+  EXPECT_LT(kept, 150);
+  EXPECT_EQ(Count(store.ReadAll(), "filler"), kept);  // nothing it took was dropped
+  EXPECT_LE(store.UsedBytes(), kLimit + 8 * 1024);  // at most the last event past it
+  EXPECT_EQ(std::count_if(logs.begin(), logs.end(), [](auto& l) { return l.find("not kept until they are sent") != std::string::npos; }), 1);
+
+  // The upload takes everything so far: those events may go, and recording goes on.
+  Sql(db, "INSERT OR REPLACE INTO meta(key, value) VALUES('sent_through', (SELECT MAX(id) FROM events))");
+  EXPECT_TRUE(store.Record("filler", {{"pad", pad}}));
+  EXPECT_LE(store.UsedBytes(), kLimit);
+  EXPECT_EQ(store.UnsentCount(), 1);
+  EXPECT_TRUE(std::any_of(logs.begin(), logs.end(), [](auto& l) { return l.find("sent events of this session") != std::string::npos; }));
 }
 
 // Whatever a row holds, every printed line is one valid JSON value, and nothing is

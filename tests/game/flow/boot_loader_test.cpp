@@ -13,6 +13,7 @@
 #include "engine/platform/application.h"
 #include "engine/platform/log.h"
 #include "engine/platform/resources.h"
+#include "engine/services/analytics_upload.h"
 #include "engine/services/local_sdks.h"
 #include "game/flow/boot_loader.h"
 #include "game/core/central_event_system.h"
@@ -142,11 +143,12 @@ TEST_F(BootTest, OnIPhone_TheBootLoaderAsksForTracking_AndEachOfTheFourAnswersSt
   struct Answer {
     const char* name;
     void (Listener::*hook)();
+    bool sends;  // whether the events may then leave the device
   };
-  const Answer answers[] = {{"not determined", &Listener::OnTrackingNotDetermined},
-                            {"restricted", &Listener::OnTrackingRestricted},
-                            {"denied", &Listener::OnTrackingDenied},
-                            {"authorized", &Listener::OnTrackingAuthorized}};
+  const Answer answers[] = {{"not determined", &Listener::OnTrackingNotDetermined, false},
+                            {"restricted", &Listener::OnTrackingRestricted, false},
+                            {"denied", &Listener::OnTrackingDenied, false},
+                            {"authorized", &Listener::OnTrackingAuthorized, true}};
   engine::Application::SetPlatform(engine::RuntimePlatform::IPhonePlayer);
   for (const Answer& a : answers) {
     SCOPED_TRACE(a.name);
@@ -157,9 +159,12 @@ TEST_F(BootTest, OnIPhone_TheBootLoaderAsksForTracking_AndEachOfTheFourAnswersSt
     EXPECT_EQ(CountingAnalytics::requests, 1);
     ASSERT_EQ(CountingAnalytics::asking, static_cast<Listener*>(&phone));
     EXPECT_EQ(CountingAnalytics::initialized, 0) << "not before the answer";
+    EXPECT_FALSE(engine::AnalyticsUpload::Allowed()) << "nothing sent before the answer";
     (CountingAnalytics::asking->*a.hook)();
     EXPECT_EQ(CountingAnalytics::initialized, 1);
+    EXPECT_EQ(engine::AnalyticsUpload::Allowed(), a.sends);
   }
+  engine::AnalyticsUpload::SetTrackingAllowed(true);
   // Elsewhere nobody is asked.
   engine::Application::SetPlatform(engine::RuntimePlatform::LinuxPlayer);
   CountingAnalytics::requests = 0;
