@@ -14,13 +14,14 @@
 # The layer order, lowest first: a module may build only on modules before it. A folder
 # missing from this list comes after the listed ones of its root (engine/, game/), in
 # name order; engine/ is below game/, and tools/ is above both. A listed folder that does
-# not exist is skipped. engine/app, which drives the frame, sits at the top of engine/.
+# not exist is skipped. engine/app, which drives the frame, sits at the top of engine/;
+# game/flow, the composition root that knows every manager, at the top of game/.
 set(BEELINE_MODULE_ORDER
   engine/platform engine/core engine/serial engine/tween engine/spline
   engine/physics engine/input engine/ui engine/render engine/camera engine/services
   engine/audio engine/app
   game/util game/audio game/core game/save game/scoring game/pool game/ui game/levels game/fx
-  game/flow game/track game/player)
+  game/track game/player game/flow)
 
 function(beeline_add_module_dirs layer)
   file(GLOB _dirs LIST_DIRECTORIES true ${CMAKE_SOURCE_DIR}/${layer}/*)

@@ -8,7 +8,7 @@
 #include "engine/platform/log.h"
 #include "engine/tween/tweens.h"
 #include "game/audio/sound_manager.h"
-#include "game/flow/game_manager.h"
+#include "game/core/level_signals.h"
 #include "game/fx/visual_effects_controller.h"
 #include "game/player/player_follower_manager.h"
 #include "game/player/player_main.h"
@@ -200,8 +200,8 @@ void PlayerMovementControl::OnEndReached(double) {
 void PlayerMovementControl::EndLevel() {
   CanMove = false;
   CanAct = false;
-  if (Base::B_GM_GameManager* game = Base::B_GM_GameManager::instance.get())
-    (void)game->ActivateEndgame(true, 3.0f);
+  if (Base::LevelSignals::LevelEnded.HasSubscribers())
+    Base::LevelSignals::LevelEnded.Invoke(true, 3.0f);
   else
     engine::Log::Error("PlayerMovementControl: no game manager to end the level");
   if (PlayerMain* parent = Parent.get())

@@ -11,7 +11,7 @@
 #include "engine/tween/tweens.h"
 #include "game/audio/sound_manager.h"
 #include "game/core/game_layers.h"
-#include "game/flow/level_score.h"
+#include "game/scoring/level_score.h"
 #include "game/fx/floating_text.h"
 
 void HoneyWalls::Start() {

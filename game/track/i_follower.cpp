@@ -15,7 +15,7 @@
 #include "game/fx/floating_text.h"
 #include "game/track/dancer_stock.h"
 #include "game/levels/level_manager.h"
-#include "game/flow/level_score.h"
+#include "game/scoring/level_score.h"
 
 void IFollower::Start() { Setup(); }
 
