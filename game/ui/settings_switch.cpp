@@ -16,7 +16,7 @@ void SettingsSwitch::Awake() {
   }
   if (auto* button = GetComponent<engine::ui::Button>()) {
     engine::Ref<SettingsSwitch> self(this);
-    button->onClick().AddListener([self] {
+    button->onClick().Add([self] {
       if (SettingsSwitch* s = self.get()) s->Toggle();
     });
   }

@@ -1,4 +1,4 @@
-#include "game/util/action.h"
+#include "engine/core/event.h"
 
 #include <gtest/gtest.h>
 
@@ -6,49 +6,49 @@
 
 #include "engine/core/world.h"
 
-using Base::Action;
+using engine::Event;
 
 namespace {
 struct Listener : engine::Component {
   std::vector<int> seen;
-  Action<int>* action = nullptr;
+  Event<int>* action = nullptr;
   void OnValue(int v) { seen.push_back(v); }
   void OnValueThenLeave(int v) {
     seen.push_back(v);
-    action->Remove(Action<int>::Bind<&Listener::OnValueThenLeave>(*this));
+    action->Remove(Event<int>::Bind<&Listener::OnValueThenLeave>(*this));
   }
 };
 }  // namespace
 
-TEST(Action, SubscribersAreCalledInOrder_AndRemovedByTheSameBinding) {
+TEST(Event, SubscribersAreCalledInOrder_AndRemovedByTheSameBinding) {
   engine::World world;
   auto& a = world.CreateObject("a").AddComponent<Listener>();
   auto& b = world.CreateObject("b").AddComponent<Listener>();
-  Action<int> action;
+  Event<int> action;
   action.Invoke(1);  // no subscribers: nothing happens
 
-  action.Add(Action<int>::Bind<&Listener::OnValue>(a));
-  action.Add(Action<int>::Bind<&Listener::OnValue>(b));
-  action.Add(Action<int>::Bind<&Listener::OnValue>(a));
+  action.Add(Event<int>::Bind<&Listener::OnValue>(a));
+  action.Add(Event<int>::Bind<&Listener::OnValue>(b));
+  action.Add(Event<int>::Bind<&Listener::OnValue>(a));
   action.Invoke(2);
   EXPECT_EQ(a.seen, (std::vector<int>{2, 2}));
   EXPECT_EQ(b.seen, (std::vector<int>{2}));
 
-  EXPECT_TRUE(action.Remove(Action<int>::Bind<&Listener::OnValue>(a)));
+  EXPECT_TRUE(action.Remove(Event<int>::Bind<&Listener::OnValue>(a)));
   EXPECT_EQ(action.SubscriberCount(), 2u);
-  EXPECT_FALSE(action.Remove(Action<int>::Bind<&Listener::OnValueThenLeave>(b)));  // another method
+  EXPECT_FALSE(action.Remove(Event<int>::Bind<&Listener::OnValueThenLeave>(b)));  // another method
   action.Invoke(3);
   EXPECT_EQ(a.seen, (std::vector<int>{2, 2, 3}));
 }
 
-TEST(Action, DestroyedTargetsAreSkipped_AndChangesDuringACallTakeEffectNextTime) {
+TEST(Event, DestroyedTargetsAreSkipped_AndChangesDuringACallTakeEffectNextTime) {
   engine::World world;
   auto& a = world.CreateObject("a").AddComponent<Listener>();
   auto& b = world.CreateObject("b").AddComponent<Listener>();
-  Action<int> action;
+  Event<int> action;
   a.action = &action;
-  action.Add(Action<int>::Bind<&Listener::OnValueThenLeave>(a));
-  action.Add(Action<int>::Bind<&Listener::OnValue>(b));
+  action.Add(Event<int>::Bind<&Listener::OnValueThenLeave>(a));
+  action.Add(Event<int>::Bind<&Listener::OnValue>(b));
   action.Invoke(1);
   action.Invoke(2);
   EXPECT_EQ(a.seen, (std::vector<int>{1}));
