@@ -118,7 +118,6 @@ bool SaveObject::SaveThisData() {
   if (!mayWrite_ || !engine::DataFolder::CanWrite()) return false;
   for (auto& entry : SaveCluster)
     if (auto it = saveDic.find(entry.Name); it != saveDic.end()) entry.Value = it->second;
-  CreateEnums();
   return Succeeded(SaveObjectData());
 }
 
@@ -134,7 +133,6 @@ bool SaveObject::SaveThisDataOutsidePlay() {
     }
   }
   saveDic = std::move(rebuilt);
-  CreateEnums();
   if (!mayWrite_ || !engine::DataFolder::CanWrite()) return false;
   return Succeeded(SaveObjectData());
 }
