@@ -35,7 +35,7 @@ void HoneyWalls::OnTriggerEnter(engine::Collider& other) {
   if (auto* ps = _particleSystem.get()) ps->Play();
   if (!burst_) {
     burst_ = true;
-    const int points = LevelScore::Award(kBurstPoints, LevelScore::Source::Wall);
+    const int points = LevelScore::Award(BurstPoints, LevelScore::Source::Wall);
     (void)FloatingText::Spawn(world(), other.transform().position() + glm::vec3(0.0f, 1.6f, 0.0f), "+" + std::to_string(points));
   }
   FadeObject();
