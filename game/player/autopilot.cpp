@@ -139,8 +139,26 @@ void Autopilot::Steer(engine::World& world, engine::Transform& bee) {
   const glm::vec3 right = glm::cross(glm::vec3(0, 1, 0), forward);
   const float dt = std::max(engine::Time::deltaTime, 1e-4f);
 
-  // Where the bee is across the road it flies over: measured against the road now and
-  // then, and followed from its sideways motion in between.
+  const float lateral = MeasureLateral(bee, p, right);
+  CountProgress(p, forward, dt);
+  clock_ += dt;
+  const float lateralSpeed = lastPosition_ ? (lateral - lastLateral_) / dt : 0.0f;
+  lastPosition_ = p;
+  lastLateral_ = lateral;
+  if (!flying_) return;
+  CountGathered();
+
+  // A person settles on a line for a moment rather than every frame.
+  if (sinceChoice_-- <= 0) {
+    sinceChoice_ = 2;
+    target_ = ChooseLane(p, forward, right, lateral);
+    if (skill_ < 1.0f) Respond(target_);
+  }
+  const float aimAt = skill_ < 1.0f ? Reaching() : target_;
+  MoveFinger(world, aimAt, lateral, lateralSpeed);
+}
+
+float Autopilot::MeasureLateral(engine::Transform& bee, const glm::vec3& p, const glm::vec3& right) {
   if (lastPosition_) lateral_ += glm::dot(p - *lastPosition_, right);
   if (sinceProjection_-- <= 0) {
     sinceProjection_ = 30;
@@ -150,36 +168,29 @@ void Autopilot::Steer(engine::World& world, engine::Transform& bee) {
         lateral_ = glm::dot(p - s.position, s.right);
       }
   }
-  const float lateral = lateral_;
+  return lateral_;
+}
 
-  if (lastPosition_) {
-    const float progress = glm::dot(p - *lastPosition_, forward);
-    if (!flying_ && progress > 1e-4f) flying_ = true;
-    const bool back = progress < -1e-3f;
-    if (back && !movingBack_ && flying_) ++current_.knockBacks;
-    movingBack_ = back;
-    if (flying_) current_.seconds += dt;
-  }
-  clock_ += dt;
-  const float lateralSpeed = lastPosition_ ? (lateral - lastLateral_) / dt : 0.0f;
-  lastPosition_ = p;
-  lastLateral_ = lateral;
-  if (!flying_) return;
+void Autopilot::CountProgress(const glm::vec3& p, const glm::vec3& forward, float dt) {
+  if (!lastPosition_) return;
+  const float progress = glm::dot(p - *lastPosition_, forward);
+  if (!flying_ && progress > 1e-4f) flying_ = true;
+  const bool back = progress < -1e-3f;
+  if (back && !movingBack_ && flying_) ++current_.knockBacks;
+  movingBack_ = back;
+  if (flying_) current_.seconds += dt;
+}
 
+void Autopilot::CountGathered() {
   for (Seen& s : seen_)
     if (!s.counted && s.type == InteractableType::Follower && s.transform &&
         glm::distance(s.transform->localPosition(), s.localOrigin) > 0.3f) {
       s.counted = true;
       ++current_.followersGathered;
     }
+}
 
-  // A person settles on a line for a moment rather than every frame.
-  if (sinceChoice_-- <= 0) {
-    sinceChoice_ = 2;
-    target_ = ChooseLane(p, forward, right, lateral);
-    if (skill_ < 1.0f) Respond(target_);
-  }
-  const float aimAt = skill_ < 1.0f ? Reaching() : target_;
+void Autopilot::MoveFinger(engine::World& world, float aimAt, float lateral, float lateralSpeed) {
   auto& input = world.System<engine::InputSystem>();
   const glm::vec2 screen = input.screenSize();
   if (!pressed_) {

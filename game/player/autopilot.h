@@ -68,6 +68,15 @@ class Autopilot final : public engine::WorldSystem {
 
   void Look(engine::World& world, PlayerMain& player);
   void Steer(engine::World& world, engine::Transform& bee);
+  // Where the bee is across the road: measured against the road now and then, followed
+  // from its sideways motion in between.
+  float MeasureLateral(engine::Transform& bee, const glm::vec3& p, const glm::vec3& right);
+  // Flight time and knock-backs (the bee moving back) of the level being played.
+  void CountProgress(const glm::vec3& p, const glm::vec3& forward, float dt);
+  // Followers that have left the place they stood at have joined the swarm.
+  void CountGathered();
+  // Drags the finger towards `aimAt`, gripping anew when the glass runs out.
+  void MoveFinger(engine::World& world, float aimAt, float lateral, float lateralSpeed);
   float ChooseLane(const glm::vec3& bee, const glm::vec3& forward, const glm::vec3& right, float beeLateral);
   // A lane chosen now reaches the finger after the reaction time, with the aim's error
   // (or never, when the correction is missed); Reaching() is the lane it works towards.
