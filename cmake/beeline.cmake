@@ -7,20 +7,21 @@
 # each exactly once, through beeline_link_modules() or beeline_link_all_modules().
 #
 # The graph runs one way. beeline_finalize() refuses a cycle in DEPS, and the include
-# check (cmake/check_includes.cmake, run by scripts/test and as the ctest test
-# module_includes) refuses an include of a module the includer does not declare, or of
-# one above it in the layer order.
+# check (cmake/check_includes.cmake, a step of every build and the ctest test
+# module_includes) refuses an include, in any form, of a module the includer does not
+# declare, or of one above it in the layer order: the build stops before compiling.
 
 # The layer order, lowest first: a module may build only on modules before it. A folder
 # missing from this list comes after the listed ones of its root (engine/, game/), in
 # name order; engine/ is below game/, and tools/ is above both. A listed folder that does
-# not exist is skipped. engine/app, which drives the frame, sits at the top of engine/.
+# not exist is skipped. engine/app, which drives the frame, sits at the top of engine/;
+# game/flow, the composition root that knows every manager, at the top of game/.
 set(BEELINE_MODULE_ORDER
   engine/platform engine/core engine/serial engine/tween engine/spline
   engine/physics engine/input engine/ui engine/render engine/camera engine/services
   engine/audio engine/app
   game/util game/audio game/core game/save game/scoring game/pool game/ui game/levels game/fx
-  game/flow game/track game/player)
+  game/track game/player game/flow)
 
 function(beeline_add_module_dirs layer)
   file(GLOB _dirs LIST_DIRECTORIES true ${CMAKE_SOURCE_DIR}/${layer}/*)
@@ -231,6 +232,61 @@ function(_beeline_write_graph)
   file(WRITE ${CMAKE_BINARY_DIR}/module_graph.cmake "${_out}")
 endfunction()
 
+# Makes the include check a step of the build: it runs before anything of a module or a
+# program compiles, and again whenever one of their sources or headers changes, so an
+# include the check refuses fails the build itself.
+function(_beeline_check_includes_in_build)
+  get_property(_all GLOBAL PROPERTY BEELINE_ALL_MODULES)
+  set(_globs "")
+  foreach(_m ${_all})
+    get_property(_dirs GLOBAL PROPERTY BEELINE_DIRS_${_m})
+    foreach(_d ${_dirs})
+      list(APPEND _globs ${CMAKE_SOURCE_DIR}/${_d}/*.h ${CMAKE_SOURCE_DIR}/${_d}/*.cpp
+                         ${CMAKE_SOURCE_DIR}/tests/${_d}/*.h ${CMAKE_SOURCE_DIR}/tests/${_d}/*.cpp)
+    endforeach()
+  endforeach()
+  file(GLOB _files CONFIGURE_DEPENDS ${_globs})
+  set(_targets ${_all})
+  get_property(_later GLOBAL PROPERTY BEELINE_LINK_LATER)
+  get_property(_declared GLOBAL PROPERTY BEELINE_DECLARED_PROGRAMS)
+  foreach(_entry ${_later} ${_declared})
+    string(FIND "${_entry}" "=" _eq)
+    string(SUBSTRING "${_entry}" 0 ${_eq} _target)
+    list(APPEND _targets ${_target})
+  endforeach()
+  list(REMOVE_DUPLICATES _targets)
+  foreach(_t ${_targets})
+    if(TARGET ${_t} AND NOT _t IN_LIST _all)
+      get_target_property(_srcs ${_t} SOURCES)
+      get_target_property(_srcdir ${_t} SOURCE_DIR)
+      foreach(_s ${_srcs})
+        if(NOT IS_ABSOLUTE ${_s})
+          set(_s ${_srcdir}/${_s})
+        endif()
+        get_filename_component(_sd ${_s} DIRECTORY)
+        file(GLOB _h CONFIGURE_DEPENDS ${_sd}/*.h)
+        list(APPEND _files ${_s} ${_h})
+      endforeach()
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES _files)
+  set(_stamp ${CMAKE_BINARY_DIR}/module_includes.checked)
+  set(_check ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/check_includes.cmake)
+  add_custom_command(OUTPUT ${_stamp}
+                     COMMAND ${CMAKE_COMMAND} -DROOT=${CMAKE_SOURCE_DIR} -DGRAPH=${CMAKE_BINARY_DIR}/module_graph.cmake
+                             -P ${_check}
+                     COMMAND ${CMAKE_COMMAND} -E touch ${_stamp}
+                     DEPENDS ${_files} ${CMAKE_BINARY_DIR}/module_graph.cmake ${_check}
+                     COMMENT "Checking includes against the module graph"
+                     VERBATIM)
+  add_custom_target(module_includes_check ALL DEPENDS ${_stamp})
+  foreach(_t ${_targets})
+    if(TARGET ${_t})
+      add_dependencies(${_t} module_includes_check)
+    endif()
+  endforeach()
+endfunction()
+
 function(beeline_finalize)
   _beeline_check_graph()
   get_property(_later GLOBAL PROPERTY BEELINE_LINK_LATER)
@@ -257,6 +313,7 @@ function(beeline_finalize)
     target_link_libraries(${_target} PRIVATE ${_all})
   endforeach()
   _beeline_write_graph()
+  _beeline_check_includes_in_build()
   if(BEELINE_TESTS)
     add_test(NAME module_includes
              COMMAND ${CMAKE_COMMAND} -DROOT=${CMAKE_SOURCE_DIR} -DGRAPH=${CMAKE_BINARY_DIR}/module_graph.cmake
@@ -269,5 +326,8 @@ function(beeline_finalize)
                          PASS_REGULAR_EXPRESSION "The module graph has a cycle: a -> b -> c -> a\\.")
     add_test(NAME module_graph_include_faults
              COMMAND ${CMAKE_COMMAND} -P ${CMAKE_SOURCE_DIR}/tests/module_graph/run_include_check.cmake)
+    add_test(NAME module_graph_refused_include_fails_the_build
+             COMMAND ${CMAKE_COMMAND} -DWORK=${CMAKE_BINARY_DIR}/module_graph_build
+                     -P ${CMAKE_SOURCE_DIR}/tests/module_graph/run_build_check.cmake)
   endif()
 endfunction()

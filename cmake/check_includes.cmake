@@ -1,6 +1,8 @@
 # The include check: cmake -DROOT=<source root> -DGRAPH=<build>/module_graph.cmake -P check_includes.cmake
 #
-# Every #include "engine/..." or "game/..." names the module that owns that folder. In a
+# Every include of a file under engine/, game/ or tools/ (in any form: from the source
+# root in quotes or angle brackets, or relative to the including file) names the module
+# that owns that folder. In a
 # module's sources, headers and tests it must name the module itself or one of its DEPS
 # (tests may also use TEST_DEPS), and never one above it in the layer order (the order
 # in which modules are declared; engine/ never includes game/). Every DEPS entry must
@@ -28,13 +30,17 @@ foreach(_m ${GRAPH_MODULES})
   endforeach()
 endforeach()
 
-# Greps <files> for project includes; sets <out> to "file:line:folder:path" entries.
+# Greps <files> for project includes; sets <out> to "file:line:folder:path:written" entries.
+# Every form counts: "engine/x/y.h" and <engine/x/y.h> from the source root, and a path
+# relative to the including file ("../x/y.h", "./y.h") as the compiler would find it first.
+# The path is the included file from the source root; a file outside engine/, game/ and
+# tools/ (the tests' shared helpers) is not a project include.
 function(_project_includes out)
   set(${out} "" PARENT_SCOPE)
   if(NOT ARGN)
     return()
   endif()
-  execute_process(COMMAND grep -HnE "^[[:space:]]*#[[:space:]]*include[[:space:]]*\"(engine|game|tools)/" ${ARGN}
+  execute_process(COMMAND grep -HnE "^[[:space:]]*#[[:space:]]*include[[:space:]]*(\"[^\"]*/[^\"]*\"|<[./]*(engine|game|tools)/[^>]*>)" ${ARGN}
                   WORKING_DIRECTORY ${ROOT} OUTPUT_VARIABLE _text RESULT_VARIABLE _rc)
   if(_rc GREATER 1)
     message(FATAL_ERROR "grep failed on ${ARGN}")
@@ -42,11 +48,39 @@ function(_project_includes out)
   string(REGEX MATCHALL "[^\n]+" _lines "${_text}")
   set(_found "")
   foreach(_l ${_lines})
-    if(_l MATCHES "^([^:]+):([0-9]+):[^\"]*\"(((engine|game|tools)/[^/\"]+)/[^\"]*)\"")
-      list(APPEND _found "${CMAKE_MATCH_1}:${CMAKE_MATCH_2}:${CMAKE_MATCH_4}:${CMAKE_MATCH_3}")
+    if(NOT _l MATCHES "^([^:]+):([0-9]+):[^\"<]*([\"<])([^\">]+)[\">]")
+      continue()
+    endif()
+    set(_file ${CMAKE_MATCH_1})
+    set(_line ${CMAKE_MATCH_2})
+    set(_quote "${CMAKE_MATCH_3}")
+    set(_written ${CMAKE_MATCH_4})
+    set(_abs "")
+    if(_quote STREQUAL "\"")
+      get_filename_component(_dir ${_file} DIRECTORY)
+      get_filename_component(_beside ${_written} ABSOLUTE BASE_DIR ${ROOT}/${_dir})
+      if(EXISTS ${_beside})
+        set(_abs ${_beside})
+      endif()
+    endif()
+    if(NOT _abs)
+      get_filename_component(_abs ${_written} ABSOLUTE BASE_DIR ${ROOT})
+    endif()
+    file(RELATIVE_PATH _path ${ROOT} ${_abs})
+    if(_path MATCHES "^((engine|game|tools)/[^/]+)/")
+      list(APPEND _found "${_file}:${_line}:${CMAKE_MATCH_1}:${_path}:${_written}")
     endif()
   endforeach()
   set(${out} ${_found} PARENT_SCOPE)
+endfunction()
+
+# How a fault names the include: its path, and the words as written when they differ.
+function(_include_words out path written)
+  if(path STREQUAL written)
+    set(${out} "includes ${path}" PARENT_SCOPE)
+  else()
+    set(${out} "includes ${path} (written \"${written}\")" PARENT_SCOPE)
+  endif()
 endfunction()
 
 function(_files_of out)
@@ -84,7 +118,9 @@ foreach(_m ${GRAPH_MODULES})
       list(GET _e 1 _line)
       list(GET _e 2 _folder)
       list(GET _e 3 _path)
-      set(_where "${_file}:${_line}: includes ${_path}")
+      list(GET _e 4 _written)
+      _include_words(_words ${_path} ${_written})
+      set(_where "${_file}:${_line}: ${_words}")
       if(NOT DEFINED OWNER_${_folder})
         _fault("${_where}, which is in no module")
         continue()
@@ -158,10 +194,12 @@ foreach(_p ${GRAPH_PROGRAMS})
     list(GET _e 1 _line)
     list(GET _e 2 _folder)
     list(GET _e 3 _path)
+    list(GET _e 4 _written)
+    _include_words(_words ${_path} ${_written})
     if(NOT DEFINED OWNER_${_folder})
-      _fault("${_file}:${_line}: includes ${_path}, which is in no module")
+      _fault("${_file}:${_line}: ${_words}, which is in no module")
     elseif(NOT OWNER_${_folder} IN_LIST _allowed)
-      _fault("${_file}:${_line}: includes ${_path}, which ${_p} does not declare (it links ${GRAPH_USES_${_p}})")
+      _fault("${_file}:${_line}: ${_words}, which ${_p} does not declare (it links ${GRAPH_USES_${_p}})")
     endif()
   endforeach()
 endforeach()

@@ -52,9 +52,9 @@ struct FieldCodec;
 
 namespace detail {
 std::string JsonKind(const nlohmann::json& j);
-std::optional<std::string> CheckFloatArray(const nlohmann::json& j, std::size_t n);
+[[nodiscard]] std::optional<std::string> CheckFloatArray(const nlohmann::json& j, std::size_t n);
 // A JSON number that a float cannot hold (1e400 parses as infinity, 1e39 overflows a float).
-std::optional<std::string> CheckFloatRange(const nlohmann::json& j, double max = std::numeric_limits<float>::max());
+[[nodiscard]] std::optional<std::string> CheckFloatRange(const nlohmann::json& j, double max = std::numeric_limits<float>::max());
 bool ParseHexColour(std::string_view text, glm::vec4& out);
 std::shared_ptr<const Template> LoadTemplateResource(std::string_view path);
 Transform& TransformOf(SceneObject& o);
@@ -68,7 +68,7 @@ concept HasRefs = requires(const nlohmann::json& j, std::vector<std::string>& ou
 template <>
 struct FieldCodec<bool> {
   static std::string Name() { return "bool"; }
-  static std::optional<std::string> Check(const nlohmann::json& j) {
+  [[nodiscard]] static std::optional<std::string> Check(const nlohmann::json& j) {
     if (j.is_boolean()) return std::nullopt;
     return "expected true or false, found " + detail::JsonKind(j);
   }
@@ -78,7 +78,7 @@ struct FieldCodec<bool> {
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
   static std::string Name() { return "integer"; }
-  static std::optional<std::string> Check(const nlohmann::json& j) {
+  [[nodiscard]] static std::optional<std::string> Check(const nlohmann::json& j) {
     if (!j.is_number_integer()) return "expected an integer, found " + detail::JsonKind(j);
     if (j.is_number_unsigned()) {
       if (j.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<T>::max())) return "integer out of range";
@@ -96,7 +96,7 @@ struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
   static std::string Name() { return "number"; }
-  static std::optional<std::string> Check(const nlohmann::json& j) {
+  [[nodiscard]] static std::optional<std::string> Check(const nlohmann::json& j) {
     if (j.is_number()) return detail::CheckFloatRange(j, static_cast<double>(std::numeric_limits<T>::max()));
     return "expected a number, found " + detail::JsonKind(j);
   }
@@ -106,7 +106,7 @@ struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
 template <>
 struct FieldCodec<std::string> {
   static std::string Name() { return "string"; }
-  static std::optional<std::string> Check(const nlohmann::json& j) {
+  [[nodiscard]] static std::optional<std::string> Check(const nlohmann::json& j) {
     if (j.is_string()) return std::nullopt;
     return "expected a string, found " + detail::JsonKind(j);
   }
@@ -118,7 +118,7 @@ template <class E>
 struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
   using U = std::underlying_type_t<E>;
   static std::string Name() { return "enumeration"; }
-  static std::optional<std::string> Check(const nlohmann::json& j) {
+  [[nodiscard]] static std::optional<std::string> Check(const nlohmann::json& j) {
     if constexpr (NamedEnum<E>) {
       if (j.is_string()) {
         if (EnumFromName<E>(j.get<std::string>())) return std::nullopt;
@@ -144,7 +144,7 @@ template <glm::length_t N>
 struct FieldCodec<glm::vec<N, float, glm::defaultp>> {
   using V = glm::vec<N, float, glm::defaultp>;
   static std::string Name() { return "vector of " + std::to_string(N); }
-  static std::optional<std::string> Check(const nlohmann::json& j) {
+  [[nodiscard]] static std::optional<std::string> Check(const nlohmann::json& j) {
     if constexpr (N == 4) {
       glm::vec4 c;
       if (j.is_string()) {
@@ -169,7 +169,7 @@ struct FieldCodec<glm::vec<N, float, glm::defaultp>> {
 template <>
 struct FieldCodec<glm::quat> {
   static std::string Name() { return "rotation"; }
-  static std::optional<std::string> Check(const nlohmann::json& j);
+  [[nodiscard]] static std::optional<std::string> Check(const nlohmann::json& j);
   static void Read(const nlohmann::json& j, glm::quat& v, ReadContext&);
 };
 
@@ -177,7 +177,7 @@ struct FieldCodec<glm::quat> {
 template <class T>
 struct FieldCodec<Ref<T>> {
   static std::string Name() { return "reference"; }
-  static std::optional<std::string> Check(const nlohmann::json& j) {
+  [[nodiscard]] static std::optional<std::string> Check(const nlohmann::json& j) {
     if (j.is_null()) return std::nullopt;
     if (j.is_string() && j.get<std::string>().size() > 1 && j.get<std::string>()[0] == '#') return std::nullopt;
     return "expected a reference \"#id\" or null, found " + detail::JsonKind(j);
@@ -206,7 +206,7 @@ struct FieldCodec<Ref<T>> {
 template <class T>
 struct FieldCodec<std::vector<T>> {
   static std::string Name() { return "list of " + FieldCodec<T>::Name(); }
-  static std::optional<std::string> Check(const nlohmann::json& j) {
+  [[nodiscard]] static std::optional<std::string> Check(const nlohmann::json& j) {
     if (!j.is_array()) return "expected a list, found " + detail::JsonKind(j);
     for (std::size_t i = 0; i < j.size(); ++i)
       if (auto e = FieldCodec<T>::Check(j[i])) return "item " + std::to_string(i) + ": " + *e;
@@ -227,7 +227,7 @@ struct FieldCodec<std::vector<T>> {
 template <>
 struct FieldCodec<std::shared_ptr<const Template>> {
   static std::string Name() { return "template path"; }
-  static std::optional<std::string> Check(const nlohmann::json& j) {
+  [[nodiscard]] static std::optional<std::string> Check(const nlohmann::json& j) {
     if (j.is_null() || j.is_string()) return std::nullopt;
     return "expected a resource path, found " + detail::JsonKind(j);
   }
@@ -279,7 +279,7 @@ struct FieldCodec<S> {
     return layout;
   }
   static std::string Name() { return "object"; }
-  static std::optional<std::string> Check(const nlohmann::json& j) {
+  [[nodiscard]] static std::optional<std::string> Check(const nlohmann::json& j) {
     if (!j.is_object()) return "expected an object, found " + detail::JsonKind(j);
     for (auto& [key, value] : j.items()) {
       const typename StructFields<S>::Entry* entry = nullptr;

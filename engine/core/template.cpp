@@ -96,6 +96,88 @@ std::shared_ptr<const Template> LoadPrefab(const std::string& resource, const Pa
   return Resources::Load<Template>(resource);
 }
 
+// One of an object's own fields (its identity and placement); the lists are read after.
+void ParseNodeField(const std::string& key, const nlohmann::json& value, const std::string& path, ParseState& s,
+                    Template::Node& node) {
+  // Placements hold no references; the context only names the field in an error.
+  auto noRefs = [&] { return ReadContext{s.file, path, key, nullptr}; };
+  auto check = [&](std::optional<std::string> problem) {
+    if (problem) Fail(s, path, "field \"" + key + "\": " + *problem);
+  };
+  auto readVec3 = [&]() {
+    check(FieldCodec<glm::vec3>::Check(value));
+    glm::vec3 v;
+    ReadContext context = noRefs();
+    FieldCodec<glm::vec3>::Read(value, v, context);
+    return v;
+  };
+  if (key == "name" || key == "components" || key == "children" || key == "overrides") {
+    return;
+  } else if (key == "id") {
+    check(FieldCodec<std::string>::Check(value));
+    node.id = value.get<std::string>();
+    if (node.id.empty() || !s.ids.insert(node.id).second) Fail(s, path, "field \"id\": \"" + node.id + "\" is empty or used twice");
+  } else if (key == "active") {
+    check(FieldCodec<bool>::Check(value));
+    node.active = value.get<bool>();
+    node.hasActive = true;
+  } else if (key == "layer") {
+    check(FieldCodec<int>::Check(value));
+    node.layer = value.get<int>();
+  } else if (key == "position") {
+    node.position = readVec3();
+  } else if (key == "rotation") {
+    check(FieldCodec<glm::quat>::Check(value));
+    glm::quat q;
+    ReadContext context = noRefs();
+    FieldCodec<glm::quat>::Read(value, q, context);
+    node.rotation = q;
+  } else if (key == "scale") {
+    if (value.is_number()) {
+      check(detail::CheckFloatRange(value));
+      node.scale = glm::vec3(value.get<float>());
+    } else {
+      node.scale = readVec3();
+    }
+  } else if (key == "prefab") {
+    check(FieldCodec<std::string>::Check(value));
+    auto prefab = LoadPrefab(value.get<std::string>(), s, path);
+    if (!prefab) Fail(s, path, "field \"prefab\": no template resource \"" + value.get<std::string>() + "\"");
+    node.prefab = prefab;
+    if (!node.hasName) node.name = prefab->root().name;
+  } else {
+    Fail(s, path, "unknown field \"" + key + "\"");
+  }
+}
+
+void ParseComponents(const nlohmann::json& list, const std::string& path, ParseState& s, Template::Node& node) {
+  if (!list.is_array()) Fail(s, path, "field \"components\": expected a list");
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const auto& cj = list[i];
+    const std::string where = "component " + std::to_string(i);
+    if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string())
+      Fail(s, path, where + ": a component needs a \"type\" string");
+    node.components.push_back(ParseComponent(cj["type"].get<std::string>(), cj, path, where, s));
+  }
+}
+
+// What an instance of a prefab changes in it: by child path, then by component type.
+void ParseOverrides(const nlohmann::json& overrides, const std::string& path, ParseState& s, Template::Node& node) {
+  if (!node.prefab) Fail(s, path, "field \"overrides\": only an object with a \"prefab\" has overrides");
+  if (!overrides.is_object()) Fail(s, path, "field \"overrides\": expected an object of child paths");
+  for (auto& [childPath, byType] : overrides.items()) {
+    const std::string where = "overrides \"" + childPath + "\"";
+    if (!byType.is_object()) Fail(s, path, where + ": expected an object of component types");
+    for (auto& [typeName, fields] : byType.items()) {
+      if (!fields.is_object()) Fail(s, path, where + ": " + typeName + ": expected an object of fields");
+      Template::Node::Override o;
+      o.path = childPath;
+      o.data = ParseComponent(typeName, fields, path, where, s);
+      node.overrides.push_back(std::move(o));
+    }
+  }
+}
+
 Template::Node ParseNode(const nlohmann::json& j, const std::string& parentPath, ParseState& s) {
   Template::Node node;
   DepthGuard depth;
@@ -108,84 +190,9 @@ Template::Node ParseNode(const nlohmann::json& j, const std::string& parentPath,
     node.hasName = true;
   }
   const std::string path = ChildPath(parentPath, node.name);
-  ReadContext noRefs{s.file, path, "", nullptr};
-  for (auto& [key, value] : j.items()) {
-    noRefs.field = key;
-    const std::string& field = key;  // clang 14 cannot capture a structured binding
-    auto check = [&](std::optional<std::string> problem) {
-      if (problem) Fail(s, path, "field \"" + field + "\": " + *problem);
-    };
-    if (key == "name" || key == "components" || key == "children" || key == "overrides") {
-      continue;
-    } else if (key == "id") {
-      check(FieldCodec<std::string>::Check(value));
-      node.id = value.get<std::string>();
-      if (node.id.empty() || !s.ids.insert(node.id).second) Fail(s, path, "field \"id\": \"" + node.id + "\" is empty or used twice");
-    } else if (key == "active") {
-      check(FieldCodec<bool>::Check(value));
-      node.active = value.get<bool>();
-      node.hasActive = true;
-    } else if (key == "layer") {
-      check(FieldCodec<int>::Check(value));
-      node.layer = value.get<int>();
-    } else if (key == "position") {
-      check(FieldCodec<glm::vec3>::Check(value));
-      glm::vec3 v;
-      FieldCodec<glm::vec3>::Read(value, v, noRefs);
-      node.position = v;
-    } else if (key == "rotation") {
-      check(FieldCodec<glm::quat>::Check(value));
-      glm::quat q;
-      FieldCodec<glm::quat>::Read(value, q, noRefs);
-      node.rotation = q;
-    } else if (key == "scale") {
-      if (value.is_number()) {
-        check(detail::CheckFloatRange(value));
-        node.scale = glm::vec3(value.get<float>());
-      } else {
-        check(FieldCodec<glm::vec3>::Check(value));
-        glm::vec3 v;
-        FieldCodec<glm::vec3>::Read(value, v, noRefs);
-        node.scale = v;
-      }
-    } else if (key == "prefab") {
-      check(FieldCodec<std::string>::Check(value));
-      auto prefab = LoadPrefab(value.get<std::string>(), s, path);
-      if (!prefab) Fail(s, path, "field \"prefab\": no template resource \"" + value.get<std::string>() + "\"");
-      node.prefab = prefab;
-      if (!node.hasName) node.name = prefab->root().name;
-    } else {
-      Fail(s, path, "unknown field \"" + key + "\"");
-    }
-  }
-
-  if (auto it = j.find("components"); it != j.end()) {
-    if (!it->is_array()) Fail(s, path, "field \"components\": expected a list");
-    for (std::size_t i = 0; i < it->size(); ++i) {
-      const auto& cj = (*it)[i];
-      const std::string where = "component " + std::to_string(i);
-      if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string())
-        Fail(s, path, where + ": a component needs a \"type\" string");
-      const std::string typeName = cj["type"].get<std::string>();
-      Template::ComponentData data = ParseComponent(typeName, cj, path, where, s);
-      node.components.push_back(std::move(data));
-    }
-  }
-  if (auto it = j.find("overrides"); it != j.end()) {
-    if (!node.prefab) Fail(s, path, "field \"overrides\": only an object with a \"prefab\" has overrides");
-    if (!it->is_object()) Fail(s, path, "field \"overrides\": expected an object of child paths");
-    for (auto& [childPath, byType] : it->items()) {
-      const std::string where = "overrides \"" + childPath + "\"";
-      if (!byType.is_object()) Fail(s, path, where + ": expected an object of component types");
-      for (auto& [typeName, fields] : byType.items()) {
-        if (!fields.is_object()) Fail(s, path, where + ": " + typeName + ": expected an object of fields");
-        Template::Node::Override o;
-        o.path = childPath;
-        o.data = ParseComponent(typeName, fields, path, where, s);
-        node.overrides.push_back(std::move(o));
-      }
-    }
-  }
+  for (auto& [key, value] : j.items()) ParseNodeField(key, value, path, s, node);
+  if (auto it = j.find("components"); it != j.end()) ParseComponents(*it, path, s, node);
+  if (auto it = j.find("overrides"); it != j.end()) ParseOverrides(*it, path, s, node);
   if (auto it = j.find("children"); it != j.end()) {
     if (!it->is_array()) Fail(s, path, "field \"children\": expected a list");
     for (auto& child : *it) node.children.push_back(ParseNode(child, path, s));

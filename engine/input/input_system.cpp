@@ -102,46 +102,51 @@ void InputSystem::OnInput(World& world) {
   std::vector<Pending>& events = latched_;
   events.clear();
   events.swap(pending_);
-  for (const Pending& e : events) {
-    switch (e.kind) {
-      case Pending::Down:
-        if (primaryHeld_) break;  // a second finger is not the primary pointer
-        primaryHeld_ = true;
-        rawHeld_[0] = true;
-        down_[0] = true;
-        framePointer_ = e.position;
-        if (listener_) listener_(world, {PointerPhase::Down, e.position});
-        break;
-      case Pending::Move:
-        deltaPx += e.position - framePointer_;
-        framePointer_ = e.position;
-        if (listener_) listener_(world, {PointerPhase::Move, e.position});
-        break;
-      case Pending::Up:
-        if (!primaryHeld_) break;
-        deltaPx += e.position - framePointer_;
-        framePointer_ = e.position;
-        primaryHeld_ = false;
-        rawHeld_[0] = false;
-        up_[0] = true;
-        if (listener_) listener_(world, {PointerPhase::Up, e.position});
-        break;
-      case Pending::Button:
-        if (e.button <= 0 || e.button >= kButtons) break;
-        if (e.down && !rawHeld_[e.button]) down_[e.button] = true;
-        if (!e.down && rawHeld_[e.button]) up_[e.button] = true;
-        rawHeld_[e.button] = e.down;
-        break;
-      case Pending::KeyEvent: {
-        std::size_t i = Index(e.key);
-        if (i == 0) break;
-        if (e.down && !keyHeld_[i]) keyDown_[i] = true;
-        keyHeld_[i] = e.down;
-        break;
-      }
+  for (const Pending& e : events) Latch(world, e, deltaPx);
+  LatchAxes(deltaPx);
+}
+
+void InputSystem::Latch(World& world, const Pending& e, glm::vec2& deltaPx) {
+  switch (e.kind) {
+    case Pending::Down:
+      if (primaryHeld_) break;  // a second finger is not the primary pointer
+      primaryHeld_ = true;
+      rawHeld_[0] = true;
+      down_[0] = true;
+      framePointer_ = e.position;
+      if (listener_) listener_(world, {PointerPhase::Down, e.position});
+      break;
+    case Pending::Move:
+      deltaPx += e.position - framePointer_;
+      framePointer_ = e.position;
+      if (listener_) listener_(world, {PointerPhase::Move, e.position});
+      break;
+    case Pending::Up:
+      if (!primaryHeld_) break;
+      deltaPx += e.position - framePointer_;
+      framePointer_ = e.position;
+      primaryHeld_ = false;
+      rawHeld_[0] = false;
+      up_[0] = true;
+      if (listener_) listener_(world, {PointerPhase::Up, e.position});
+      break;
+    case Pending::Button:
+      if (e.button <= 0 || e.button >= kButtons) break;
+      if (e.down && !rawHeld_[e.button]) down_[e.button] = true;
+      if (!e.down && rawHeld_[e.button]) up_[e.button] = true;
+      rawHeld_[e.button] = e.down;
+      break;
+    case Pending::KeyEvent: {
+      std::size_t i = Index(e.key);
+      if (i == 0) break;
+      if (e.down && !keyHeld_[i]) keyDown_[i] = true;
+      keyHeld_[i] = e.down;
+      break;
     }
   }
+}
 
+void InputSystem::LatchAxes(glm::vec2 deltaPx) {
   auto held = [this](KeyCode k) { return keyHeld_[Index(k)] ? 1.0f : 0.0f; };
   keys_.x = std::clamp(held(KeyCode::RightArrow) + held(KeyCode::D) - held(KeyCode::LeftArrow) - held(KeyCode::A), -1.0f, 1.0f);
   keys_.y = std::clamp(held(KeyCode::UpArrow) + held(KeyCode::W) - held(KeyCode::DownArrow) - held(KeyCode::S), -1.0f, 1.0f);

@@ -101,6 +101,10 @@ class InputSystem : public WorldSystem {
     KeyCode key = KeyCode::None;
     bool down = false;
   };
+  // One event of the frame being latched; pointer movement adds to `deltaPx`.
+  void Latch(World& world, const Pending& e, glm::vec2& deltaPx);
+  // The axes from this frame's pointer movement, and the steering keys as a drag of their own.
+  void LatchAxes(glm::vec2 deltaPx);
 
   glm::ivec2 screen_{540, 960};
   std::vector<Pending> pending_;

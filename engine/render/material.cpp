@@ -17,7 +17,7 @@ glm::vec4 HexColor(std::string_view text) {
 }
 
 namespace {
-std::optional<std::string> CheckColor(const nlohmann::json& j) { return FieldCodec<glm::vec4>::Check(j); }
+[[nodiscard]] std::optional<std::string> CheckColor(const nlohmann::json& j) { return FieldCodec<glm::vec4>::Check(j); }
 glm::vec4 ReadColor(const nlohmann::json& j) {
   glm::vec4 c(1.0f);
   ReadContext ctx;

@@ -54,7 +54,7 @@ class Material {
   //   {"shader": "Lit", "color": "#RRGGBB[AA]", "horizonColor": ..., "doubleSided": false,
   //    "transparent": false, "depthBias": 0}
   // Returns the problem instead when the data is broken.
-  static std::optional<std::string> Check(const nlohmann::json& data);
+  [[nodiscard]] static std::optional<std::string> Check(const nlohmann::json& data);
   static Material FromJson(const nlohmann::json& data, std::string name = {});
 
  private:
@@ -82,7 +82,7 @@ struct ResourceTraits<Material> {
 template <>
 struct FieldCodec<std::shared_ptr<const Material>> {
   static std::string Name() { return "material"; }
-  static std::optional<std::string> Check(const nlohmann::json& j);
+  [[nodiscard]] static std::optional<std::string> Check(const nlohmann::json& j);
   static void Read(const nlohmann::json& j, std::shared_ptr<const Material>& v, ReadContext& ctx);
 };
 

@@ -30,7 +30,7 @@ class DataAsset : public Object {
   [[nodiscard]] virtual std::optional<std::string> OverwriteFromJson(const nlohmann::json& data, bool strict = false) = 0;
   // What makes the asset's current values unusable, judged after authored data is
   // loaded; nothing by default.
-  virtual std::optional<std::string> Problem() const { return std::nullopt; }
+  [[nodiscard]] virtual std::optional<std::string> Problem() const { return std::nullopt; }
 
  protected:
   DataAsset() = default;

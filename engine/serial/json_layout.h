@@ -33,7 +33,7 @@ std::string JsonKindOf(const nlohmann::json& j);
 template <>
 struct JsonCodec<bool> {
   static nlohmann::ordered_json Write(bool v) { return v; }
-  static std::optional<std::string> Check(const nlohmann::json& j, bool) {
+  [[nodiscard]] static std::optional<std::string> Check(const nlohmann::json& j, bool) {
     if (j.is_boolean()) return std::nullopt;
     return "expected true or false, found " + detail::JsonKindOf(j);
   }
@@ -43,7 +43,7 @@ struct JsonCodec<bool> {
 template <class T>
 struct JsonCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
   static nlohmann::ordered_json Write(T v) { return v; }
-  static std::optional<std::string> Check(const nlohmann::json& j, bool) {
+  [[nodiscard]] static std::optional<std::string> Check(const nlohmann::json& j, bool) {
     if (!j.is_number_integer()) return "expected an integer, found " + detail::JsonKindOf(j);
     if (j.is_number_unsigned()) {
       if (j.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<T>::max())) return "integer out of range";
@@ -62,7 +62,7 @@ template <class T>
 struct JsonCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
   // JSON has no NaN or infinity; writing them as null would make the file unreadable.
   static nlohmann::ordered_json Write(T v) { return std::isfinite(v) ? nlohmann::ordered_json(v) : nlohmann::ordered_json(0.0); }
-  static std::optional<std::string> Check(const nlohmann::json& j, bool) {
+  [[nodiscard]] static std::optional<std::string> Check(const nlohmann::json& j, bool) {
     if (!j.is_number()) return "expected a number, found " + detail::JsonKindOf(j);
     if (!std::isfinite(static_cast<T>(j.get<double>()))) return "number out of range";
     return std::nullopt;
@@ -73,7 +73,7 @@ struct JsonCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
 template <>
 struct JsonCodec<std::string> {
   static nlohmann::ordered_json Write(const std::string& v) { return v; }
-  static std::optional<std::string> Check(const nlohmann::json& j, bool) {
+  [[nodiscard]] static std::optional<std::string> Check(const nlohmann::json& j, bool) {
     if (j.is_string()) return std::nullopt;
     return "expected a string, found " + detail::JsonKindOf(j);
   }
@@ -86,7 +86,7 @@ template <class E>
 struct JsonCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
   using U = std::underlying_type_t<E>;
   static nlohmann::ordered_json Write(E v) { return static_cast<U>(v); }
-  static std::optional<std::string> Check(const nlohmann::json& j, bool strict) { return JsonCodec<U>::Check(j, strict); }
+  [[nodiscard]] static std::optional<std::string> Check(const nlohmann::json& j, bool strict) { return JsonCodec<U>::Check(j, strict); }
   static void Read(const nlohmann::json& j, E& v) { v = static_cast<E>(j.get<U>()); }
 };
 
@@ -99,7 +99,7 @@ struct JsonCodec<std::vector<T>> {
     for (const auto& e : v) out.push_back(JsonCodec<T>::Write(e));
     return out;
   }
-  static std::optional<std::string> Check(const nlohmann::json& j, bool strict) {
+  [[nodiscard]] static std::optional<std::string> Check(const nlohmann::json& j, bool strict) {
     if (!j.is_array()) return "expected a list, found " + detail::JsonKindOf(j);
     for (std::size_t i = 0; i < j.size(); ++i)
       if (auto problem = JsonCodec<T>::Check(j[i], strict)) return "item " + std::to_string(i) + ": " + *problem;
@@ -159,7 +159,7 @@ struct JsonCodec<S> {
     for (const auto& e : Layout().entries) out[e.name] = e.write(s);
     return out;
   }
-  static std::optional<std::string> Check(const nlohmann::json& j, bool strict) {
+  [[nodiscard]] static std::optional<std::string> Check(const nlohmann::json& j, bool strict) {
     if (!j.is_object()) return "expected an object, found " + detail::JsonKindOf(j);
     const auto& entries = Layout().entries;
     for (const auto& e : entries)

@@ -11,6 +11,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/enum_names.h"
+#include "engine/core/event.h"
 #include "engine/core/ref.h"
 #include "engine/core/registry.h"
 #include "engine/spline/spline_computer.h"
@@ -24,35 +25,7 @@ BEELINE_ENUM(SplineWrapMode, int, Default, Loop)
 // Callbacks with the percent at which the follower arrived. Handlers may change the
 // follower (another spline, a restart, a new clip range): the follower does nothing
 // more with its old state once they have run.
-class SplineEvent {
- public:
-  using Handler = std::function<void(double)>;
-  std::size_t Add(Handler h) {
-    handlers_.push_back({++nextId_, std::make_shared<Handler>(std::move(h))});
-    kept_.reserve(handlers_.capacity());  // room taken when subscribing, not in a frame
-    return nextId_;
-  }
-  void Remove(std::size_t id) { std::erase_if(handlers_, [id](auto& e) { return e.first == id; }); }
-  void Clear() { handlers_.clear(); }
-  std::size_t count() const { return handlers_.size(); }
-  void Invoke(double percent) const {
-    // A handler may subscribe or leave while this runs: the handlers there when it began
-    // run, each kept alive until it returns. The list of them keeps its room for the next
-    // call (a call from inside a handler makes a list of its own).
-    std::vector<Entry> running = std::move(kept_);
-    running.assign(handlers_.begin(), handlers_.end());
-    for (auto& [id, h] : running)
-      if (*h) (*h)(percent);
-    running.clear();
-    kept_ = std::move(running);
-  }
-
- private:
-  using Entry = std::pair<std::size_t, std::shared_ptr<Handler>>;
-  std::vector<Entry> handlers_;
-  mutable std::vector<Entry> kept_;
-  std::size_t nextId_ = 0;
-};
+using SplineEvent = Event<double>;
 
 // Where the follower sits relative to the curve: `offset` in the spline's frame
 // (x right, y up) and `rotationOffset`, Euler degrees turned after the facing.

@@ -1,7 +1,7 @@
 #pragma once
 #include "engine/core/registry.h"
 #include "engine/ui/selectable.h"
-#include "engine/ui/ui_event.h"
+#include "engine/core/event.h"
 
 namespace engine::ui {
 
@@ -12,7 +12,7 @@ class Button : public Selectable {
   float PressedScale = 0.95f;
   float PressedTint = 0.85f;
 
-  UIEvent<>& onClick() { return onClick_; }
+  Event<>& onClick() { return onClick_; }
   // What a click does, also for callers that press it without a pointer.
   void Click();
 
@@ -23,7 +23,7 @@ class Button : public Selectable {
   }
 
  private:
-  UIEvent<> onClick_;
+  Event<> onClick_;
 };
 
 }  // namespace engine::ui

@@ -1,7 +1,7 @@
 #pragma once
 #include "engine/core/registry.h"
 #include "engine/ui/selectable.h"
-#include "engine/ui/ui_event.h"
+#include "engine/core/event.h"
 
 namespace engine::ui {
 
@@ -19,7 +19,7 @@ class Slider : public Selectable {
   void SetValueWithoutNotify(float v);
   // Where the handle stands, 0..1.
   float normalizedValue() const;
-  UIEvent<float>& onValueChanged() { return onValueChanged_; }
+  Event<float>& onValueChanged() { return onValueChanged_; }
 
   void OnPointerDown(const PointerEvent& e) override { SetValue(MinValue + (MaxValue - MinValue) * e.normalized.x); }
   void OnPointerDrag(const PointerEvent& e) override { OnPointerDown(e); }
@@ -35,7 +35,7 @@ class Slider : public Selectable {
  private:
   float Constrain(float v) const;
   float value_ = 0.0f;
-  UIEvent<float> onValueChanged_;
+  Event<float> onValueChanged_;
 };
 
 }  // namespace engine::ui

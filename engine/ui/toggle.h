@@ -1,7 +1,7 @@
 #pragma once
 #include "engine/core/registry.h"
 #include "engine/ui/selectable.h"
-#include "engine/ui/ui_event.h"
+#include "engine/core/event.h"
 
 namespace engine::ui {
 
@@ -12,7 +12,7 @@ class Toggle : public Selectable {
   // Listeners hear of a change only.
   void SetIsOn(bool on);
   void SetIsOnWithoutNotify(bool on) { isOn_ = on; }
-  UIEvent<bool>& onValueChanged() { return onValueChanged_; }
+  Event<bool>& onValueChanged() { return onValueChanged_; }
 
   void OnPointerClick(const PointerEvent&) override {
     if (Interactable) SetIsOn(!isOn_);
@@ -24,7 +24,7 @@ class Toggle : public Selectable {
 
  private:
   bool isOn_ = false;
-  UIEvent<bool> onValueChanged_;
+  Event<bool> onValueChanged_;
 };
 
 }  // namespace engine::ui

@@ -16,11 +16,13 @@
 #include "engine/services/analytics_upload.h"
 #include "engine/services/event_store.h"
 #include "engine/services/local_sdks.h"
-#include "game/flow/level_score.h"
+#include "game/scoring/level_score.h"
 #include "game/audio/sound_manager.h"
 #include "game/core/central_event_system.h"
+#include "game/core/level_signals.h"
 #include "game/levels/level_manager.h"
 #include "game/save/save_system.h"
+#include "game/scoring/level_score.h"
 #include "game/ui/gui_manager.h"
 #include "game/util/single_instance.h"
 
@@ -60,7 +62,10 @@ engine::Task<> B_GM_GameManager::ManagerStrapping() {
   Base::ClaimInstance(instance, *this);  // a later one still finishes its strapping
   try {
     Save = std::make_unique<SaveSystemEditor>();
-    if (instance.get() == this) SaveSystem::UseRegistry(Save.get());
+    if (instance.get() == this) {
+      SaveSystem::UseRegistry(Save.get());
+      LevelSignals::LevelEnded.Add(Action<bool, float>::Bind<&B_GM_GameManager::ActivateEndgame>(*this));
+    }
     BindFlowButtons();
   } catch (...) {
     return engine::Task<>::FromException(std::current_exception());
@@ -72,6 +77,7 @@ B_GM_GameManager::~B_GM_GameManager() { SaveSystem::ReleaseRegistry(Save.get());
 
 engine::Task<> B_GM_GameManager::ManagerDataFlush() {
   instance.reset();
+  LevelSignals::LevelEnded.Remove(Action<bool, float>::Bind<&B_GM_GameManager::ActivateEndgame>(*this));
   SaveSystem::UseRegistry(nullptr);
   return B_M_ManagerBase::ManagerDataFlush();
 }
@@ -120,6 +126,7 @@ engine::Task<> B_GM_GameManager::ActivateEndgame(bool Success, float Delay) {
   CurrentGameState(GameStates::End);
   B_CES_CentralEventSystem::Raise(Success ? B_CES_CentralEventSystem::OnBeforeLevelDisablePositive
                                           : B_CES_CentralEventSystem::OnBeforeLevelDisableNegative);
+  if (Success) FinishLevelScore();
   // Whole seconds only: 2.9 waits 2000 ms.
   const long long ms = static_cast<long long>(std::trunc(Delay)) * 1000;
   engine::Ref<B_GM_GameManager> self(this);
@@ -129,6 +136,15 @@ engine::Task<> B_GM_GameManager::ActivateEndgame(bool Success, float Delay) {
   if (auto* over = GUIManager::GameOver.get()) over->EnableOverUI(Success);
   SoundManager::Play(Sfx::GameOver);
   SaveProgress(*Save, "at the end of the level");
+}
+
+void B_GM_GameManager::FinishLevelScore() {
+  LevelScore* score = LevelScore::instance.get();
+  if (!score) return;
+  auto* levels = B_LC_LevelManager::instance.get();
+  const std::string level = levels && levels->currentLevel ? B_LC_LevelManager::NameOf(levels->currentLevel) : std::string();
+  const LevelResults& results = score->FinishAs(level);
+  if (UI_Gameover* over = GUIManager::GameOver.get()) over->ShowResults(results);
 }
 
 void B_GM_GameManager::OnStageStart(int stageNumber) {
@@ -177,6 +193,11 @@ void B_GM_GameManager::OnApplicationPause(bool paused) {
 
 void B_GM_GameManager::OnApplicationQuit() {
   if (Save) SaveProgress(*Save, "when the app quit");
+}
+
+// Keyed on this object's address: a later game manager built there must be able to listen.
+void B_GM_GameManager::OnDestroy() {
+  LevelSignals::LevelEnded.Remove(Action<bool, float>::Bind<&B_GM_GameManager::ActivateEndgame>(*this));
 }
 
 }  // namespace Base

@@ -13,7 +13,8 @@ BEELINE_ENUM(GameStates, int, Init, Start, Paused, Playing, End)
 // data is reached, moves the game from level to level on the menu buttons and the end
 // of a level, reports level starts and completions to analytics, and saves everything
 // when the app is paused or quits. The first one strapped becomes `instance`; a later
-// one destroys its own scene object but still finishes its strapping.
+// one destroys its own scene object but still finishes its strapping. The instance
+// hears the level's end from LevelSignals, raised by the player.
 class B_GM_GameManager : public B_M_ManagerBase {
  public:
   static inline engine::Ref<B_GM_GameManager> instance;
@@ -47,9 +48,12 @@ class B_GM_GameManager : public B_M_ManagerBase {
 
   void OnApplicationPause(bool paused) override;
   void OnApplicationQuit() override;
+  void OnDestroy() override;
 
  private:
   void BindFlowButtons();
+  // The level's results, fixed at its successful end and handed to the game-over menu.
+  void FinishLevelScore();
   GameStates _currentGameState = GameStates::Init;
   double stageStartedAt_ = 0.0;  // game time of the level's start
 };

@@ -1,6 +1,6 @@
 #include "game/player/player_feedback.h"
 
-#include "game/flow/level_score.h"
+#include "game/scoring/level_score.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,7 +8,7 @@
 #include "engine/platform/log.h"
 #include "engine/tween/tweens.h"
 #include "game/audio/sound_manager.h"
-#include "game/flow/game_manager.h"
+#include "game/core/level_signals.h"
 #include "game/fx/visual_effects_controller.h"
 #include "game/player/player_follower_manager.h"
 #include "game/player/player_main.h"
@@ -31,7 +31,19 @@ void PlayerMovementControl::Fields(engine::FieldList<PlayerMovementControl>& f) 
       .Add("RotationClamp", &PlayerMovementControl::RotationClamp)
       .Add("CurrentRotationSmoothness", &PlayerMovementControl::CurrentRotationSmoothness)
       .Add("RotationDelta", &PlayerMovementControl::RotationDelta)
-      .Add("Tier", &PlayerMovementControl::Tier);
+      .Add("Tier", &PlayerMovementControl::Tier)
+      .Add("SpeedTweenSeconds", &PlayerMovementControl::SpeedTweenSeconds)
+      .Add("KnockBackSpeedFactor", &PlayerMovementControl::KnockBackSpeedFactor)
+      .Add("KnockBackTweenSeconds", &PlayerMovementControl::KnockBackTweenSeconds)
+      .Add("KnockBackSlideSeconds", &PlayerMovementControl::KnockBackSlideSeconds)
+      .Add("StunnedSidewayShare", &PlayerMovementControl::StunnedSidewayShare)
+      .Add("BonusClipBase", &PlayerMovementControl::BonusClipBase)
+      .Add("BonusClipSpan", &PlayerMovementControl::BonusClipSpan)
+      .Add("BonusFullSwarm", &PlayerMovementControl::BonusFullSwarm)
+      .Add("BonusClipMax", &PlayerMovementControl::BonusClipMax)
+      .Add("BonusBoost", &PlayerMovementControl::BonusBoost)
+      .Add("BonusBoostSeconds", &PlayerMovementControl::BonusBoostSeconds)
+      .Add("EndgameDelay", &PlayerMovementControl::EndgameDelay);
 }
 
 void PlayerMovementControl::Setup(PlayerMain& playerMain) {
@@ -147,16 +159,16 @@ void PlayerMovementControl::SpeedOffset(float amount, float duration) {
 
 engine::Routine PlayerMovementControl::SpeedOffsetRoutine(float amount, float duration) {
   if (!CanMove || !_splineFollower) co_return;
-  const engine::Tween first = TweenFollowSpeedBy(amount, 1.0f);
+  const engine::Tween first = TweenFollowSpeedBy(amount, SpeedTweenSeconds);
   BoostTweens.push_back(first);
   co_await engine::WaitSeconds(duration);
   if (!CanMove || !_splineFollower) co_return;
   RemoveBoostTween(first);
   // Each offset adds and takes back only its own share, so offsets whose ramps overlap
   // (one rising while another falls) add up and undo themselves in turn.
-  const engine::Tween second = TweenFollowSpeedBy(-amount, 1.0f);
+  const engine::Tween second = TweenFollowSpeedBy(-amount, SpeedTweenSeconds);
   BoostTweens.push_back(second);
-  co_await engine::WaitSeconds(1.0);
+  co_await engine::WaitSeconds(SpeedTweenSeconds);
   if (CanMove) RemoveBoostTween(second);
 }
 
@@ -168,17 +180,17 @@ engine::Routine PlayerMovementControl::KnockBackRoutine(float amount) {
     f->applyDirectionRotation = false;
     const float s = f->followSpeed;
     f->direction = engine::SplineDirection::Backward;
-    TweenFollowSpeed(2.0f * s, 0.1f);
+    TweenFollowSpeed(KnockBackSpeedFactor * s, KnockBackTweenSeconds);
   }
-  co_await engine::WaitSeconds(0.2);
+  co_await engine::WaitSeconds(KnockBackSlideSeconds);
   if (engine::SplineFollower* f = _splineFollower.get()) f->followSpeed = 0.0f;
-  CurrentSidewaySpeed = _startSidewaySpeed * 0.2f;
+  CurrentSidewaySpeed = _startSidewaySpeed * StunnedSidewayShare;
   co_await engine::WaitSeconds(amount);
   if (engine::SplineFollower* f = _splineFollower.get()) {
     f->direction = engine::SplineDirection::Forward;
     f->applyDirectionRotation = true;
   }
-  TweenFollowSpeed(_startForwardSpeed, 1.0f);
+  TweenFollowSpeed(_startForwardSpeed, SpeedTweenSeconds);
   CanMove = true;
   CurrentSidewaySpeed = _startSidewaySpeed;
 }
@@ -204,9 +216,9 @@ void PlayerMovementControl::OnEndReached(double) {
       return;
     }
     const float n = _followerManager ? static_cast<float>(_followerManager->Followers.size()) : 0.0f;
-    const double to = std::clamp(n / 10.0f * 0.7f + 0.1f, 0.1f, 0.8f);
+    const double to = std::clamp(n / BonusFullSwarm * BonusClipSpan + BonusClipBase, BonusClipBase, BonusClipMax);
     follower->SetClipRange(0.0, to);
-    SpeedOffset(22.0f, 8.0f);
+    SpeedOffset(BonusBoost, BonusBoostSeconds);
     return;
   }
   EndLevel();
@@ -215,8 +227,8 @@ void PlayerMovementControl::OnEndReached(double) {
 void PlayerMovementControl::EndLevel() {
   CanMove = false;
   CanAct = false;
-  if (Base::B_GM_GameManager* game = Base::B_GM_GameManager::instance.get())
-    (void)game->ActivateEndgame(true, 3.0f);
+  if (Base::LevelSignals::LevelEnded.HasSubscribers())
+    Base::LevelSignals::LevelEnded.Invoke(true, EndgameDelay);
   else
     engine::Log::Error("PlayerMovementControl: no game manager to end the level");
   if (PlayerMain* parent = Parent.get())

@@ -42,6 +42,27 @@ class PlayerMovementControl : public ModularBase {
   engine::Ref<SplineTier> Tier;
   bool EndingReached = false;
 
+  // Tuning, authored with the player (these defaults are the game's own values).
+  // A change of follow speed eases in over this long, and out again after a boost.
+  float SpeedTweenSeconds = 1.0f;
+  // Knock-back: the bee flies back at this many times its speed for KnockBackTweenSeconds,
+  // stops after KnockBackSlideSeconds and, stunned, steers at this share of its sideways speed.
+  float KnockBackSpeedFactor = 2.0f;
+  float KnockBackTweenSeconds = 0.1f;
+  double KnockBackSlideSeconds = 0.2;
+  float StunnedSidewayShare = 0.2f;
+  // The bonus stretch: its share of the bonus spline grows from BonusClipBase by
+  // BonusClipSpan over a swarm of BonusFullSwarm followers, up to BonusClipMax; the bee
+  // is boosted onto it by BonusBoost for BonusBoostSeconds.
+  float BonusClipBase = 0.1f;
+  float BonusClipSpan = 0.7f;
+  float BonusFullSwarm = 10.0f;
+  float BonusClipMax = 0.8f;
+  float BonusBoost = 22.0f;
+  float BonusBoostSeconds = 8.0f;
+  // Seconds from the end of the bonus stretch to the game-over menu.
+  float EndgameDelay = 3.0f;
+
   void Setup(PlayerMain& playerMain) override;
   void Go() override;
   void UnUpdate() override;

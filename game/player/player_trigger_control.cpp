@@ -49,7 +49,7 @@ void PlayerTriggerControl::DecideAction(InteractableBase& itbase) {
 void PlayerTriggerControl::SpeedBoost(float value) {
   SoundManager::Play(Sfx::Boost);
   HapticFeedback::Play(HapticFeedback::Touch::Pickup);
-  if (_movementControl) _movementControl->SpeedOffset(value, 5.0f);
+  if (_movementControl) _movementControl->SpeedOffset(value, BoostSeconds);
 }
 
 void PlayerTriggerControl::ExtraPoint(float) {
@@ -64,7 +64,7 @@ void PlayerTriggerControl::GodMode(float) {
 
 void PlayerTriggerControl::Slowdown(float value) {
   SoundManager::Play(Sfx::SlowDown);
-  if (_movementControl) _movementControl->SpeedOffset(-value, 5.0f);
+  if (_movementControl) _movementControl->SpeedOffset(-value, BoostSeconds);
 }
 
 void PlayerTriggerControl::KnockBack(float value) {

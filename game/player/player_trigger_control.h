@@ -14,6 +14,8 @@ class PlayerTriggerControl : public ModularBase {
  public:
   engine::Ref<PlayerMovementControl> _movementControl;
   engine::Ref<PlayerFollowerManager> _followerManager;
+  // Seconds a boost or a slow-down lasts (authored with the player).
+  float BoostSeconds = 5.0f;
 
   void Setup(PlayerMain& playerMain) override;
   void Go() override;
@@ -27,4 +29,6 @@ class PlayerTriggerControl : public ModularBase {
   void Slowdown(float value);
   void KnockBack(float value);
   void Follower(engine::Transform& transform);
+
+  static void Fields(engine::FieldList<PlayerTriggerControl>& f) { f.Add("BoostSeconds", &PlayerTriggerControl::BoostSeconds); }
 };

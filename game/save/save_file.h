@@ -38,7 +38,7 @@ class SaveFile {
   static bool IsPlainFileStem(std::string_view name);
   // What makes a save name and cluster unusable: a name that is not a plain file stem,
   // or two entries with the same name.
-  static std::optional<std::string> ProblemWith(std::string_view saveName, const std::vector<DataHolder>& cluster);
+  [[nodiscard]] static std::optional<std::string> ProblemWith(std::string_view saveName, const std::vector<DataHolder>& cluster);
 };
 
 }  // namespace Base

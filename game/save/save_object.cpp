@@ -126,7 +126,6 @@ bool SaveObject::SaveThisData() {
   if (!mayWrite_ || !engine::DataFolder::CanWrite()) return false;
   for (auto& entry : SaveCluster)
     if (auto it = saveDic.find(entry.Name); it != saveDic.end()) entry.Value = it->second;
-  CreateEnums();
   // A folder or disk that refuses one save refuses the next ones too: said at the first.
   if (auto error = SaveObjectData().TakeError()) {
     SayWriteFailure(engine::DescribeException(error));
@@ -148,7 +147,6 @@ bool SaveObject::SaveThisDataOutsidePlay() {
     }
   }
   saveDic = std::move(rebuilt);
-  CreateEnums();
   if (!mayWrite_ || !engine::DataFolder::CanWrite()) return false;
   return Succeeded(SaveObjectData());
 }

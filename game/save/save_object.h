@@ -34,12 +34,12 @@ class SaveObject : public engine::SerializedAsset<SaveObject> {
 
   static void SerializedFields(engine::JsonLayout<SaveObject>& f);
   // An authored save must have a usable file name and unique entry names.
-  std::optional<std::string> Problem() const override;
+  [[nodiscard]] std::optional<std::string> Problem() const override;
 
   // The current value of the entry named by `name`'s text form; nothing when there is
   // no such entry.
   template <class K>
-  std::optional<std::string> GetData(const K& name) const {
+  [[nodiscard]] std::optional<std::string> GetData(const K& name) const {
     return GetDataByName(TextForm(name));
   }
   // Stores `value`'s text form in the entry named by `name`'s text form; an unknown
@@ -68,8 +68,9 @@ class SaveObject : public engine::SerializedAsset<SaveObject> {
   // Fails (with the reason) when the file could not be written.
   engine::Task<> SaveObjectData();
 
-  // The entry names in cluster order; an empty name keeps its place as empty text.
-  std::vector<std::string> CreateEnums() const;
+  // The entry names in cluster order; an empty name keeps its place as empty text. Only
+  // a reader of the names needs it: saving does not.
+  [[nodiscard]] std::vector<std::string> CreateEnums() const;
 
   void DeleteThisData();
   engine::Task<> DeleteObjectData();
@@ -78,7 +79,7 @@ class SaveObject : public engine::SerializedAsset<SaveObject> {
   std::string FilePath() const;        // SaveFolderPath() + SaveName + ".save"
 
  private:
-  std::optional<std::string> GetDataByName(std::string_view name) const;
+  [[nodiscard]] std::optional<std::string> GetDataByName(std::string_view name) const;
   void SetDataByName(std::string_view name, std::string value);
   // False (and writing stopped) when the save folder is a link; makes it when missing.
   bool UsableSaveFolder();

@@ -21,11 +21,11 @@ namespace Base {
 class SaveSystem {
  public:
   template <class S, class E>
-  static std::optional<std::string> GetDataObject(const S& saveName, const E& saveEnum) {
+  [[nodiscard]] static std::optional<std::string> GetDataObject(const S& saveName, const E& saveEnum) {
     return GetDataString(saveName, saveEnum);
   }
   template <class S, class E>
-  static std::optional<std::string> GetDataString(const S& saveName, const E& saveEnum) {
+  [[nodiscard]] static std::optional<std::string> GetDataString(const S& saveName, const E& saveEnum) {
     return GetDataStringByName(TextForm(saveName), TextForm(saveEnum));
   }
   template <class S, class E>
@@ -49,7 +49,7 @@ class SaveSystem {
   static SaveSystemEditor& Registry();
 
   // Nothing for an entry that is missing or holds the empty text.
-  static std::optional<std::string> GetDataStringByName(std::string_view saveName, std::string_view entry);
+  [[nodiscard]] static std::optional<std::string> GetDataStringByName(std::string_view saveName, std::string_view entry);
   static std::int32_t GetDataIntByName(std::string_view saveName, std::string_view entry);
   static float GetDataFloatByName(std::string_view saveName, std::string_view entry);
   static void SetDataByName(std::string_view saveName, std::string_view entry, std::string value);

@@ -11,7 +11,7 @@
 #include "engine/tween/tweens.h"
 #include "game/audio/sound_manager.h"
 #include "game/core/game_layers.h"
-#include "game/flow/level_score.h"
+#include "game/scoring/level_score.h"
 #include "game/fx/floating_text.h"
 
 void HoneyWalls::Start() {
@@ -35,7 +35,7 @@ void HoneyWalls::OnTriggerEnter(engine::Collider& other) {
   if (auto* ps = _particleSystem.get()) ps->Play();
   if (!burst_) {
     burst_ = true;
-    const int points = LevelScore::Award(kBurstPoints, LevelScore::Source::Wall);
+    const int points = LevelScore::Award(BurstPoints, LevelScore::Source::Wall);
     (void)FloatingText::Spawn(world(), other.transform().position() + glm::vec3(0.0f, 1.6f, 0.0f), "+" + std::to_string(points));
   }
   FadeObject();

@@ -17,8 +17,8 @@ class Transform;
 // is left as it is.
 class HoneyWalls : public engine::Component {
  public:
-  // Scored once, on the first pass.
-  static constexpr int kBurstPoints = 5;
+  // Scored once, on the first pass (authored with the wall).
+  int BurstPoints = 5;
 
   void Start() override;
   void OnTriggerEnter(engine::Collider& other) override;
@@ -26,6 +26,8 @@ class HoneyWalls : public engine::Component {
   // Collects the mesh renderers below `t`, depth first, skipping objects with text.
   void AddMeshRenderers(engine::Transform& t);
   void FadeObject();
+
+  static void Fields(engine::FieldList<HoneyWalls>& f) { f.Add("BurstPoints", &HoneyWalls::BurstPoints); }
 
   const std::vector<engine::Ref<engine::MeshRenderer>>& renderers() const { return _renderers; }
 

@@ -6,7 +6,7 @@
 #include "engine/core/world.h"
 #include "engine/tween/tweens.h"
 #include "game/fx/floating_text.h"
-#include "game/flow/level_score.h"
+#include "game/scoring/level_score.h"
 
 void IExtraPoint::Start() { Setup(); }
 

@@ -15,7 +15,7 @@
 #include "game/fx/floating_text.h"
 #include "game/track/dancer_stock.h"
 #include "game/levels/level_manager.h"
-#include "game/flow/level_score.h"
+#include "game/scoring/level_score.h"
 
 void IFollower::Start() { Setup(); }
 
@@ -36,7 +36,7 @@ InteractableBase* IFollower::OnInteraction() {
   // track, not to a member of the swarm.
   for (std::size_t i = 1; i < transform().childCount(); ++i)
     if (engine::Transform* part = transform().GetChild(i)) engine::Tweens::Scale(*part, 0.0f, 0.2f);
-  const int points = LevelScore::Award(kJoinPoints, LevelScore::Source::Follower);
+  const int points = LevelScore::Award(JoinPoints, LevelScore::Source::Follower);
   engine::Transform* model = transform().GetChild(0);
   FloatingText::PickupPop(world(), model ? model->position() : transform().position(), points);
   return InteractableBase::OnInteraction();

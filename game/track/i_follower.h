@@ -13,7 +13,8 @@
 // is moved by it. Child 0 is expected to be the visible model (hidden at the dance).
 class IFollower : public InteractableBase {
  public:
-  static constexpr std::int32_t kJoinPoints = 1;
+  // Scored when it joins the swarm (authored with the pickup).
+  std::int32_t JoinPoints = 1;
 
   glm::vec3 originalPosition{0.0f};
   glm::quat originalRotation{1.0f, 0.0f, 0.0f, 0.0f};
@@ -33,7 +34,7 @@ class IFollower : public InteractableBase {
 
   static void Fields(engine::FieldList<IFollower>& f) {
     BaseFields(f);
-    f.Add("DancerPrefab", &IFollower::DancerPrefab);
+    f.Add("DancerPrefab", &IFollower::DancerPrefab).Add("JoinPoints", &IFollower::JoinPoints);
   }
 
  protected:

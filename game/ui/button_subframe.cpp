@@ -18,5 +18,5 @@ engine::Task<> UI_CButtonTMProSubframe::FlushData() { return UI_TComponentsSubfr
 
 void UI_CButtonTMProSubframe::AddFunction(std::function<void()> function) {
   if (!Button) Awake();
-  if (Button) Button->onClick().AddListener(std::move(function));
+  if (Button) Button->onClick().Add(std::move(function));
 }

@@ -20,7 +20,7 @@ void SettingsSwitch::Awake() {
   if (analytics()) engine::AnalyticsUpload::SetPlayerAllowed(AnalyticsOn());
   if (auto* button = GetComponent<engine::ui::Button>()) {
     engine::Ref<SettingsSwitch> self(this);
-    button->onClick().AddListener([self] {
+    button->onClick().Add([self] {
       if (SettingsSwitch* s = self.get()) s->Toggle();
     });
   }

@@ -18,7 +18,7 @@ engine::Task<> UI_CSliderSubframe::FlushData() { return UI_TComponentsSubframe::
 
 void UI_CSliderSubframe::AddFunctionToSlider(std::function<void(float)> func) {
   if (!HandleSlider) Awake();
-  if (HandleSlider) HandleSlider->onValueChanged().AddListener(std::move(func));
+  if (HandleSlider) HandleSlider->onValueChanged().Add(std::move(func));
 }
 
 void UI_CSliderSubframe::ChangeSliderValue(float f) {

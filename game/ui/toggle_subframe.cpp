@@ -17,7 +17,7 @@ engine::Task<> UI_CToggleSubframe::SetupComponentSubframe(Base::B_UI_MenuSubFram
 
 void UI_CToggleSubframe::AddFunction(std::function<void(bool)> function) {
   if (!ToggleComponent) Awake();
-  if (ToggleComponent) ToggleComponent->onValueChanged().AddListener(std::move(function));
+  if (ToggleComponent) ToggleComponent->onValueChanged().Add(std::move(function));
 }
 
 void UI_CToggleSubframe::ChangeText(const std::string& text) {

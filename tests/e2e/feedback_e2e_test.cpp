@@ -18,7 +18,7 @@
 #include "game/fx/floating_text.h"
 #include "game/player/autopilot.h"
 #include "game/player/player_main.h"
-#include "game/flow/level_score.h"
+#include "game/scoring/level_score.h"
 #include "game/scoring/score_system.h"
 #include "game/ui/gui_manager.h"
 #include "game/ui/ui_drag_hint.h"

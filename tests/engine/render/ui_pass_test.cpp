@@ -47,7 +47,7 @@ TEST_F(UiPassTest, Button_IsDrawnWhereItsRectangleIs_AndReceivesTheClickThere) {
   o.AddComponent<ui::Image>().Color = {1, 0, 0, 1};
   auto& button = o.AddComponent<ui::Button>();
   int clicks = 0;
-  button.onClick().AddListener([&] { ++clicks; });
+  button.onClick().Add([&] { ++clicks; });
   Draw();
   const ui::ScreenRect r = ScreenRectOf(o);
   ASSERT_GT(r.width, 20);

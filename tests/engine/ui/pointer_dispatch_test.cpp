@@ -16,8 +16,8 @@ TEST(UIPointer, PressAndReleaseOverTheSameButton_IsOneClick_ListenersInOrder) {
   auto& canvas = MakeCanvas(world);
   Button& b = MakeButton(world, canvas, "Start", {0, 0}, {400, 200});
   std::vector<char> calls;
-  b.onClick().AddListener([&] { calls.push_back('A'); });
-  b.onClick().AddListener([&] { calls.push_back('B'); });
+  b.onClick().Add([&] { calls.push_back('A'); });
+  b.onClick().Add([&] { calls.push_back('B'); });
   glm::vec2 c = CenterOf(world, b.gameObject());
   Click(world, c, c + glm::vec2(150, 0));  // still inside (the button is 400 wide)
   EXPECT_EQ(calls, (std::vector<char>{'A', 'B'}));
@@ -29,8 +29,8 @@ TEST(UIPointer, PressOrReleaseOutside_OrAcrossTwoButtons_IsNoClick) {
   Button& a = MakeButton(world, canvas, "A", {-300, 0}, {200, 200});
   Button& b = MakeButton(world, canvas, "B", {300, 0}, {200, 200});
   int aClicks = 0, bClicks = 0;
-  a.onClick().AddListener([&] { ++aClicks; });
-  b.onClick().AddListener([&] { ++bClicks; });
+  a.onClick().Add([&] { ++aClicks; });
+  b.onClick().Add([&] { ++bClicks; });
   glm::vec2 ca = CenterOf(world, a.gameObject()), cb = CenterOf(world, b.gameObject());
   Click(world, ca, {540, 960});  // released on empty canvas
   Click(world, {540, 960}, ca);  // pressed on empty canvas
@@ -55,8 +55,8 @@ TEST(UIPointer, OnlyTheTopmostWidgetUnderThePointerReceivesThePress) {
   Button& below = MakeButton(world, canvas, "Below", {0, 0}, {400, 400});
   Button& above = MakeButton(world, canvas, "Above", {0, 0}, {200, 200});  // a later sibling draws on top
   int belowClicks = 0, aboveClicks = 0;
-  below.onClick().AddListener([&] { ++belowClicks; });
-  above.onClick().AddListener([&] { ++aboveClicks; });
+  below.onClick().Add([&] { ++belowClicks; });
+  above.onClick().Add([&] { ++aboveClicks; });
   glm::vec2 c = CenterOf(world, above.gameObject());
   Click(world, c, c);
   Click(world, c + glm::vec2(150, 0), c + glm::vec2(150, 0));  // only the big one there
@@ -86,8 +86,8 @@ TEST(UIPointer, ParkedOffScreen_InactiveOrNotInteractable_ReceivesNothing) {
   menu.GetComponent<RectTransform>()->Stretch();
   Button& top = MakeButton(world, menu, "Top", {0, 0}, {400, 200});
   int underClicks = 0, topClicks = 0;
-  under.onClick().AddListener([&] { ++underClicks; });
-  top.onClick().AddListener([&] { ++topClicks; });
+  under.onClick().Add([&] { ++underClicks; });
+  top.onClick().Add([&] { ++topClicks; });
   glm::vec2 c = CenterOf(world, top.gameObject());
 
   menu.transform().SetLocalPosition({1500, 0, 0});  // parked
@@ -115,7 +115,7 @@ TEST(UIPointer, PointerEvents_AreDispatchedInTheInputPhase) {
   auto& canvas = MakeCanvas(world);
   Button& b = MakeButton(world, canvas, "B", {0, 0}, {400, 200});
   int clicks = 0;
-  b.onClick().AddListener([&] { ++clicks; });
+  b.onClick().Add([&] { ++clicks; });
   auto& ui = world.System<UISystem>();
   glm::vec2 c = CenterOf(world, b.gameObject());
   ui.PointerDown(c.x, c.y);
@@ -134,7 +134,7 @@ TEST(UIPointer, ButtonDestroyedWhileHeld_ReleaseDoesNothing) {
   auto& canvas = MakeCanvas(world);
   Button& b = MakeButton(world, canvas, "B", {0, 0}, {400, 200});
   int clicks = 0;
-  b.onClick().AddListener([&] { ++clicks; });
+  b.onClick().Add([&] { ++clicks; });
   glm::vec2 c = CenterOf(world, b.gameObject());
   auto& ui = world.System<UISystem>();
   ui.PointerDown(c.x, c.y);
@@ -155,7 +155,7 @@ TEST(UIPointer, Slider_TakesTheValueUnderThePointer_ClampedAndNotifiedOnChange) 
   slider.MinValue = 0;
   slider.MaxValue = 10;
   std::vector<float> heard;
-  slider.onValueChanged().AddListener([&](float v) { heard.push_back(v); });
+  slider.onValueChanged().Add([&](float v) { heard.push_back(v); });
   auto r = *world.System<UISystem>().ScreenRectOf(o);
   auto& ui = world.System<UISystem>();
   ui.PointerDown(r.x + r.width * 0.75f, r.center().y);
@@ -178,7 +178,7 @@ TEST(UIPointer, Toggle_ClickFlipsTheStateAndNotifies) {
   o.AddComponent<Image>();
   auto& toggle = o.AddComponent<Toggle>();
   std::vector<bool> heard;
-  toggle.onValueChanged().AddListener([&](bool on) { heard.push_back(on); });
+  toggle.onValueChanged().Add([&](bool on) { heard.push_back(on); });
   glm::vec2 c = CenterOf(world, o);
   Click(world, c, c);
   Click(world, c, c);
@@ -195,9 +195,9 @@ TEST(UIPointer, AClosedInputGroup_TakesNoPressNorClick_AtOnce_AndLetsNothingBehi
   auto& group = menu.AddComponent<InputGroup>();
   Button& next = MakeButton(world, menu, "Next", {0, 0}, {200, 200});
   int behindClicks = 0, nextClicks = 0;
-  behind.onClick().AddListener([&] { ++behindClicks; });
+  behind.onClick().Add([&] { ++behindClicks; });
   // As a menu does: the click that leaves it closes it for the taps after it.
-  next.onClick().AddListener([&] {
+  next.onClick().Add([&] {
     ++nextClicks;
     group.Interactable = false;
   });

@@ -131,7 +131,7 @@ TEST_F(SoundWorld, AButtonClick_SoundsInItsFrame) {
   Frames(5);
   auto& button = world->CreateObject("Button").AddComponent<engine::ui::Button>();
   int clicks = 0;
-  button.onClick().AddListener([&] { ++clicks; });
+  button.onClick().Add([&] { ++clicks; });
   Render(*device, kBuffer);
   button.Click();
   const auto heard = Render(*device, kBuffer);

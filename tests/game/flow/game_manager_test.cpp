@@ -11,6 +11,7 @@
 #include "engine/platform/application.h"
 #include "engine/platform/log.h"
 #include "game/core/central_event_system.h"
+#include "game/core/level_signals.h"
 #include "game/flow/game_manager.h"
 #include "game/save/save_system.h"
 
@@ -143,4 +144,24 @@ TEST_F(GameManagerClaimTest, GameManager_FirstClaimsInstanceSecondDestroysItsObj
   EXPECT_FALSE(B_GM_GameManager::instance);
   EXPECT_TRUE(first.Save);
   EXPECT_THROW(SaveSystem::Registry(), std::logic_error);
+}
+
+// The player raises the level's end; the instance alone hears it, as long as it is strapped.
+TEST_F(GameManagerClaimTest, TheLevelsEnd_IsHeardByTheInstanceOnly_UntilItsFlushOrDestruction) {
+  ASSERT_FALSE(LevelSignals::LevelEnded.HasSubscribers());
+  {
+    engine::World world;
+    auto& first = world.CreateObject("First").AddComponent<B_GM_GameManager>();
+    auto& second = world.CreateObject("Second").AddComponent<B_GM_GameManager>();
+    (void)first.ManagerStrapping();
+    (void)second.ManagerStrapping();
+    EXPECT_EQ(LevelSignals::LevelEnded.SubscriberCount(), 1u);
+    world.Tick(1.0f / 60);  // the second one goes
+    EXPECT_EQ(LevelSignals::LevelEnded.SubscriberCount(), 1u);
+    (void)first.ManagerDataFlush();
+    EXPECT_FALSE(LevelSignals::LevelEnded.HasSubscribers());
+    (void)first.ManagerStrapping();
+    EXPECT_EQ(LevelSignals::LevelEnded.SubscriberCount(), 1u);
+  }
+  EXPECT_FALSE(LevelSignals::LevelEnded.HasSubscribers()) << "a destroyed game manager still listens";
 }

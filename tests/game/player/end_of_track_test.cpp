@@ -58,6 +58,22 @@ TEST_F(EndOfTrackTest, TheEndOfTheTrack_LeadsOntoTheBonusStretch_ClippedBySwarmS
   }
 }
 
+TEST_F(EndOfTrackTest, TheBonusStretch_FollowsItsAuthoredTuning) {
+  Make();
+  move->BonusClipBase = 0.2f;
+  move->BonusClipSpan = 0.4f;
+  move->BonusFullSwarm = 4.0f;
+  move->BonusClipMax = 0.5f;
+  move->BonusBoost = 6.0f;
+  Gather(1);
+  PressStart();
+  Seconds(1.1);
+  ASSERT_TRUE(move->EndingReached);
+  EXPECT_NEAR(follower->clipTo(), 0.2 + 0.4 / 4, 1e-6);
+  Seconds(1.0);
+  EXPECT_NEAR(follower->followSpeed, 26.0f, 0.5f) << "6 units per second more";
+}
+
 TEST_F(EndOfTrackTest, TheEndOfTheBonusStretch_EndsTheLevel_DancesTheSwarmThenDeactivatesThePlayer) {
   Make();
   PressStart();

@@ -8,10 +8,11 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_system.h"
 #include "game/core/central_event_system.h"
-#include "game/flow/level_score.h"
+#include "game/scoring/level_score.h"
 #include "game/scoring/combo_system.h"
 #include "game/scoring/score_system.h"
 #include "game/ui/gui_manager.h"
+#include "game/ui/ui_gameover.h"
 #include "game/ui/text_subframe.h"
 #include "game/ui/manager_main_frame.h"
 #include "tests/game/track/track_fixture.h"
@@ -83,8 +84,10 @@ TEST_F(ResultsPanel, StarsAndFollowers_AreThoseOfTheRunFlown) {
     Frame();
     Base::B_CES_CentralEventSystem::Raise(Base::B_CES_CentralEventSystem::BTN_OnStartPressed);
     for (int guard = 0; guard < 6000 && player->transform().position().z < z + 5.0f; ++guard) Frame();
-    // The level ends as the game manager ends it.
+    // The level ends as the game manager ends it: the end's event, then the results fixed
+    // and handed to the game-over menu.
     Base::B_CES_CentralEventSystem::Raise(Base::B_CES_CentralEventSystem::OnBeforeLevelDisablePositive);
+    GUIManager::GameOver->ShowResults(LevelScore::instance->FinishAs("Level"));
     Frame();
     EXPECT_EQ(Shown(Enum_Menu_GameOverComponent::ResultStars), c.stars);
     EXPECT_EQ(Shown(Enum_Menu_GameOverComponent::ResultFollowers), std::to_string(c.followers));

@@ -10,7 +10,7 @@
 #include "game/player/player_movement_control.h"
 #include "game/track/player_shield.h"
 #include "game/scoring/combo_system.h"
-#include "game/flow/level_score.h"
+#include "game/scoring/level_score.h"
 #include "game/scoring/score_system.h"
 #include "game/track/i_extra_point.h"
 #include "tests/game/track/track_fixture.h"

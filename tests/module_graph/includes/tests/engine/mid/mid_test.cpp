@@ -1,1 +1,2 @@
 #include "engine/low/low.h"
+#include "../../../game/high/high.h"

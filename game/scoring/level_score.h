@@ -16,9 +16,9 @@ class FieldList;
 // The score of the level being played. Track objects award their points through it into
 // the scene's ScoreSystem (which forwards each award as a combo step); it feeds those
 // steps to the ComboSystem, adds the running combo's bonus to each award, and keeps what
-// the results need. A level load starts everything again from zero; a level's successful
-// end fixes its results, keeps the best score of that level in the stored preferences and
-// hands the results to the game-over menu, which shows them when it slides in.
+// the results need. A level load starts everything again from zero. At a level's
+// successful end the game's flow, which knows the level, calls FinishAs: that fixes the
+// results and keeps the best score of that level in the stored preferences.
 class LevelScore : public engine::Component {
  public:
   enum class Source { Follower, Coin, Wall };
@@ -49,9 +49,8 @@ class LevelScore : public engine::Component {
   int knockBacks() const { return knockBacks_; }
 
   void ResetLevel();
-  // Fixes the results of the level just played (once per level) and stores its best.
-  const LevelResults& Finish();
-  // The same for the level of the given name.
+  // Fixes the results of the level of the given name, just played (once per level), and
+  // stores its best; a later call returns the same results until the next level loads.
   const LevelResults& FinishAs(const std::string& level);
   const LevelResults& results() const { return results_; }
 
@@ -66,7 +65,6 @@ class LevelScore : public engine::Component {
 
  private:
   void OnComboStep(std::int32_t value);
-  static std::string CurrentLevelName();
 
   int followers_ = 0;
   int gathered_ = 0;

@@ -1,4 +1,4 @@
-#include "game/flow/level_score.h"
+#include "game/scoring/level_score.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "game/flow/level_score.h"
+#include "game/scoring/level_score.h"
 
 #include <algorithm>
 
@@ -7,8 +7,6 @@
 #include "engine/core/world.h"
 #include "engine/platform/preferences.h"
 #include "game/core/central_event_system.h"
-#include "game/levels/level_manager.h"
-#include "game/ui/gui_manager.h"
 
 void LevelScore::Fields(engine::FieldList<LevelScore>& f) {
   f.Add("scoreSystem", &LevelScore::scoreSystem)
@@ -34,8 +32,6 @@ void LevelScore::Start() {
   using Events = Base::B_CES_CentralEventSystem;
   if (Events::OnAfterLevelLoaded) {
     Events::Get(Events::OnAfterLevelLoaded).AddFunction(Base::EventFunction::Bind<&LevelScore::ResetLevel>(*this), true);
-    Events::Get(Events::OnBeforeLevelDisablePositive)
-        .AddFunction(Base::EventFunction::Bind<&LevelScore::Finish>(*this), true);
   }
 }
 
@@ -47,7 +43,6 @@ void LevelScore::OnDestroy() {
   // Keyed on this object's address: a later LevelScore built there must be able to subscribe.
   if (Events::OnAfterLevelLoaded) {
     Events::OnAfterLevelLoaded->DeleteFunction(Base::EventFunction::Bind<&LevelScore::ResetLevel>(*this));
-    Events::OnBeforeLevelDisablePositive->DeleteFunction(Base::EventFunction::Bind<&LevelScore::Finish>(*this));
   }
 }
 
@@ -102,13 +97,6 @@ int LevelScore::StarsFor(int gathered, int total) {
   return share >= 0.9 ? 3 : share >= 0.6 ? 2 : 1;
 }
 
-std::string LevelScore::CurrentLevelName() {
-  Base::B_LC_LevelManager* levels = Base::B_LC_LevelManager::instance.get();
-  return levels && levels->currentLevel ? Base::B_LC_LevelManager::NameOf(levels->currentLevel) : std::string();
-}
-
-const LevelResults& LevelScore::Finish() { return FinishAs(CurrentLevelName()); }
-
 const LevelResults& LevelScore::FinishAs(const std::string& level) {
   if (finished_) return results_;
   finished_ = true;
@@ -129,7 +117,6 @@ const LevelResults& LevelScore::FinishAs(const std::string& level) {
     if (r.newBest) engine::PlayerPrefs::SetInt(key, r.score);
   }
   results_ = r;
-  if (UI_Gameover* over = GUIManager::GameOver.get()) over->ShowResults(results_);
   return results_;
 }
 

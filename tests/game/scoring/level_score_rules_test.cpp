@@ -12,7 +12,7 @@
 #include "engine/platform/application.h"
 #include "engine/platform/preferences.h"
 #include "game/core/central_event_system.h"
-#include "game/flow/level_score.h"
+#include "game/scoring/level_score.h"
 #include "game/scoring/combo_system.h"
 #include "game/scoring/score_system.h"
 

@@ -1,0 +1,2 @@
+#include "engine/high/high.h"
+int HighTwice() { return 2 * High(); }

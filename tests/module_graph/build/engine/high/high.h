@@ -1,0 +1,3 @@
+#pragma once
+#include "engine/low/low.h"
+inline int High() { return Low() + 1; }

@@ -1,0 +1,2 @@
+#include "engine/low/low.h"
+int LowTwice() { return 2 * Low(); }
