@@ -157,7 +157,7 @@ void Picture(const std::vector<Row>& rows, const std::string& file, const std::s
     c.Text(colDiff + k + 6, y + 23, Fixed(r.difficulty, 3), 13, 0x5030a0);
   }
   c.Text(20, c.h - 20,
-         "Quit here: started the level and never started the next. Difficulty: the autopilot at middling skill, 4 seeds.",
+         "Quit here: started the level and never started the next. Difficulty: the autopilot at middling skill, 4 seeds, never more than the skills above it measure.",
          13, 0x606060);
   stbi_write_png(file.c_str(), c.w, c.h, 3, c.px.data(), c.w * 3);
 }
