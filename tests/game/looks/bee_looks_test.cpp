@@ -187,6 +187,7 @@ TEST_F(BeeLooksTest, WornLookThatNoLongerExistsOrIsNotOwned_FallsBackToTheDefaul
                                                  std::string(c.owned) + R"("},{"Name":"WornLook","Value":")" + c.worn +
                                                  R"("}]})"));
     GameRun run;
+    EXPECT_EQ(Wallet::WornLook(looks.Names()), c.wears);
     EXPECT_EQ(Base::WornBeeLook(looks).Name, c.wears);
     EXPECT_TRUE(Wallet::Owns("Classic"));
   }
