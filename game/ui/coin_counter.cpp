@@ -6,9 +6,25 @@
 
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
+#include "engine/core/world.h"
+#include "engine/platform/log.h"
 #include "engine/ui/text.h"
 
 BEELINE_COMPONENT(CoinCounter, "CoinCounter");
+
+CoinCounter* CoinCounter::On(engine::SceneObject& panel) {
+  if (auto* counter = panel.GetComponentInChildren<CoinCounter>(true)) return counter;
+  static bool said = false;
+  try {
+    engine::SceneObject& row = panel.world().Instantiate(kRow, &panel.transform());
+    if (auto* counter = row.GetComponentInChildren<CoinCounter>(true)) return counter;
+    if (!said) engine::Log::Error(std::string(kRow) + " has no CoinCounter; the results show no wallet");
+  } catch (const std::exception& e) {
+    if (!said) engine::Log::Error(std::string("The results show no wallet: ") + e.what());
+  }
+  said = true;
+  return nullptr;
+}
 
 void CoinCounter::Count(std::int32_t from, std::int32_t to) {
   from_ = from;

@@ -31,5 +31,6 @@ void UI_Gameover::ShowResults(const LevelResults& results) {
   set(GO::ResultScore, std::to_string(results.score));
   set(GO::ResultFollowers, std::to_string(results.followers));
   set(GO::ResultBest, (results.newBest && results.score > 0 ? "NEW BEST " : "BEST ") + std::to_string(results.best));
-  if (auto* coins = gameObject().GetComponentInChildren<CoinCounter>(true)) coins->Count(results.walletBefore, results.wallet);
+  if (SuccessUI)
+    if (CoinCounter* coins = CoinCounter::On(*SuccessUI)) coins->Count(results.walletBefore, results.wallet);
 }

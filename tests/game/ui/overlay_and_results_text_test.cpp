@@ -120,8 +120,12 @@ TEST_F(ShippedTexts, Overlay_TheSwarmSwellsWhenABeeJoins_NotWhenItIsLost) {
 TEST_F(ShippedTexts, Results_CountTheWalletUpFromBeforeTheLevel) {
   UI_Gameover* over = GUIManager::GameOver.get();
   ASSERT_TRUE(over);
+  EXPECT_EQ(over->gameObject().GetComponentInChildren<CoinCounter>(true), nullptr) << "built when first shown";
+  over->ShowResults(LevelResults{});
   auto* counter = over->gameObject().GetComponentInChildren<CoinCounter>(true);
   ASSERT_TRUE(counter);
+  over->ShowResults(LevelResults{});
+  EXPECT_EQ(over->gameObject().GetComponentsInChildren<CoinCounter>(true).size(), 1u) << "and once";
   auto* text = counter->GetComponent<engine::ui::Text>();
   ASSERT_TRUE(text);
   struct Case {
