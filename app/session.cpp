@@ -31,6 +31,7 @@
 #include "game/flow/game_manager.h"
 #include "game/levels/level_manager.h"
 #include "game/player/autopilot.h"
+#include "game/save/wallet.h"
 #include "game/scoring/score_system.h"
 
 namespace {
@@ -171,6 +172,8 @@ void GameSession::Start() {
       const int score = ScoreSystem::instance ? ScoreSystem::instance->Score() : 0;
       std::printf("level %s: followers %d, knock-backs %d, %.1f s, score %d\n", name.c_str(), r.followersGathered,
                   r.knockBacks, r.seconds, score);
+      // The wallet as the level's success left it.
+      std::printf("coins %d\n", static_cast<int>(Base::Wallet::Coins()));
       std::fflush(stdout);
     };
   }

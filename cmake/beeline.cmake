@@ -20,7 +20,7 @@ set(BEELINE_MODULE_ORDER
   engine/platform engine/core engine/serial engine/tween engine/spline
   engine/physics engine/input engine/ui engine/render engine/camera engine/services
   engine/audio engine/app
-  game/util game/audio game/core game/save game/scoring game/pool game/ui game/levels game/fx
+  game/util game/audio game/core game/save game/scoring game/pool game/ui game/looks game/levels game/fx
   game/track game/player game/flow)
 
 function(beeline_add_module_dirs layer)

@@ -57,6 +57,8 @@ void SaveSystem::ReleaseRegistry(const SaveSystemEditor* registry) {
   if (registry && registryInUse == registry) registryInUse = nullptr;
 }
 
+bool SaveSystem::HasRegistry() { return registryInUse != nullptr; }
+
 SaveSystemEditor& SaveSystem::Registry() {
   if (!registryInUse) throw std::logic_error("Stored data was reached before a game manager built its save registry");
   return *registryInUse;

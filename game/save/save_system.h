@@ -47,6 +47,7 @@ class SaveSystem {
   static void UseRegistry(SaveSystemEditor* registry);
   static void ReleaseRegistry(const SaveSystemEditor* registry);
   static SaveSystemEditor& Registry();
+  static bool HasRegistry();
 
   // Nothing for an entry that is missing or holds the empty text.
   [[nodiscard]] static std::optional<std::string> GetDataStringByName(std::string_view saveName, std::string_view entry);

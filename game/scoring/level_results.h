@@ -3,7 +3,8 @@
 #include <string>
 
 // What the end of a level shows: its score, the followers gathered, one to three stars by
-// the share of its pickups gathered, and the best score of that level so far.
+// the share of its pickups gathered, the best score of that level so far, and the coins
+// it added to the wallet.
 struct LevelResults {
   std::string level;
   std::int32_t score = 0;
@@ -13,4 +14,8 @@ struct LevelResults {
   int stars = 1;
   std::int32_t best = 0;
   bool newBest = false;
+  // The coins gathered in the level, and the wallet before and after they were added.
+  int coins = 0;
+  std::int32_t walletBefore = 0;
+  std::int32_t wallet = 0;
 };

@@ -7,6 +7,7 @@
 #include "engine/core/world.h"
 #include "engine/platform/preferences.h"
 #include "game/core/central_event_system.h"
+#include "game/save/wallet.h"
 
 void LevelScore::Fields(engine::FieldList<LevelScore>& f) {
   f.Add("scoreSystem", &LevelScore::scoreSystem)
@@ -61,6 +62,7 @@ void LevelScore::CountKnockBack() {
 
 std::int32_t LevelScore::Add(std::int32_t points, Source source) {
   if (source == Source::Follower) ++followers_;
+  if (source == Source::Coin) ++coins_;
   if (source != Source::Wall) ++gathered_;
   ScoreSystem* score = scoreSystem.get();
   if (!score) return 0;
@@ -86,7 +88,7 @@ void LevelScore::ResetLevel() {
     combo->comboTime = 0.0f;
     combo->SetTotalCombo(0);
   }
-  followers_ = gathered_ = total_ = knockBacks_ = 0;
+  followers_ = gathered_ = total_ = knockBacks_ = coins_ = 0;
   finished_ = false;
   results_ = {};
 }
@@ -116,6 +118,11 @@ const LevelResults& LevelScore::FinishAs(const std::string& level) {
     r.best = r.newBest ? r.score : stored;
     if (r.newBest) engine::PlayerPrefs::SetInt(key, r.score);
   }
+  // The coins gathered go to the wallet only when the level is won; the registry's next
+  // save (the one after the results are shown) keeps them.
+  r.coins = coins_;
+  r.walletBefore = Base::Wallet::Coins();
+  r.wallet = Base::Wallet::Add(coins_);
   results_ = r;
   return results_;
 }

@@ -44,6 +44,7 @@ class LevelScore : public engine::Component {
   std::int32_t Score() const { return scoreSystem ? scoreSystem->Score() : 0; }
   std::int32_t Combo() const { return comboSystem ? comboSystem->TotalCombo() : 0; }
   int followersGathered() const { return followers_; }
+  int coinsGathered() const { return coins_; }
   int pickupsGathered() const { return gathered_; }
   int pickupsTotal() const { return total_; }
   int knockBacks() const { return knockBacks_; }
@@ -67,6 +68,7 @@ class LevelScore : public engine::Component {
   void OnComboStep(std::int32_t value);
 
   int followers_ = 0;
+  int coins_ = 0;
   int gathered_ = 0;
   int total_ = 0;
   int knockBacks_ = 0;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "game/scoring/level_results.h"
+#include "game/ui/coin_counter.h"
 #include "game/ui/components_subframe.h"
 #include "game/ui/text_subframe.h"
 
@@ -30,4 +31,6 @@ void UI_Gameover::ShowResults(const LevelResults& results) {
   set(GO::ResultScore, std::to_string(results.score));
   set(GO::ResultFollowers, std::to_string(results.followers));
   set(GO::ResultBest, (results.newBest && results.score > 0 ? "NEW BEST " : "BEST ") + std::to_string(results.best));
+  if (SuccessUI)
+    if (CoinCounter* coins = CoinCounter::On(*SuccessUI)) coins->Count(results.walletBefore, results.wallet);
 }

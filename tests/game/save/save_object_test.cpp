@@ -42,7 +42,7 @@ TEST_F(SaveObjectTest, SetDataThenSave_WritesTheTextAtTheEntrysPositionAndReadsB
 
   auto file = nlohmann::json::parse(SaveFileJson());
   EXPECT_EQ(file["SaveCluster"][2], (nlohmann::json{{"Name", "PlayerLevel"}, {"Value", "3"}}));
-  EXPECT_EQ(file["SaveCluster"].size(), 4u);
+  EXPECT_EQ(file["SaveCluster"].size(), kAuthoredMainSaveEntries);
 
   auto nextRun = MainSave();
   nextRun->LoadThisData();
@@ -53,9 +53,9 @@ TEST_F(SaveObjectTest, UnknownEntryName_GetGivesNothingAndSetChangesNothing) {
   auto save = MainSave();
   save->LoadThisData();
   const std::string before = ReadBytes(SaveFilePath());
-  save->SetData(Enum_MainSave::PlayerCoin, 5);
-  EXPECT_EQ(save->GetData(Enum_MainSave::PlayerCoin), std::nullopt);
-  EXPECT_EQ(save->SaveCluster.size(), 4u);
+  save->SetData("NoSuchEntry", 5);
+  EXPECT_EQ(save->GetData("NoSuchEntry"), std::nullopt);
+  EXPECT_EQ(save->SaveCluster.size(), kAuthoredMainSaveEntries);
   ASSERT_TRUE(save->SaveThisData());
   EXPECT_EQ(ReadBytes(SaveFilePath()), before);
 }
@@ -83,6 +83,9 @@ TEST_F(SaveObjectTest, FileWithOtherEntries_IsMergedWithTheAuthoredOnes) {
                                                               {"GameFinished", "0"},
                                                               {"PlayerLevel", "2"},
                                                               {"PreviewLevel", "0"},
+                                                              {"PlayerCoin", "0"},
+                                                              {"OwnedLooks", "Classic"},
+                                                              {"WornLook", "Classic"},
                                                               {"Coins", "12"}}));
   EXPECT_EQ(save->SaveName, "MainSave");
   EXPECT_EQ(save->GetData("Coins"), "12");
@@ -225,7 +228,7 @@ TEST_F(SaveObjectTest, DamagedFile_IsKeptAsideLoggedAndReplacedAtTheNextSave) {
     save->LoadThisData();
     EXPECT_EQ(save->SaveName, "MainSave");
     EXPECT_EQ(save->GetData(Enum_MainSave::PlayerLevel), "0");
-    EXPECT_EQ(save->SaveCluster.size(), 4u);
+    EXPECT_EQ(save->SaveCluster.size(), kAuthoredMainSaveEntries);
     EXPECT_TRUE(Logged(LogLevel::Error, "cannot be read")) << (logs.empty() ? "" : logs.back().second);
     EXPECT_EQ(ReadBytes(SaveFilePath().string() + ".damaged-1"), c.bytes);
 

@@ -50,6 +50,8 @@ TEST_F(SaveSystemTest, GetDataInt_AfterSetData_HoldsBeforeAndAfterASaveAndInTheN
 }
 
 TEST_F(SaveSystemTest, WriteToAnEntryTheSaveLacks_ChangesNothing) {
+  UseSaveAssets({{"MainSave", Asset("MainSave", R"({"Name":"TutorialPlayed","Value":"0"},{"Name":"GameFinished","Value":"0"},)"
+                                                 R"({"Name":"PlayerLevel","Value":"0"},{"Name":"PreviewLevel","Value":"0"})")}});
   GameRun run;
   SaveSystem::SetData(Enum_Saves::MainSave, Enum_MainSave::PlayerCoin, 5);
   EXPECT_EQ(SaveSystem::GetDataString(Enum_Saves::MainSave, Enum_MainSave::PlayerCoin), std::nullopt);
@@ -74,7 +76,7 @@ TEST_F(SaveSystemTest, NumbersThatCannotBeRead_GiveZeroAndAreLogged) {
     const char* logged;
   };
   const std::vector<Case> cases = {
-      {"missing entry", [] {}, "MainSave", "PlayerCoin", "has no entry PlayerCoin"},
+      {"missing entry", [] {}, "MainSave", "NoSuchEntry", "has no entry NoSuchEntry"},
       {"empty text", [] { SaveSystem::SetData(Enum_Saves::MainSave, Enum_MainSave::PlayerLevel, ""); }, "MainSave",
        "PlayerLevel", "not a number"},
       {"words", [] { SaveSystem::SetData(Enum_Saves::MainSave, Enum_MainSave::PlayerLevel, "three"); }, "MainSave",
@@ -161,7 +163,7 @@ TEST_F(SaveSystemTest, OlderFileWithoutAnEntry_KeepsItsProgress_AndStoresTheNewE
   GameRun next;
   EXPECT_EQ(SaveSystem::GetDataInt(Enum_Saves::MainSave, Enum_MainSave::PlayerLevel), 3);
   EXPECT_EQ(SaveSystem::GetDataInt(Enum_Saves::MainSave, Enum_MainSave::TutorialPlayed), 1);
-  EXPECT_EQ(nlohmann::json::parse(SaveFileJson())["SaveCluster"].size(), 4u);
+  EXPECT_EQ(nlohmann::json::parse(SaveFileJson())["SaveCluster"].size(), kAuthoredMainSaveEntries);
 }
 
 // The file's name says which save it is; the name written inside (a copy renamed, an

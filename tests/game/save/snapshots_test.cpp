@@ -139,6 +139,6 @@ TEST_F(Snapshots, SaveAssetSnapshot_RoundTripsItsSerializedFields) {
   ExtentionFunctions::SaveScriptableObject(info);
   save->SaveCluster.clear();
   ExtentionFunctions::LoadScriptableObject(info);
-  ASSERT_EQ(save->SaveCluster.size(), 4u);
+  ASSERT_EQ(save->SaveCluster.size(), kAuthoredMainSaveEntries);
   EXPECT_EQ(save->SaveCluster[2].Name, "PlayerLevel");
 }

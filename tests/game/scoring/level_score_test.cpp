@@ -12,6 +12,9 @@
 #include "engine/platform/application.h"
 #include "engine/platform/preferences.h"
 #include "game/core/central_event_system.h"
+#include "game/save/save_system.h"
+#include "game/save/save_system_editor.h"
+#include "game/save/wallet.h"
 #include "game/scoring/combo_system.h"
 #include "game/scoring/score_system.h"
 
@@ -102,4 +105,35 @@ TEST(LevelScoreStars, ShareOfPickupsGathered_GivesOneToThreeStars) {
   for (Case c : {Case{0, 10, 1}, Case{5, 10, 1}, Case{6, 10, 2}, Case{8, 10, 2}, Case{9, 10, 3}, Case{10, 10, 3},
                  Case{0, 0, 3}})
     EXPECT_EQ(LevelScore::StarsFor(c.gathered, c.total), c.stars) << c.gathered << " of " << c.total;
+}
+
+// The coins of a level reach the wallet when it is won, once, and are kept by the save
+// that follows; a level left unfinished adds none.
+TEST_F(LevelScoreTest, CoinsOfAWonLevel_GoToTheWalletOnce_AndSurviveARestart) {
+  auto registry = std::make_unique<Base::SaveSystemEditor>();
+  Base::SaveSystem::UseRegistry(registry.get());
+  level->Add(1, LevelScore::Source::Coin);
+  level->Add(1, LevelScore::Source::Follower);
+  level->Add(1, LevelScore::Source::Coin);
+  const LevelResults won = level->FinishAs("Level01");
+  EXPECT_EQ(won.coins, 2);
+  EXPECT_EQ(won.walletBefore, 0);
+  EXPECT_EQ(won.wallet, 2);
+  level->Add(1, LevelScore::Source::Coin);  // after the end
+  EXPECT_EQ(level->FinishAs("Level01").wallet, 2);
+  ASSERT_TRUE(registry->SaveAllData());
+  Base::SaveSystem::ReleaseRegistry(registry.get());
+
+  Restart();
+  registry = std::make_unique<Base::SaveSystemEditor>();
+  Base::SaveSystem::UseRegistry(registry.get());
+  EXPECT_EQ(Base::Wallet::Coins(), 2);
+  level->Add(1, LevelScore::Source::Coin);
+  Base::B_CES_CentralEventSystem::Raise(Base::B_CES_CentralEventSystem::OnAfterLevelLoaded);  // not won: a new level
+  level->Add(1, LevelScore::Source::Coin);
+  const LevelResults next = level->FinishAs("Level02");
+  EXPECT_EQ(next.coins, 1);
+  EXPECT_EQ(next.walletBefore, 2);
+  EXPECT_EQ(next.wallet, 3);
+  Base::SaveSystem::ReleaseRegistry(registry.get());
 }

@@ -7,6 +7,8 @@
 #include "game/scoring/combo_system.h"
 #include "game/scoring/level_results.h"
 #include "game/scoring/score_system.h"
+#include "engine/core/time.h"
+#include "game/ui/coin_counter.h"
 #include "game/ui/text_subframe.h"
 #include "game/ui/ui_gameover.h"
 #include "game/ui/ui_player_overlay.h"
@@ -110,5 +112,42 @@ TEST_F(ShippedTexts, Overlay_TheSwarmSwellsWhenABeeJoins_NotWhenItIsLost) {
     EXPECT_EQ(Swell(Overlay::SwarmText) > 1.2f, c.swells) << "a swarm of " << c.swarm;
     for (int i = 0; i < 30; ++i) Frame();
     EXPECT_FLOAT_EQ(Swell(Overlay::SwarmText), 1.0f);
+  }
+}
+
+// The wallet on the results panel starts at what it held before the level and counts up
+// to what it holds now, without passing it and never counting down.
+TEST_F(ShippedTexts, Results_CountTheWalletUpFromBeforeTheLevel) {
+  UI_Gameover* over = GUIManager::GameOver.get();
+  ASSERT_TRUE(over);
+  EXPECT_EQ(over->gameObject().GetComponentInChildren<CoinCounter>(true), nullptr) << "built when first shown";
+  over->ShowResults(LevelResults{});
+  auto* counter = over->gameObject().GetComponentInChildren<CoinCounter>(true);
+  ASSERT_TRUE(counter);
+  over->ShowResults(LevelResults{});
+  EXPECT_EQ(over->gameObject().GetComponentsInChildren<CoinCounter>(true).size(), 1u) << "and once";
+  auto* text = counter->GetComponent<engine::ui::Text>();
+  ASSERT_TRUE(text);
+  struct Case {
+    std::int32_t before, after;
+  };
+  for (const Case c : {Case{5, 25}, Case{40, 40}, Case{0, 999'999'999}, Case{9, 3}}) {
+    SCOPED_TRACE(std::to_string(c.before) + " -> " + std::to_string(c.after));
+    LevelResults r;
+    r.walletBefore = c.before;
+    r.wallet = c.after;
+    over->ShowResults(r);
+    EXPECT_EQ(text->text(), std::to_string(c.before));
+    const std::int32_t end = std::max(c.before, c.after);
+    std::int32_t last = c.before;
+    engine::Time::deltaTime = 0.1f;
+    for (int step = 0; step < 13; ++step) {
+      counter->Update();
+      EXPECT_GE(counter->shown(), last);
+      EXPECT_LE(counter->shown(), end);
+      last = counter->shown();
+    }
+    EXPECT_EQ(text->text(), std::to_string(end)) << "counted up within its 1.2 s";
+    if (c.after - c.before > 10) EXPECT_GT(last, c.before);
   }
 }
