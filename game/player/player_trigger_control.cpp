@@ -37,40 +37,42 @@ void PlayerTriggerControl::DecideAction(InteractableBase& itbase) {
   InteractableBase* acted = itbase.OnInteraction();
   if (!acted) return;
   switch (type) {
-    case InteractableType::SpeedBoost: SpeedBoost(acted->Value); break;
-    case InteractableType::ExtraPoint: ExtraPoint(acted->Value); break;
-    case InteractableType::GodMode: GodMode(acted->Value); break;
-    case InteractableType::SlowDown: Slowdown(acted->Value); break;
-    case InteractableType::KockBack: KnockBack(acted->Value); break;
+    case InteractableType::SpeedBoost: SpeedBoost(acted->Value, acted->transform().position()); break;
+    case InteractableType::ExtraPoint: ExtraPoint(acted->Value, acted->transform().position()); break;
+    case InteractableType::GodMode: GodMode(acted->Value, acted->transform().position()); break;
+    case InteractableType::SlowDown: Slowdown(acted->Value, acted->transform().position()); break;
+    case InteractableType::KockBack: KnockBack(acted->Value, acted->transform().position()); break;
     case InteractableType::Follower: Follower(acted->transform()); break;
   }
 }
 
-void PlayerTriggerControl::SpeedBoost(float value) {
-  SoundManager::Play(Sfx::Boost);
+void PlayerTriggerControl::SpeedBoost(float value, const glm::vec3& where) {
+  SoundManager::PlayAt(Sfx::Boost, where);
   HapticFeedback::Play(HapticFeedback::Touch::Pickup);
   if (_movementControl) _movementControl->SpeedOffset(value, 5.0f);
 }
 
-void PlayerTriggerControl::ExtraPoint(float) {
-  SoundManager::Play(Sfx::ExtraPoint);
+void PlayerTriggerControl::ExtraPoint(float, const glm::vec3& where) {
+  SoundManager::PlayAt(Sfx::ExtraPoint, where);
   HapticFeedback::Play(HapticFeedback::Touch::Pickup);
 }
 
-void PlayerTriggerControl::GodMode(float) {
-  SoundManager::Play(Sfx::GodMode);
+void PlayerTriggerControl::GodMode(float, const glm::vec3& where) {
+  SoundManager::PlayAt(Sfx::GodMode, where);
   HapticFeedback::Play(HapticFeedback::Touch::Pickup);
 }
 
-void PlayerTriggerControl::Slowdown(float value) {
-  SoundManager::Play(Sfx::SlowDown);
+void PlayerTriggerControl::Slowdown(float value, const glm::vec3& where) {
+  SoundManager::PlayAt(Sfx::SlowDown, where);
+  HapticFeedback::Play(HapticFeedback::Touch::SlowDown);
   if (_movementControl) _movementControl->SpeedOffset(-value, 5.0f);
 }
 
-void PlayerTriggerControl::KnockBack(float value) {
-  SoundManager::Play(Sfx::KnockBack);
+void PlayerTriggerControl::KnockBack(float value, const glm::vec3& where) {
+  SoundManager::PlayAt(Sfx::KnockBack, where);
   HapticFeedback::Play(HapticFeedback::Touch::KnockBack);
-  if (_followerManager && !_followerManager->Followers.empty()) SoundManager::Play(Sfx::Scatter);
+  if (_followerManager && !_followerManager->Followers.empty())
+    SoundManager::PlayAt(Sfx::Scatter, transform().position());
   if (PlayerMovementControl* movement = _movementControl.get())
     (void)movement->StartRoutine(movement->KnockBackRoutine(value));
   if (_followerManager) (void)_followerManager->LoseAllFollowers();
@@ -78,8 +80,9 @@ void PlayerTriggerControl::KnockBack(float value) {
 
 void PlayerTriggerControl::Follower(engine::Transform& transform) {
   if (!_followerManager) return;
+  const glm::vec3 where = transform.position();
   (void)_followerManager->AddNewFollower(transform);
-  SoundManager::FollowerJoined(static_cast<int>(_followerManager->Followers.size()));
+  SoundManager::FollowerJoined(static_cast<int>(_followerManager->Followers.size()), where);
   HapticFeedback::Play(HapticFeedback::Touch::Pickup);
 }
 

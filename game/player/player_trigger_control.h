@@ -21,10 +21,10 @@ class PlayerTriggerControl : public ModularBase {
 
   void DecideAction(InteractableBase& itbase);
 
-  void SpeedBoost(float value);
-  void ExtraPoint(float value);
-  void GodMode(float value);
-  void Slowdown(float value);
-  void KnockBack(float value);
+  void SpeedBoost(float value, const glm::vec3& where);
+  void ExtraPoint(float value, const glm::vec3& where);
+  void GodMode(float value, const glm::vec3& where);
+  void Slowdown(float value, const glm::vec3& where);
+  void KnockBack(float value, const glm::vec3& where);
   void Follower(engine::Transform& transform);
 };

@@ -9,6 +9,7 @@
 #include "engine/render/particle_system.h"
 #include "engine/render/text_mesh.h"
 #include "engine/tween/tweens.h"
+#include "game/audio/haptic_feedback.h"
 #include "game/audio/sound_manager.h"
 #include "game/core/game_layers.h"
 #include "game/flow/level_score.h"
@@ -31,7 +32,8 @@ void HoneyWalls::AddMeshRenderers(engine::Transform& t) {
 
 void HoneyWalls::OnTriggerEnter(engine::Collider& other) {
   if (other.gameObject().layer() != Base::GameLayers::Player) return;
-  SoundManager::Play(Sfx::WallBurst);
+  SoundManager::PlayAt(Sfx::WallBurst, other.transform().position());
+  HapticFeedback::Play(HapticFeedback::Touch::WallBurst);
   if (auto* ps = _particleSystem.get()) ps->Play();
   if (!burst_) {
     burst_ = true;

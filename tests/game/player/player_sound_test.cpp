@@ -15,6 +15,7 @@
 #include "engine/platform/haptics.h"
 #include "engine/platform/preferences.h"
 #include "game/audio/audio_settings.h"
+#include "game/audio/haptic_feedback.h"
 #include "game/audio/sound_manager.h"
 #include "game/player/player_follower_manager.h"
 #include "game/player/player_movement_control.h"
@@ -142,4 +143,24 @@ TEST_F(PlayerSound, AKnockBackVibratesFirmly_APickupSoftly_NothingWithVibrationO
   AudioSettings::SetVibrationOn(false);
   trigger->DecideAction(boost);
   EXPECT_EQ(vibrations.size(), 2u);
+}
+
+// Every touch of the track is felt, each as its own vibration: a pickup, a slow-down, a
+// honey wall and a knock-back are told apart by length and strength.
+TEST_F(PlayerSound, EveryTouchVibrates_EachItsOwnWay) {
+  using Touch = HapticFeedback::Touch;
+  InteractableBase& slow = Object(InteractableType::SlowDown);
+  Frames(1);
+  trigger->DecideAction(slow);
+  ASSERT_EQ(vibrations.size(), 1u) << "a slow-down";
+  const auto p = HapticFeedback::PatternOf(Touch::SlowDown);
+  EXPECT_EQ(vibrations[0], std::make_pair(p.milliseconds, p.strength));
+
+  std::vector<std::pair<int, float>> seen;
+  for (Touch t : {Touch::Pickup, Touch::SlowDown, Touch::WallBurst, Touch::KnockBack}) {
+    const auto q = HapticFeedback::PatternOf(t);
+    EXPECT_GT(q.milliseconds, 0);
+    for (const auto& other : seen) EXPECT_NE(other, std::make_pair(q.milliseconds, q.strength));
+    seen.emplace_back(q.milliseconds, q.strength);
+  }
 }

@@ -1,3 +1,6 @@
+#include <utility>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include <glm/glm.hpp>
@@ -6,9 +9,11 @@
 #include "engine/physics/box_collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/sphere_collider.h"
+#include "engine/platform/haptics.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/text_mesh.h"
+#include "game/audio/haptic_feedback.h"
 #include "game/core/game_layers.h"
 #include "game/track/honey_walls.h"
 #include "track_fixture.h"
@@ -97,8 +102,13 @@ TEST_F(WallFixture, CollectsEveryRendererBelowTheWall_DepthFirst_WithoutTextOrTh
 }
 
 TEST_F(WallFixture, ThePlayerFlyingThrough_BurstsTheWall_FadesItsMeshes_AndHidesItsThirdChild) {
+  std::vector<std::pair<int, float>> felt;
+  engine::Haptics::SetBackend([&](int ms, float strength) { felt.emplace_back(ms, strength); });
   engine::SceneObject& player = Flyer(true);
   FlyThrough(player, 0.0f, 10.0f);
+  engine::Haptics::SetBackend(nullptr);
+  const auto burst = HapticFeedback::PatternOf(HapticFeedback::Touch::WallBurst);
+  EXPECT_EQ(felt, (std::vector<std::pair<int, float>>{{burst.milliseconds, burst.strength}})) << "the burst is felt once";
   EXPECT_TRUE(particles->isPlaying() || particles->particleCount() > 0);
   FlyThrough(player, 10.5f, 16.0f);  // 0.2 s of fade and more
   for (auto* r : {frame, paneA, paneB, deep, inner}) EXPECT_NEAR(Alpha(r), 0.0f, 1e-4f) << r->gameObject().name();
@@ -110,8 +120,12 @@ TEST_F(WallFixture, ThePlayerFlyingThrough_BurstsTheWall_FadesItsMeshes_AndHides
 }
 
 TEST_F(WallFixture, AnythingElseFlyingThrough_LeavesTheWallIntact) {
+  int felt = 0;
+  engine::Haptics::SetBackend([&](int, float) { ++felt; });
   engine::SceneObject& bird = Flyer(false);
   FlyThrough(bird);
+  engine::Haptics::SetBackend(nullptr);
+  EXPECT_EQ(felt, 0);
   EXPECT_FALSE(particles->isPlaying());
   EXPECT_EQ(particles->particleCount(), 0u);
   for (auto* r : {frame, paneA, deep, inner}) EXPECT_FLOAT_EQ(Alpha(r), 0.6f);
