@@ -10,6 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libopenal-dev libopenal1
   fonts-dejavu-core strace
+  sox xvfb xauth
 )
 
 missing=()

@@ -110,6 +110,8 @@ void SoundManager::Awake() {
   if (MusicGain < 0.0f) MusicGain = bank_->mix().music;
   if (MusicDucked < 0.0f) MusicDucked = bank_->mix().musicDucked;
   if (BuzzGain < 0.0f) BuzzGain = bank_->mix().buzz;
+  if (OutputLevel < 0.0f) OutputLevel = bank_->mix().output;
+  d.SetOutputLevel(OutputLevel);
   world().System<engine::ui::UISystem>().SetClickObserver([] { Play(Sfx::Button); });
   StartLoops();
 }

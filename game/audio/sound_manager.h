@@ -29,6 +29,7 @@ class SoundManager : public engine::Component {
   float MusicGain = -1.0f;    // the music's voice gain
   float MusicDucked = -1.0f;  // the music's voice gain while an effect sounds
   float BuzzGain = -1.0f;     // the buzz's voice gain at cruising speed
+  float OutputLevel = -1.0f;  // the device's make-up gain over the whole mix
 
   // How far to the sides a sound at a screen edge is panned (1: all in one ear).
   static constexpr float kPanWidth = 0.8f;
