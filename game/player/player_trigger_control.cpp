@@ -1,9 +1,13 @@
 #include "game/player/player_trigger_control.h"
 
+#include <string>
+
 #include "engine/core/scene_object.h"
 #include "engine/physics/collider.h"
+#include "engine/render/text_mesh.h"
 #include "game/audio/haptic_feedback.h"
 #include "game/audio/sound_manager.h"
+#include "game/fx/floating_text.h"
 #include "game/player/player_follower_manager.h"
 #include "game/player/player_movement_control.h"
 #include "game/track/interactable_base.h"
@@ -71,11 +75,34 @@ void PlayerTriggerControl::Slowdown(float value, const glm::vec3& where) {
 void PlayerTriggerControl::KnockBack(float value, const glm::vec3& where) {
   SoundManager::PlayAt(Sfx::KnockBack, where);
   HapticFeedback::Play(HapticFeedback::Touch::KnockBack);
-  if (_followerManager && !_followerManager->Followers.empty())
+  if (_followerManager && !_followerManager->Followers.empty()) {
     SoundManager::PlayAt(Sfx::Scatter, transform().position());
+    ShowSwarmLost();
+  }
   if (PlayerMovementControl* movement = _movementControl.get())
     (void)movement->StartRoutine(movement->KnockBackRoutine(value));
   if (_followerManager) (void)_followerManager->LoseAllFollowers();
+}
+
+void PlayerTriggerControl::ShowSwarmLost() {
+  // "-N" in red where the swarm was, held a little longer than a pickup's "+1": a swarm
+  // thrown away in one frame is read, not only counted.
+  glm::vec3 centre(0.0f);
+  int counted = 0;
+  for (const auto& follower : _followerManager->Followers)
+    if (engine::Transform* t = follower._transform.get()) {
+      centre += t->position();
+      ++counted;
+    }
+  centre = counted > 0 ? centre / static_cast<float>(counted) : transform().position();
+  const std::string text = "-" + std::to_string(_followerManager->Followers.size());
+  if (FloatingText* shown = FloatingText::Spawn(world(), centre + glm::vec3(0.0f, 1.0f, 0.0f), text)) {
+    shown->lifetime = kSwarmLostSeconds;
+    if (auto* mesh = shown->GetComponent<engine::TextMesh>()) {
+      mesh->color = kSwarmLostColour;
+      mesh->size = 1.0f;
+    }
+  }
 }
 
 void PlayerTriggerControl::Follower(engine::Transform& transform) {
