@@ -10,6 +10,7 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/sphere_collider.h"
 #include "engine/platform/haptics.h"
+#include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/text_mesh.h"
@@ -59,6 +60,7 @@ struct WallFixture : TrackFixture {
     Transform* t = &w.transform();
     frame = Renderer(world->CreateObject("Frame", t));
     auto& l = world->CreateObject("Label", t);
+    l.transform().SetLocalPosition(glm::vec3(0, 4.2f, 0));  // above the wall, as shipped
     label = Renderer(l);
     l.AddComponent<engine::TextMesh>().text = "HONEY";
     comb = &world->CreateObject("Comb", t);
@@ -140,4 +142,32 @@ TEST_F(WallFixture, ASecondPass_BurstsAgain) {
   FlyThrough(player, 0.0f, 10.5f);
   EXPECT_TRUE(particles->IsAlive());
   EXPECT_FALSE(comb->activeSelf());
+}
+
+// The wall's word stays on the screen: seen from afar it stands where it was authored; as
+// the camera comes close (where it would climb off the top and be cut) it comes down the
+// wall to stay under the top edge, and goes back up when the camera is far again.
+TEST_F(WallFixture, TheWallsWord_ComesDownToStayOnTheScreen_AsTheCameraNears) {
+  engine::SceneObject& cam = world->CreateObject("Camera");
+  auto& camera = cam.AddComponent<engine::Camera>();
+  engine::Transform& labelAt = label->transform();
+  const float authored = labelAt.localPosition().y;
+  auto screenY = [&] {
+    const glm::vec4 clip = camera.ProjectionMatrix(1.0f) * camera.ViewMatrix() * glm::vec4(labelAt.position(), 1.0f);
+    return clip.y / clip.w;
+  };
+  cam.transform().SetPosition(glm::vec3(0, 2, -20));
+  Frame();
+  EXPECT_FLOAT_EQ(labelAt.localPosition().y, authored) << "far: where it was put";
+  EXPECT_LT(screenY(), HoneyWalls::kLabelTop);
+  for (float z : {6.0f, 7.5f, 9.0f}) {
+    cam.transform().SetPosition(glm::vec3(0, 2, z));
+    Frame();
+    EXPECT_LT(labelAt.localPosition().y, authored) << z;
+    EXPECT_LE(screenY(), HoneyWalls::kLabelTop + 1e-3f) << z;
+    EXPECT_GT(screenY(), HoneyWalls::kLabelTop - 0.05f) << "only as low as it must go, at " << z;
+  }
+  cam.transform().SetPosition(glm::vec3(0, 2, -20));
+  Frame();
+  EXPECT_FLOAT_EQ(labelAt.localPosition().y, authored) << "far again";
 }
