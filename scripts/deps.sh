@@ -11,6 +11,7 @@ PACKAGES=(
   libopenal-dev libopenal1
   libcurl4-openssl-dev clickhouse-server clickhouse-client curl python3
   fonts-dejavu-core strace
+  sox xvfb xauth
 )
 
 missing=()

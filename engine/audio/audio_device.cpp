@@ -292,6 +292,11 @@ void AudioDevice::SetMasterVolume(float volume) {
   ApplyListenerGain();
 }
 
+void AudioDevice::SetOutputLevel(float level) {
+  level_ = std::clamp(level, 0.0f, kMaxOutputLevel);
+  ApplyListenerGain();
+}
+
 void AudioDevice::SetMuted(bool muted) {
   muted_ = muted;
   ApplyListenerGain();
@@ -342,7 +347,7 @@ void AudioDevice::ApplyListenerGain() {
   float load = 0.0f;
   for (const Voice& v : voices_)
     if (v.busy) load += v.gain * v.peak;
-  const float headroom = load > 1.0f ? 1.0f / load : 1.0f;
+  const float headroom = load * level_ > 1.0f ? 1.0f / load : level_;
   const float gain = muted_ ? 0.0f : master_ * headroom;
   if (gain == listenerGain_) return;
   listenerGain_ = gain;

@@ -84,6 +84,14 @@ class AudioDevice {
 
   void SetMasterVolume(float volume);
   float masterVolume() const { return master_; }
+  // The mix's make-up gain (0..kMaxOutputLevel, 1 as rendered): a mix of quiet voices is
+  // brought up to a phone's loudness, and the listener's gain still stays at or below one
+  // over the busy voices' peaks, so a crowd of loud sounds is held down instead of clipping.
+  static constexpr float kMaxOutputLevel = 4.0f;
+  void SetOutputLevel(float level);
+  float outputLevel() const { return level_; }
+  // The gain the listener is set to now (the master volume, the output level, the headroom).
+  float listenerGain() const { return listenerGain_; }
   void SetMuted(bool muted);
   bool muted() const { return muted_; }
   // The app went to the background (or came back): what plays holds and resumes.
@@ -131,6 +139,7 @@ class AudioDevice {
   std::vector<Sound> sounds_;
   int outputRate_ = 0;
   float master_ = 1.0f;
+  float level_ = 1.0f;
   bool muted_ = false;
   bool paused_ = false;
   float listenerGain_ = -1.0f;

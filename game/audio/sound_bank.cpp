@@ -23,6 +23,7 @@ const JsonField kMixFields[] = {
     {"music", offsetof(SoundBank::Mix, music), JsonField::Kind::Float, 0.0f, 1.0f},
     {"musicDucked", offsetof(SoundBank::Mix, musicDucked), JsonField::Kind::Float, 0.0f, 1.0f},
     {"buzz", offsetof(SoundBank::Mix, buzz), JsonField::Kind::Float, 0.0f, 1.0f},
+    {"output", offsetof(SoundBank::Mix, output), JsonField::Kind::Float, 0.0f, engine::audio::AudioDevice::kMaxOutputLevel},
 };
 }  // namespace
 

@@ -26,9 +26,11 @@ class SoundBank {
   const engine::audio::SynthParams& params(Sfx s) const { return params_[Index(s)]; }
   const engine::audio::MusicPattern& music() const { return music_; }
   // The voices' levels: the music, the music while an effect sounds, the buzz at cruising
-  // speed ({"mix": {"music": 0.35, "musicDucked": 0.16, "buzz": 0.3}}).
+  // speed, and the output's make-up gain that brings the whole mix to a phone's loudness
+  // (the device still keeps it from clipping) ({"mix": {"music": 0.35, "musicDucked": 0.16,
+  // "buzz": 0.3, "output": 2}}).
   struct Mix {
-    float music = 0.35f, musicDucked = 0.16f, buzz = 0.3f;
+    float music = 0.35f, musicDucked = 0.16f, buzz = 0.3f, output = 1.0f;
   };
   const Mix& mix() const { return mix_; }
   engine::audio::SoundId sound(Sfx s) const { return sounds_[Index(s)]; }

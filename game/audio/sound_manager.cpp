@@ -5,6 +5,7 @@
 #include "engine/audio/music_pattern.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
+#include "engine/render/camera.h"
 #include "engine/ui/ui_system.h"
 #include "game/audio/audio_settings.h"
 #include "game/audio/sound_bank.h"
@@ -13,7 +14,34 @@
 BEELINE_COMPONENT(SoundManager, "SoundManager");
 
 namespace {
-constexpr int kHighestChimeStep = 7;  // two octaves less a little: higher would squeak
+// The chime climbs a pentatonic step a bee over its first two octaves; from there it goes
+// on climbing through its top octave again and again (a bee past the top step starts that
+// octave anew), so every bee is heard higher than the one before it in the run, and none
+// squeaks above the top step.
+constexpr int kTopChimeStep = 9;
+constexpr int kStepsAnOctave = 5;
+
+int ChimeStep(int swarmSize) {
+  const int step = std::max(swarmSize - 1, 0);
+  if (step <= kTopChimeStep) return step;
+  const int topOctave = kTopChimeStep - kStepsAnOctave + 1;
+  return topOctave + (step - topOctave) % kStepsAnOctave;
+}
+
+// Where a point of the world is across the screen: -1 at the left edge, 1 at the right,
+// 0 without a camera. Behind the camera, the side it is on.
+float ScreenSide(const glm::vec3& where) {
+  engine::Camera* camera = engine::Camera::main();
+  if (!camera) return 0.0f;
+  float aspect = 9.0f / 16.0f;
+  if (auto* ui = camera->world().FindSystem<engine::ui::UISystem>()) {
+    const glm::vec2 screen = ui->screenSize();
+    if (screen.x > 0.0f && screen.y > 0.0f) aspect = screen.x / screen.y;
+  }
+  const glm::vec4 clip = camera->ProjectionMatrix(aspect) * camera->ViewMatrix() * glm::vec4(where, 1.0f);
+  if (clip.w <= 1e-4f) return clip.x > 0.0f ? 1.0f : clip.x < 0.0f ? -1.0f : 0.0f;
+  return std::clamp(clip.x / clip.w, -1.0f, 1.0f);
+}
 
 // The rendered bank of the device it was rendered into: a new World on the same device
 // (the next level of a test run, a restarted scene) does not render it again.
@@ -35,12 +63,21 @@ float Approach(float value, float target, float rate, float dt) {
 }  // namespace
 
 void SoundManager::Play(Sfx sound, float pitch, float gain) {
-  if (SoundManager* m = instance.get()) m->PlayOne(sound, pitch, gain);
+  if (SoundManager* m = instance.get()) m->PlayOne(sound, pitch, gain, 0.0f);
+}
+
+void SoundManager::PlayAt(Sfx sound, const glm::vec3& where, float pitch, float gain) {
+  if (SoundManager* m = instance.get()) m->PlayOne(sound, pitch, gain, PanFor(where));
+}
+
+float SoundManager::PanFor(const glm::vec3& where) { return kPanWidth * ScreenSide(where); }
+
+void SoundManager::FollowerJoined(int swarmSize, const glm::vec3& where) {
+  PlayAt(Sfx::Follower, where, engine::audio::PentatonicRatio(ChimeStep(swarmSize)));
 }
 
 void SoundManager::FollowerJoined(int swarmSize) {
-  const int step = std::clamp(swarmSize - 1, 0, kHighestChimeStep);
-  Play(Sfx::Follower, engine::audio::PentatonicRatio(step));
+  Play(Sfx::Follower, engine::audio::PentatonicRatio(ChimeStep(swarmSize)));
 }
 
 void SoundManager::WingSpeed(float speed, float cruiseSpeed) {
@@ -52,13 +89,15 @@ void SoundManager::WingSpeed(float speed, float cruiseSpeed) {
   m->wingFrame_ = m->world().frame();
 }
 
-void SoundManager::PlayOne(Sfx sound, float pitch, float gain) {
+void SoundManager::PlayOne(Sfx sound, float pitch, float gain, float pan) {
   if (sound == Sfx::Buzz) return;
   ++played_[static_cast<std::size_t>(sound)];
   if (!bank_) return;
   engine::audio::PlayOptions o;
   o.pitch = pitch;
   o.gain = gain;
+  o.pan = pan;
+  lastPan_ = pan;
   (void)device().Play(bank_->sound(sound), o);
 }
 
@@ -71,6 +110,8 @@ void SoundManager::Awake() {
   if (MusicGain < 0.0f) MusicGain = bank_->mix().music;
   if (MusicDucked < 0.0f) MusicDucked = bank_->mix().musicDucked;
   if (BuzzGain < 0.0f) BuzzGain = bank_->mix().buzz;
+  if (OutputLevel < 0.0f) OutputLevel = bank_->mix().output;
+  d.SetOutputLevel(OutputLevel);
   world().System<engine::ui::UISystem>().SetClickObserver([] { Play(Sfx::Button); });
   StartLoops();
 }

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <memory>
 
+#include <glm/vec3.hpp>
+
 #include "engine/audio/audio_device.h"
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
@@ -27,10 +29,21 @@ class SoundManager : public engine::Component {
   float MusicGain = -1.0f;    // the music's voice gain
   float MusicDucked = -1.0f;  // the music's voice gain while an effect sounds
   float BuzzGain = -1.0f;     // the buzz's voice gain at cruising speed
+  float OutputLevel = -1.0f;  // the device's make-up gain over the whole mix
 
-  // Starts in the frame of the call. `pitch` is a playback rate (1 as authored).
+  // How far to the sides a sound at a screen edge is panned (1: all in one ear).
+  static constexpr float kPanWidth = 0.8f;
+
+  // Starts in the frame of the call. `pitch` is a playback rate (1 as authored). Heard in
+  // the middle: what belongs to no place on the screen (the sky, the menus, the end).
   static void Play(Sfx sound, float pitch = 1.0f, float gain = 1.0f);
-  // The chime of a bee joining: one pentatonic step higher for each bee of the swarm.
+  // Heard from the side of the screen where `where` is seen by the main camera.
+  static void PlayAt(Sfx sound, const glm::vec3& where, float pitch = 1.0f, float gain = 1.0f);
+  // The pan PlayAt gives a point: kPanWidth times its place across the screen (-1..1).
+  static float PanFor(const glm::vec3& where);
+  // The chime of a bee joining: one pentatonic step higher for each bee of the swarm over
+  // two octaves, then on through the top octave again, bee after bee.
+  static void FollowerJoined(int swarmSize, const glm::vec3& where);
   static void FollowerJoined(int swarmSize);
   // Once a frame while the bee flies; the buzz fades out when the calls stop.
   static void WingSpeed(float speed, float cruiseSpeed);
@@ -48,9 +61,11 @@ class SoundManager : public engine::Component {
   // How often a sound was asked for since the manager woke (heard or not: muted, or on a
   // silent device, it still counts).
   int timesPlayed(Sfx sound) const { return played_[static_cast<std::size_t>(sound)]; }
+  // The pan of the last sound asked for.
+  float lastPan() const { return lastPan_; }
 
  private:
-  void PlayOne(Sfx sound, float pitch, float gain);
+  void PlayOne(Sfx sound, float pitch, float gain, float pan);
   void StartLoops();
   void StopLoops();
 
@@ -61,5 +76,6 @@ class SoundManager : public engine::Component {
   float buzzPitch_ = 1.0f, buzzPitchTarget_ = 1.0f;
   std::array<int, kSfxCount> played_{};
   std::int64_t wingFrame_ = -10;
+  float lastPan_ = 0.0f;
   bool owner_ = false;
 };

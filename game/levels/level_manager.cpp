@@ -320,6 +320,11 @@ void B_LC_LevelManager::SaveOnNextLevel() {
   wonNext_ = std::move(next);
 }
 
+int B_LC_LevelManager::LevelNumber() const {
+  const int before = shownList_ == 1 ? static_cast<int>(TutorialLevels.size()) : 0;
+  return before + std::max(CurrentLevelIndex, 0) + 1;
+}
+
 void B_LC_LevelManager::RaisePreviewLevel(int value) {
   if (value > SaveSystem::GetDataInt(Enum_Saves::MainSave, Enum_MainSave::PreviewLevel))
     SaveSystem::SetData(Enum_Saves::MainSave, Enum_MainSave::PreviewLevel, value);

@@ -80,6 +80,10 @@ class B_LC_LevelManager : public B_M_ManagerBase {
   static int StoredLevelIndex(int stored, int count);
   static std::optional<int> NextLevelIndex(int current, int count);
 
+  // The number the player reads for the current level, counted from one over the tutorials
+  // and on into the main levels (the first main level after two tutorials is the third).
+  int LevelNumber() const;
+
   // The resource name of a level template (its sort key): the file name without extension.
   static std::string NameOf(const LevelTemplate& level);
   // The text order the level lists are sorted in: case-insensitive first, then

@@ -133,7 +133,7 @@ void PlayerFeedback::FeedOverlay() {
   if (!overlay) return;
   if (PlayerFollowerManager* swarm = swarm_.get()) overlay->SetSwarm(static_cast<int>(swarm->Followers.size()));
   if (const Base::B_LC_LevelManager* levels = Base::B_LC_LevelManager::instance.get())
-    overlay->SetLevel(levels->CurrentLevelIndex + 1);
+    overlay->SetLevel(levels->LevelNumber());
   if (engine::SplineFollower* f = follower_.get()) {
     const bool past = movement_ && movement_->EndingReached;
     overlay->SetProgress(past ? 1.0f : static_cast<float>(f->percent()));

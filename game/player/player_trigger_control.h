@@ -1,4 +1,6 @@
 #pragma once
+#include <glm/glm.hpp>
+
 #include "engine/core/ref.h"
 #include "engine/core/registry.h"
 #include "engine/core/transform.h"
@@ -23,12 +25,19 @@ class PlayerTriggerControl : public ModularBase {
 
   void DecideAction(InteractableBase& itbase);
 
-  void SpeedBoost(float value);
-  void ExtraPoint(float value);
-  void GodMode(float value);
-  void Slowdown(float value);
-  void KnockBack(float value);
+  void SpeedBoost(float value, const glm::vec3& where);
+  void ExtraPoint(float value, const glm::vec3& where);
+  void GodMode(float value, const glm::vec3& where);
+  void Slowdown(float value, const glm::vec3& where);
+  void KnockBack(float value, const glm::vec3& where);
   void Follower(engine::Transform& transform);
 
   static void Fields(engine::FieldList<PlayerTriggerControl>& f) { f.Add("BoostSeconds", &PlayerTriggerControl::BoostSeconds); }
+
+  // The "-N" shown where a knocked-back swarm was: its time on screen and its colour.
+  static constexpr float kSwarmLostSeconds = 1.0f;
+  static constexpr glm::vec4 kSwarmLostColour{0.88f, 0.27f, 0.17f, 1.0f};
+
+ private:
+  void ShowSwarmLost();
 };

@@ -4,6 +4,7 @@
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
 #include "engine/core/registry.h"
+#include "engine/core/transform.h"
 
 namespace engine {
 class MeshRenderer;
@@ -20,7 +21,12 @@ class HoneyWalls : public engine::Component {
   // Scored once, on the first pass (authored with the wall).
   int BurstPoints = 5;
 
+  // The highest the wall's text may stand on the screen (1 is the top edge), so the whole
+  // word stays in view.
+  static constexpr float kLabelTop = 0.8f;
+
   void Start() override;
+  void LateUpdate() override;
   void OnTriggerEnter(engine::Collider& other) override;
 
   // Collects the mesh renderers below `t`, depth first, skipping objects with text.
@@ -34,5 +40,9 @@ class HoneyWalls : public engine::Component {
  private:
   engine::Ref<engine::ParticleSystem> _particleSystem;
   std::vector<engine::Ref<engine::MeshRenderer>> _renderers;
+  void KeepLabelInView();
+
+  engine::Ref<engine::Transform> label_;  // the wall's text, its first child with one
+  float labelHeight_ = 0.0f;              // as authored
   bool burst_ = false;
 };

@@ -5,6 +5,7 @@
 
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
+#include "engine/ui/text.h"
 #include "game/scoring/combo_system.h"
 #include "game/scoring/score_system.h"
 #include "game/ui/components_subframe.h"
@@ -36,11 +37,13 @@ void UI_PlayerOverlay::Update() {
   const float dt = engine::Time::deltaTime;
   scorePopAge_ += dt;
   swarmPopAge_ += dt;
+  comboPopAge_ += dt;
   const std::int32_t score = ScoreSystem::instance ? ScoreSystem::instance->Score() : 0;
   if (score != shownScore_) ShowScore(score);
   ShowCombo(ComboSystem::instance ? ComboSystem::instance->TotalCombo() : 0);
   if (UI_CTMProGUISubframe* text = Text(Overlay::PlayerScoreText)) text->transform().SetLocalScale(glm::vec3(PopScale(scorePopAge_)));
   if (UI_CTMProGUISubframe* text = Text(Overlay::SwarmText)) text->transform().SetLocalScale(glm::vec3(PopScale(swarmPopAge_)));
+  if (UI_CTMProGUISubframe* text = Text(Overlay::ComboText)) text->transform().SetLocalScale(glm::vec3(PopScale(comboPopAge_)));
 }
 
 void UI_PlayerOverlay::ShowScore(std::int32_t score) {
@@ -50,12 +53,32 @@ void UI_PlayerOverlay::ShowScore(std::int32_t score) {
   if (UI_CTMProGUISubframe* text = Text(Overlay::PlayerScoreText)) text->ChangeText(score);
 }
 
+glm::vec4 UI_PlayerOverlay::ComboColour(std::int32_t combo) {
+  // Honey at x2, warming to a hot orange-red by x9.
+  const float t = std::clamp(static_cast<float>(combo - 2) / 7.0f, 0.0f, 1.0f);
+  const glm::vec3 honey(0xE8 / 255.0f, 0x9A / 255.0f, 0x00 / 255.0f), hot(0xE0 / 255.0f, 0x45 / 255.0f, 0x2B / 255.0f);
+  return glm::vec4(glm::mix(honey, hot, t), 1.0f);
+}
+
+float UI_PlayerOverlay::ComboSize(std::int32_t combo) {
+  return 1.0f + kComboGrowth * static_cast<float>(std::clamp(combo, 2, 9) - 2);
+}
+
 void UI_PlayerOverlay::ShowCombo(std::int32_t combo) {
   if (combo == shownCombo_) return;
+  // A climbing combo pops; one that ends just goes.
+  if (combo > shownCombo_ && combo >= 2 && shownCombo_ >= 0) comboPopAge_ = 0.0f;
   shownCombo_ = combo;
+  UI_CTMProGUISubframe* text = Text(Overlay::ComboText);
+  if (!text) return;
   // A combo of one is just a pickup.
-  if (UI_CTMProGUISubframe* text = Text(Overlay::ComboText))
-    text->ChangeText(combo >= 2 ? "x" + std::to_string(combo) : std::string());
+  text->ChangeText(combo >= 2 ? "x" + std::to_string(combo) : std::string());
+  if (engine::ui::Text* t = text->TextComponent.get()) {
+    if (comboFontSize_ <= 0.0f) comboFontSize_ = t->FontSize;
+    // It grows and warms as it climbs, so a long run is seen from the corner of an eye.
+    t->FontSize = comboFontSize_ * ComboSize(combo);
+    t->Color = ComboColour(combo);
+  }
 }
 
 void UI_PlayerOverlay::SetLevel(int number) {

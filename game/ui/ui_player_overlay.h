@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include <glm/glm.hpp>
+
 #include "game/ui/menu_sub_frame.h"
 
 // The menu class of the overlay shown while playing: the score at the top centre (it
@@ -11,6 +13,11 @@ class UI_PlayerOverlay : public Base::B_UI_MenuSubFrame {
  public:
   static constexpr float kPopTime = 0.25f;
   static constexpr float kPopScale = 0.35f;
+  // How much larger the combo is drawn for each step past x2 (up to x9).
+  static constexpr float kComboGrowth = 0.08f;
+  // The combo's colour and size (a factor of its authored font size) at a count.
+  static glm::vec4 ComboColour(std::int32_t combo);
+  static float ComboSize(std::int32_t combo);
 
   void SetSwarm(int size);
   void SetLevel(int number);
@@ -40,4 +47,6 @@ class UI_PlayerOverlay : public Base::B_UI_MenuSubFrame {
   float progress_ = 0.0f;
   float scorePopAge_ = 1e9f;
   float swarmPopAge_ = 1e9f;
+  float comboPopAge_ = 1e9f;
+  float comboFontSize_ = 0.0f;  // as authored, read at the first combo shown
 };

@@ -52,7 +52,8 @@ struct OverlayLevel : ::testing::Test {
 
 // The overlay counts levels from 1, the tutorials and the main levels each on their own,
 // as their names do.
-TEST_F(OverlayLevel, ShowsTheLevelsNumber_CountedFromOne) {
+// The number runs on from the tutorials into the main levels: it never goes back.
+TEST_F(OverlayLevel, ShowsTheLevelsNumber_CountedFromOne_OnAcrossTheTutorials) {
   {
     e2e::GameDriver game(data);
     game.Boot();
@@ -63,6 +64,10 @@ TEST_F(OverlayLevel, ShowsTheLevelsNumber_CountedFromOne) {
     ASSERT_EQ(CurrentLevel(), "Tutorial02");
     Start(game);
     EXPECT_EQ(LevelShown(), "2") << "the next level's number";
+    NextLevel(game);
+    ASSERT_EQ(CurrentLevel(), "Level01");
+    Start(game);
+    EXPECT_EQ(LevelShown(), "3") << "the first main level, after the two tutorials";
     SaveSystem::SetData(Enum_Saves::MainSave, Enum_MainSave::TutorialPlayed, 1);
     SaveSystem::SetData(Enum_Saves::MainSave, Enum_MainSave::PlayerLevel, 4);
   }
@@ -70,5 +75,5 @@ TEST_F(OverlayLevel, ShowsTheLevelsNumber_CountedFromOne) {
   game.Boot();
   ASSERT_EQ(CurrentLevel(), "Level05");
   Start(game);
-  EXPECT_EQ(LevelShown(), "5");
+  EXPECT_EQ(LevelShown(), "7") << "two tutorials, then the fifth main level";
 }

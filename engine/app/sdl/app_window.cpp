@@ -103,6 +103,9 @@ void AppWindow::UpdateSizes(World* world) {
     auto& ui = world->System<ui::UISystem>();
     ui.SetScreenSize(static_cast<float>(drawableSize_.x), static_cast<float>(drawableSize_.y));
     ui.SetView(ui::PortraitView(glm::vec2(drawableSize_)));
+    // A desktop window has no notch nor home bar: all of it is safe (SDL 2 tells of no
+    // display cut-outs), said again on every resize so the menus follow it.
+    ui.SetSafeArea(0.0f, 0.0f, static_cast<float>(drawableSize_.x), static_cast<float>(drawableSize_.y));
     const ui::ScreenRect v = ui.view();
     world->System<RenderSystem>().SetTarget(renderer_, drawableSize_);
     world->System<RenderSystem>().SetView(glm::ivec4(v.x, v.y, v.width, v.height));

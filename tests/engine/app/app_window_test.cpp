@@ -12,6 +12,7 @@
 #include "engine/platform/application.h"
 #include "engine/platform/log.h"
 #include "engine/render/render_fixture.h"
+#include "engine/ui/ui_system.h"
 
 namespace engine::testing {
 namespace {
@@ -100,6 +101,22 @@ TEST_F(AppWindowTest, AppWindow_HeadlessDefault_IsAPortraitOffscreenWindow) {
   ASSERT_TRUE(window) << error;
   EXPECT_EQ(window->windowSize(), glm::ivec2(540, 960));
   EXPECT_NE(window->rendererName().find("offscreen"), std::string::npos) << window->rendererName();
+}
+
+// A desktop window has no notch: the UI's safe area is the whole window, set when the
+// window is attached and again on a resize (an area left from elsewhere is replaced).
+TEST_F(AppWindowTest, AppWindow_SetsTheWholeWindowAsTheSafeArea_AndAgainOnAResize) {
+  auto& ui = world->System<ui::UISystem>();
+  const glm::vec2 drawable = ui.screenSize();
+  ASSERT_GT(drawable.x, 0.0f);
+  EXPECT_EQ(ui.safeArea(), glm::vec4(0.0f, 0.0f, drawable.x, drawable.y));
+  ui.SetSafeArea(10.0f, 40.0f, 100.0f, 100.0f);
+  window->Attach(*world);
+  EXPECT_EQ(ui.safeArea(), glm::vec4(0.0f, 0.0f, drawable.x, drawable.y));
+  ui.SetSafeArea(10.0f, 40.0f, 100.0f, 100.0f);
+  PushWindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED);
+  window->PumpEvents(*world);
+  EXPECT_EQ(ui.safeArea(), glm::vec4(0.0f, 0.0f, drawable.x, drawable.y));
 }
 
 TEST_F(AppWindowTest, AppWindow_SizeOutOfRange_IsRefusedWithAReason) {

@@ -45,6 +45,31 @@ TEST(AudioDevice_Loopback, EveryVoiceBusyAtFullLevel_TheMixDoesNotClip) {
   EXPECT_LE(Peak(Render(*d, kRate / 8)), 1.0f);
 }
 
+// The output level lifts a quiet mix by its factor, and stops lifting where the busy voices'
+// peaks would reach full scale: a crowd of loud sounds is held under clipping all the same.
+TEST(AudioDevice_Loopback, TheOutputLevelLiftsAQuietMix_ButNeverIntoClipping) {
+  auto d = Loopback(16);
+  BEELINE_NEED_LOOPBACK(d);
+  PlayOptions loop;
+  loop.loop = true;
+  ASSERT_TRUE(d->Play(d->AddSound(Tone(441.0f, 0.1, 0.1f), kRate), loop));
+  const double quiet = Rms(Render(*d, kRate / 10));
+  ASSERT_GT(quiet, 0.005);
+  d->SetOutputLevel(3.0f);
+  Render(*d, kBuffer);
+  EXPECT_NEAR(Rms(Render(*d, kRate / 10)) / quiet, 3.0, 0.15);
+  d->SetOutputLevel(99.0f);
+  EXPECT_EQ(d->outputLevel(), AudioDevice::kMaxOutputLevel);
+
+  auto loud = d->AddSound(Tone(220.0f, 0.5, 1.0f), kRate);
+  for (int i = 0; i < 15; ++i) ASSERT_TRUE(d->Play(loud));
+  Render(*d, kBuffer);
+  const auto crowd = Render(*d, kRate / 4);
+  EXPECT_LE(Peak(crowd), 1.0f);
+  EXPECT_GT(Peak(crowd), 0.3f);
+  EXPECT_LE(d->listenerGain(), 1.0f / 15.0f);
+}
+
 TEST(AudioDevice_Loopback, MuteSilencesTheMix_MasterVolumeScalesIt_UnmuteBringsItBack) {
   auto d = Loopback();
   BEELINE_NEED_LOOPBACK(d);

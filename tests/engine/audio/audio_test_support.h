@@ -54,12 +54,12 @@ inline double CrossingsPerSecond(const std::vector<float>& s) {
   return n / (static_cast<double>(s.size() / 2) / kRate);
 }
 
-// The pitch of the left channel in Hz, by autocorrelation between 60 and 1200 Hz: the
-// fundamental of a buzz or a chime, whatever its overtones and noise.
-inline double Pitch(const std::vector<float>& s) {
+// The pitch of the left channel in Hz, by autocorrelation between 60 and 1200 Hz (or the
+// range given): the fundamental of a buzz or a chime, whatever its overtones and noise.
+inline double Pitch(const std::vector<float>& s, int lowHz = 60, int highHz = 1200) {
   std::vector<float> left(s.size() / 2);
   for (std::size_t i = 0; i < left.size(); ++i) left[i] = s[2 * i];
-  const int minLag = kRate / 1200, maxLag = kRate / 60;
+  const int minLag = kRate / highHz, maxLag = kRate / lowHz;
   std::vector<double> r(static_cast<std::size_t>(maxLag) + 1, 0.0);
   const std::size_t n = left.size() > static_cast<std::size_t>(maxLag) ? left.size() - maxLag : 0;
   for (int lag = minLag; lag <= maxLag; ++lag)

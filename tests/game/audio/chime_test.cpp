@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -7,6 +8,7 @@
 #include <unistd.h>
 
 #include "../../engine/audio/audio_test_support.h"
+#include "engine/audio/music_pattern.h"
 #include "engine/core/world.h"
 #include "engine/platform/application.h"
 #include "engine/platform/preferences.h"
@@ -58,6 +60,9 @@ struct Chime : ::testing::Test {
   }
 };
 
+// The chime's pitch over its whole range (two octaves above its 523 Hz).
+double ChimePitch(const std::vector<float>& s) { return Pitch(s, 300, 4000); }
+
 // How far apart two renderings are, against the loudness of the first.
 double Difference(const std::vector<float>& a, const std::vector<float>& b) {
   std::vector<float> d(a.size());
@@ -66,14 +71,26 @@ double Difference(const std::vector<float>& a, const std::vector<float>& b) {
 }
 }  // namespace
 
-// The chime climbs one pentatonic step a bee up to its highest step, the eighth bee's; a
-// larger swarm goes on chiming at that height instead of squeaking ever higher, and no
-// swarm at all chimes as the first bee.
-TEST_F(Chime, ClimbsWithTheSwarm_ThenStaysAtItsHighestStep) {
-  ASSERT_GT(Pitch(ChimeFor(1)), 400.0);
-  const std::vector<float> top = ChimeFor(8);
-  ASSERT_GT(Peak(top), 0.01f);
-  EXPECT_GT(Difference(top, ChimeFor(7)), 0.3) << "the eighth bee still climbs";
-  for (int swarm : {9, 12, 40}) EXPECT_LT(Difference(top, ChimeFor(swarm)), 0.01) << "a swarm of " << swarm;
+// The chime climbs one pentatonic step a bee over two octaves, to the tenth bee's; from
+// there it climbs on through its top octave again (the eleventh bee starts it anew, as the
+// sixth did), so every bee is heard above the one before it, within a run of five, and
+// none above the top step; no swarm at all chimes as the first bee.
+TEST_F(Chime, ClimbsWithTheSwarm_OnAcrossTheOctavesOfItsScale) {
+  const double first = ChimePitch(ChimeFor(1));
+  ASSERT_GT(first, 400.0);
   EXPECT_LT(Difference(ChimeFor(1), ChimeFor(0)), 0.01) << "no swarm";
+  double top = 0.0;
+  for (int swarm = 2; swarm <= 10; ++swarm) {
+    const double pitch = ChimePitch(ChimeFor(swarm));
+    EXPECT_NEAR(pitch / first, engine::audio::PentatonicRatio(swarm - 1), 0.04 * engine::audio::PentatonicRatio(swarm - 1))
+        << "bee " << swarm;
+    top = std::max(top, pitch);
+  }
+  for (int swarm : {11, 16, 41}) {
+    const std::vector<float> chime = ChimeFor(swarm);
+    ASSERT_GT(Peak(chime), 0.01f);
+    EXPECT_LT(Difference(ChimeFor(6), chime), 0.01) << "bee " << swarm << " starts the top octave anew";
+    EXPECT_GT(ChimePitch(ChimeFor(swarm + 1)), ChimePitch(chime) * 1.05) << "bee " << swarm + 1 << " climbs on";
+  }
+  for (int swarm = 11; swarm <= 30; ++swarm) EXPECT_LE(ChimePitch(ChimeFor(swarm)), top * 1.02) << "bee " << swarm;
 }

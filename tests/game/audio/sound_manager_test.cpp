@@ -1,5 +1,7 @@
 #include "game/audio/sound_manager.h"
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -12,6 +14,7 @@
 #include "engine/core/world.h"
 #include "engine/platform/application.h"
 #include "engine/platform/preferences.h"
+#include "engine/render/camera.h"
 #include "engine/ui/button.h"
 #include "game/audio/audio_settings.h"
 
@@ -138,4 +141,32 @@ TEST_F(SoundWorld, AButtonClick_SoundsInItsFrame) {
   EXPECT_EQ(clicks, 1);
   EXPECT_GE(FirstSound(heard), 0);
   EXPECT_GT(Peak(heard), 0.01f);
+}
+
+// A sound is heard from the side of the screen its source is on: the camera looks down the
+// track, a burst at the left edge is louder in the left ear, one in the middle is even,
+// and without a camera everything is in the middle.
+TEST_F(SoundWorld, ASoundIsHeardFromItsSideOfTheScreen) {
+  Make(0.0f, 0.0f);
+  EXPECT_EQ(SoundManager::PanFor({-5.0f, 0.0f, 10.0f}), 0.0f) << "no camera yet";
+  world->CreateObject("Camera").AddComponent<engine::Camera>();
+  Frames(2);
+  auto heardFrom = [&](glm::vec3 where) {
+    Frames(60);
+    SoundManager::PlayAt(Sfx::WallBurst, where);
+    const std::vector<float> s = Render(*device, kRate / 5);
+    double left = 0.0, right = 0.0;
+    for (std::size_t i = 0; i + 1 < s.size(); i += 2) {
+      left += double(s[i]) * s[i];
+      right += double(s[i + 1]) * s[i + 1];
+    }
+    return std::sqrt(left / std::max(right, 1e-12));
+  };
+  EXPECT_NEAR(SoundManager::PanFor({0.0f, 0.0f, 10.0f}), 0.0f, 1e-4f);
+  EXPECT_LT(SoundManager::PanFor({-3.0f, 0.0f, 10.0f}), -0.3f);
+  EXPECT_NEAR(SoundManager::PanFor({-300.0f, 0.0f, 10.0f}), -SoundManager::kPanWidth, 1e-4f) << "off the screen";
+  EXPECT_GT(SoundManager::PanFor({3.0f, 0.0f, -10.0f}), 0.0f) << "behind the camera, on its right";
+  EXPECT_GT(heardFrom({-3.0f, 0.0f, 10.0f}), 1.5) << "left louder";
+  EXPECT_LT(heardFrom({3.0f, 0.0f, 10.0f}), 1.0 / 1.5) << "right louder";
+  EXPECT_NEAR(heardFrom({0.0f, 0.0f, 10.0f}), 1.0, 0.05) << "even in the middle";
 }

@@ -14,8 +14,11 @@
 #include "engine/platform/application.h"
 #include "engine/platform/haptics.h"
 #include "engine/platform/preferences.h"
+#include "engine/render/text_mesh.h"
 #include "game/audio/audio_settings.h"
+#include "game/audio/haptic_feedback.h"
 #include "game/audio/sound_manager.h"
+#include "game/fx/floating_text.h"
 #include "game/player/player_follower_manager.h"
 #include "game/player/player_movement_control.h"
 #include "game/player/player_trigger_control.h"
@@ -142,4 +145,58 @@ TEST_F(PlayerSound, AKnockBackVibratesFirmly_APickupSoftly_NothingWithVibrationO
   AudioSettings::SetVibrationOn(false);
   trigger->DecideAction(boost);
   EXPECT_EQ(vibrations.size(), 2u);
+}
+
+// Every touch of the track is felt, each as its own vibration: a pickup, a slow-down, a
+// honey wall and a knock-back are told apart by length and strength.
+TEST_F(PlayerSound, EveryTouchVibrates_EachItsOwnWay) {
+  using Touch = HapticFeedback::Touch;
+  InteractableBase& slow = Object(InteractableType::SlowDown);
+  Frames(1);
+  trigger->DecideAction(slow);
+  ASSERT_EQ(vibrations.size(), 1u) << "a slow-down";
+  const auto p = HapticFeedback::PatternOf(Touch::SlowDown);
+  EXPECT_EQ(vibrations[0], std::make_pair(p.milliseconds, p.strength));
+
+  std::vector<std::pair<int, float>> seen;
+  for (Touch t : {Touch::Pickup, Touch::SlowDown, Touch::WallBurst, Touch::KnockBack}) {
+    const auto q = HapticFeedback::PatternOf(t);
+    EXPECT_GT(q.milliseconds, 0);
+    for (const auto& other : seen) EXPECT_NE(other, std::make_pair(q.milliseconds, q.strength));
+    seen.emplace_back(q.milliseconds, q.strength);
+  }
+}
+
+// A knock-back that throws the swarm away shows it: a red "-N" (the swarm's size) rises
+// where the swarm was and stays about a second; one with no swarm shows nothing.
+TEST_F(PlayerSound, AKnockBack_ShowsTheSwarmLostAsARedMinusN) {
+  auto lostText = [&]() -> FloatingText* {
+    for (FloatingText* t : world->FindObjectsOfType<FloatingText>())
+      if (auto* mesh = t->GetComponent<engine::TextMesh>(); mesh && mesh->text.starts_with("-")) return t;
+    return nullptr;
+  };
+  InteractableBase& first = Object(InteractableType::KockBack);
+  Frames(1);
+  trigger->DecideAction(first);
+  Frames(1);
+  EXPECT_EQ(lostText(), nullptr) << "nothing lost, nothing shown";
+
+  for (int bee = 0; bee < 3; ++bee) {
+    IFollower& f = Object<IFollower>(InteractableType::Follower);
+    Frames(1);
+    trigger->DecideAction(f);
+  }
+  ASSERT_EQ(swarm->Followers.size(), 3u);
+  InteractableBase& spikes = Object(InteractableType::KockBack);
+  Frames(1);
+  trigger->DecideAction(spikes);
+  Frames(1);
+  FloatingText* shown = lostText();
+  ASSERT_NE(shown, nullptr);
+  auto* mesh = shown->GetComponent<engine::TextMesh>();
+  EXPECT_EQ(mesh->text, "-3");
+  EXPECT_GT(mesh->color.r, 0.8f);
+  EXPECT_LT(mesh->color.g, 0.4f) << "red, not the pickups' gold";
+  EXPECT_FLOAT_EQ(shown->lifetime, PlayerTriggerControl::kSwarmLostSeconds);
+  EXPECT_GE(shown->lifetime, 0.9f);
 }

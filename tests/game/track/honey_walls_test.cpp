@@ -1,3 +1,6 @@
+#include <utility>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include <glm/glm.hpp>
@@ -6,9 +9,12 @@
 #include "engine/physics/box_collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/sphere_collider.h"
+#include "engine/platform/haptics.h"
+#include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/text_mesh.h"
+#include "game/audio/haptic_feedback.h"
 #include "game/core/game_layers.h"
 #include "game/track/honey_walls.h"
 #include "track_fixture.h"
@@ -54,6 +60,7 @@ struct WallFixture : TrackFixture {
     Transform* t = &w.transform();
     frame = Renderer(world->CreateObject("Frame", t));
     auto& l = world->CreateObject("Label", t);
+    l.transform().SetLocalPosition(glm::vec3(0, 4.2f, 0));  // above the wall, as shipped
     label = Renderer(l);
     l.AddComponent<engine::TextMesh>().text = "HONEY";
     comb = &world->CreateObject("Comb", t);
@@ -97,8 +104,13 @@ TEST_F(WallFixture, CollectsEveryRendererBelowTheWall_DepthFirst_WithoutTextOrTh
 }
 
 TEST_F(WallFixture, ThePlayerFlyingThrough_BurstsTheWall_FadesItsMeshes_AndHidesItsThirdChild) {
+  std::vector<std::pair<int, float>> felt;
+  engine::Haptics::SetBackend([&](int ms, float strength) { felt.emplace_back(ms, strength); });
   engine::SceneObject& player = Flyer(true);
   FlyThrough(player, 0.0f, 10.0f);
+  engine::Haptics::SetBackend(nullptr);
+  const auto burst = HapticFeedback::PatternOf(HapticFeedback::Touch::WallBurst);
+  EXPECT_EQ(felt, (std::vector<std::pair<int, float>>{{burst.milliseconds, burst.strength}})) << "the burst is felt once";
   EXPECT_TRUE(particles->isPlaying() || particles->particleCount() > 0);
   FlyThrough(player, 10.5f, 16.0f);  // 0.2 s of fade and more
   for (auto* r : {frame, paneA, paneB, deep, inner}) EXPECT_NEAR(Alpha(r), 0.0f, 1e-4f) << r->gameObject().name();
@@ -110,8 +122,12 @@ TEST_F(WallFixture, ThePlayerFlyingThrough_BurstsTheWall_FadesItsMeshes_AndHides
 }
 
 TEST_F(WallFixture, AnythingElseFlyingThrough_LeavesTheWallIntact) {
+  int felt = 0;
+  engine::Haptics::SetBackend([&](int, float) { ++felt; });
   engine::SceneObject& bird = Flyer(false);
   FlyThrough(bird);
+  engine::Haptics::SetBackend(nullptr);
+  EXPECT_EQ(felt, 0);
   EXPECT_FALSE(particles->isPlaying());
   EXPECT_EQ(particles->particleCount(), 0u);
   for (auto* r : {frame, paneA, deep, inner}) EXPECT_FLOAT_EQ(Alpha(r), 0.6f);
@@ -126,4 +142,32 @@ TEST_F(WallFixture, ASecondPass_BurstsAgain) {
   FlyThrough(player, 0.0f, 10.5f);
   EXPECT_TRUE(particles->IsAlive());
   EXPECT_FALSE(comb->activeSelf());
+}
+
+// The wall's word stays on the screen: seen from afar it stands where it was authored; as
+// the camera comes close (where it would climb off the top and be cut) it comes down the
+// wall to stay under the top edge, and goes back up when the camera is far again.
+TEST_F(WallFixture, TheWallsWord_ComesDownToStayOnTheScreen_AsTheCameraNears) {
+  engine::SceneObject& cam = world->CreateObject("Camera");
+  auto& camera = cam.AddComponent<engine::Camera>();
+  engine::Transform& labelAt = label->transform();
+  const float authored = labelAt.localPosition().y;
+  auto screenY = [&] {
+    const glm::vec4 clip = camera.ProjectionMatrix(1.0f) * camera.ViewMatrix() * glm::vec4(labelAt.position(), 1.0f);
+    return clip.y / clip.w;
+  };
+  cam.transform().SetPosition(glm::vec3(0, 2, -20));
+  Frame();
+  EXPECT_FLOAT_EQ(labelAt.localPosition().y, authored) << "far: where it was put";
+  EXPECT_LT(screenY(), HoneyWalls::kLabelTop);
+  for (float z : {6.0f, 7.5f, 9.0f}) {
+    cam.transform().SetPosition(glm::vec3(0, 2, z));
+    Frame();
+    EXPECT_LT(labelAt.localPosition().y, authored) << z;
+    EXPECT_LE(screenY(), HoneyWalls::kLabelTop + 1e-3f) << z;
+    EXPECT_GT(screenY(), HoneyWalls::kLabelTop - 0.05f) << "only as low as it must go, at " << z;
+  }
+  cam.transform().SetPosition(glm::vec3(0, 2, -20));
+  Frame();
+  EXPECT_FLOAT_EQ(labelAt.localPosition().y, authored) << "far again";
 }

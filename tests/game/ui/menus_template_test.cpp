@@ -102,7 +102,9 @@ TEST(ShippedMenus, ClicksByScreenPosition_ReachTheButtonsThroughTheFacade) {
   EXPECT_EQ(pressed, (std::vector<std::string>{"start", "next", "retry"}));
 }
 
-TEST(ShippedMenus, Look_WhitePanelsAtNineTenthsWithRoundedCorners) {
+// White panels with rounded corners; the main menu's panel is opaque, so the bee and
+// what moves behind it never show through.
+TEST(ShippedMenus, Look_WhitePanelsWithRoundedCorners_TheMenusPanelOpaque) {
   ShippedMenus m;
   m.Show(Enum_MenuTypes::Menu_Main, 0.0f);
   std::vector<ui::DrawItem> items;
@@ -112,10 +114,24 @@ TEST(ShippedMenus, Look_WhitePanelsAtNineTenthsWithRoundedCorners) {
   for (auto& item : items)
     if (&item.graphic->gameObject() == &panel->gameObject()) {
       seen = true;
-      EXPECT_NEAR(item.color.a, 0.9f, 0.01f);
+      EXPECT_EQ(item.color.a, 1.0f);
       EXPECT_NEAR(item.cornerRadius, 12.0f, 1e-3f);  // 24 reference pixels on a half-size screen
       EXPECT_GE(item.rect.x, 0.0f);
       EXPECT_LE(item.rect.x + item.rect.width, 540.0f);
     }
   EXPECT_TRUE(seen);
+
+  // The results panel, over the dance: opaque too.
+  m.Show(Enum_MenuTypes::Menu_GameOver, 0.0f);
+  items.clear();
+  m.ui.CollectDrawItems(items);
+  const auto* results = GUIManager::GetPanel(Enum_Menu_GameOverComponent::EndingPanel);
+  ASSERT_NE(results, nullptr);
+  bool shown = false;
+  for (auto& item : items)
+    if (&item.graphic->gameObject() == &results->gameObject()) {
+      shown = true;
+      EXPECT_EQ(item.color.a, 1.0f);
+    }
+  EXPECT_TRUE(shown);
 }

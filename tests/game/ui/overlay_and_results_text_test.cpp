@@ -83,6 +83,40 @@ TEST_F(ShippedTexts, Overlay_ShowsTheComboFromTwoOn) {
   }
 }
 
+// The combo is seen as it climbs: each step pops it, it grows and warms from honey towards
+// red up to x9, and a combo that ends pops nothing.
+TEST_F(ShippedTexts, Overlay_TheComboGrowsWarmsAndPopsAsItClimbs) {
+  auto* text = GUIManager::GetText(Enum_Menu_PlayerOverlayComponent::ComboText);
+  ASSERT_TRUE(text && text->TextComponent);
+  const engine::ui::Text& t = *text->TextComponent;
+  const float authored = t.FontSize;
+  auto showFor = [&](std::int32_t c) {
+    combo->SetTotalCombo(c);
+    Frame();
+  };
+  showFor(2);
+  EXPECT_GT(Swell(Enum_Menu_PlayerOverlayComponent::ComboText), 1.2f);
+  const float size2 = t.FontSize;
+  const glm::vec4 colour2 = t.Color;
+  EXPECT_FLOAT_EQ(size2, authored);
+  for (int i = 0; i < 30; ++i) Frame();
+  EXPECT_FLOAT_EQ(Swell(Enum_Menu_PlayerOverlayComponent::ComboText), 1.0f);
+  showFor(5);
+  EXPECT_GT(Swell(Enum_Menu_PlayerOverlayComponent::ComboText), 1.2f) << "a step pops";
+  const float size5 = t.FontSize;
+  showFor(9);
+  EXPECT_GT(t.FontSize, size5);
+  EXPECT_GT(size5, size2);
+  EXPECT_LT(t.Color.g, colour2.g) << "warmer";
+  EXPECT_EQ(t.Color.a, 1.0f);
+  showFor(40);
+  EXPECT_FLOAT_EQ(t.FontSize, authored * UI_PlayerOverlay::ComboSize(9)) << "stops growing at x9";
+  for (int i = 0; i < 30; ++i) Frame();
+  showFor(0);
+  EXPECT_EQ(Shown(Enum_Menu_PlayerOverlayComponent::ComboText), "");
+  EXPECT_FLOAT_EQ(Swell(Enum_Menu_PlayerOverlayComponent::ComboText), 1.0f) << "an end is no reason to pop";
+}
+
 // The score swells for a moment when it grows, and not when a new level sets it back to 0.
 TEST_F(ShippedTexts, Overlay_TheScoreSwellsWhenItGrows_NotWhenANewLevelResetsIt) {
   score->SetScore(3);
