@@ -69,6 +69,7 @@ int main(int argc, char** argv) {
   engine::UnhandledErrors::SetHandler([](std::string_view what) { std::cerr << "error: " << what << "\n"; });
 
   LevelValidator validator;
+  const std::vector<std::string> named = levels;
   if (levels.empty()) levels = LevelValidator::ShippedLevels();
   if (levels.empty()) {
     std::cerr << "level_validator: no levels under " << engine::Resources::Root() << "\n";
@@ -81,6 +82,12 @@ int main(int argc, char** argv) {
     if (!report.ok()) ++bad;
   }
   std::cout << "levels: " << (levels.size() - bad) << " ok, " << bad << " with problems\n";
+  // The worlds are checked when the shipped levels are, not for a few named ones.
+  if (named.empty()) {
+    const std::string worlds = CheckWorlds(levels);
+    std::cout << (worlds.empty() ? std::string("worlds: ok\n") : worlds);
+    if (!worlds.empty()) ++bad;
+  }
   if (difficulty) std::cout << "difficulty: " << WarnOnSteps(levels) << " warnings\n";
   return bad == 0 ? 0 : 1;
 }
