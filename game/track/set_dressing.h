@@ -9,9 +9,10 @@
 
 // Where a level's props stand: both sides of the track, drawn from the level's seed so a
 // level always looks the same. A prop never stands on the ribbon or in the steering range
-// (nor over another stretch of the track where it bends back near), and the nearer it is
-// to the ribbon the lower it is, so that it never hides a track object from the camera
-// behind the bee; props grow denser away from the track, toward the horizon, so the
+// (nor over another stretch of the track where it bends back near), and nothing taller
+// than the bee flies stands where the camera looks across a bend (the ground between the
+// camera behind the bee and the ribbon as far ahead as objects matter), so no prop hides
+// a track object; props grow denser away from the track, toward the horizon, so the
 // speed shows. Props are looks only: nothing here touches physics or the game's random.
 struct PropPlacement {
   Base::PropKind kind = Base::PropKind::Clover;
@@ -24,9 +25,11 @@ struct PropPlacement {
 struct DressingRules {
   float ribbonHalfWidth = 5.25f;  // the track's own half width
   float clearance = 1.0f;         // kept free beyond the ribbon's edge
-  float reach = 44.0f;            // how far beyond that the props go
-  // How tall a prop may be at a distance d beyond the clearance: base + slope * d.
-  float heightBase = 0.8f, heightSlope = 0.3f;
+  float reach = 40.0f;            // how far beyond that the props go
+  float lowHeight = 0.8f;         // a prop up to this tall hides nothing on the track
+  // The stretch the camera looks across: from this far behind a point of the track to
+  // this far ahead of it.
+  float viewBehind = 12.0f, viewAhead = 44.0f;
 };
 
 // The centre line every `step` units along the spline, for placing and checking.
