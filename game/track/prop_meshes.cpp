@@ -96,9 +96,10 @@ void Build(Builder& b, const Shapes& s, PropKind kind, const glm::vec4& accent, 
       b.Add(s.disc, At({0, 0.6f, 0}, {1.2f, 0.75f, 1.2f}, {0, 0, 90}), kStraw);
       break;
     case PropKind::Fence:
-      for (float x : {-1.4f, 0.0f, 1.4f}) b.Add(s.box, At({x, 0.5f, 0}, {0.16f, 1.0f, 0.16f}), kWood);
+      for (float x : {-1.4f, 0.0f, 1.4f})
+        if (detail == 0 || x != 0.0f) b.Add(s.box, At({x, 0.5f, 0}, {0.16f, 1.0f, 0.16f}), kWood);
       b.Add(s.box, At({0, 0.72f, 0}, {3.0f, 0.12f, 0.08f}), kWood);
-      b.Add(s.box, At({0, 0.38f, 0}, {3.0f, 0.12f, 0.08f}), kWood);
+      if (detail == 0) b.Add(s.box, At({0, 0.38f, 0}, {3.0f, 0.12f, 0.08f}), kWood);
       break;
     case PropKind::Reed:
       for (int i = 0; i < (detail == 0 ? 4 : 2); ++i) {
