@@ -131,10 +131,13 @@ std::vector<PropPlacement> PlaceDressing(const std::vector<engine::SplineSample>
       const float along = (static_cast<float>(i) + rng.Unit()) / static_cast<float>(perSide);
       const std::size_t at = std::min(centre.size() - 1, static_cast<std::size_t>(along * static_cast<float>(centre.size() - 1)));
       const engine::SplineSample& s = centre[at];
+      // More of them further out (the square root of an even draw leans outward), and
+      // larger there, so they still read near the horizon.
+      const float out01 = std::sqrt(rng.Unit());
+      p.scale *= 1.0f + rules.farGrowth * out01;
       const float radius = PropMeshes::Radius(p.kind) * p.scale;
       const bool tall = PropMeshes::Height(p.kind) * p.scale > rules.lowHeight;
-      // More of them further out: the square root of an even draw leans outward.
-      const float beyond = radius + (rules.reach - radius) * std::sqrt(rng.Unit());
+      const float beyond = radius + (rules.reach - radius) * out01;
       glm::vec3 right = s.right;
       right.y = 0.0f;
       const float yawJitter = rng.Range(-180.0f, 180.0f);

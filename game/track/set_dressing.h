@@ -27,6 +27,7 @@ struct DressingRules {
   float clearance = 1.0f;         // kept free beyond the ribbon's edge
   float reach = 40.0f;            // how far beyond that the props go
   float lowHeight = 0.8f;         // a prop up to this tall hides nothing on the track
+  float farGrowth = 1.0f;         // a prop at the far edge is this much larger again
   // The stretch the camera looks across: from this far behind a point of the track to
   // this far ahead of it.
   float viewBehind = 12.0f, viewAhead = 44.0f;
