@@ -49,7 +49,9 @@ void WorldScenery::OnLevelLoaded() {
 std::shared_ptr<const engine::Material> WorldScenery::SkyOf(const Base::WorldData& world) {
   static std::map<std::string, std::shared_ptr<const engine::Material>> skies;
   auto& sky = skies[world.file];
-  if (!sky) sky = std::make_shared<const engine::Material>(engine::Material::SkyGradient(world.skyTop, world.skyHorizon));
+  // Made again should the file under that name hold other colours (another assets folder).
+  if (!sky || sky->color() != world.skyTop || sky->horizonColor() != world.skyHorizon)
+    sky = std::make_shared<const engine::Material>(engine::Material::SkyGradient(world.skyTop, world.skyHorizon));
   return sky;
 }
 

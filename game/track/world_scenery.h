@@ -34,7 +34,7 @@ class WorldScenery : public engine::Component {
 
   void Start() override;
 
-  // The sky material of a world (made once for each world file and shared).
+  // The sky material of a world (made once for each world file and its colours, and shared).
   static std::shared_ptr<const engine::Material> SkyOf(const Base::WorldData& world);
   // Puts the world's look on the sky, the sun and the level (any of them may be null)
   // and its props beside the level's track: what a level load does, for tools as well.
