@@ -30,6 +30,7 @@ void FramePlan::Clear() {
   dots = {0, 0, 1};
   screen.clear();
   screenDraws.clear();
+  keep.clear();
   opaqueCount = transparentCount = culled = 0;
 }
 
@@ -85,7 +86,7 @@ const FramePlan& FramePlanner::Plan(World& world, glm::ivec2 size, glm::ivec4 vi
   PlanVignette(scene);
   PlanUi(world);
   if (frame_ % kEvictEvery == 0) {
-    KeepLayouts(scene);
+    if (plan_.keep.empty()) KeepLayouts(scene);
     layouts_.Evict(frame_, kUnusedFrames);
     std::erase_if(texts_, [&](const auto& entry) { return frame_ - entry.second.lastUsed > kEvictEvery; });
   }
@@ -132,7 +133,10 @@ void FramePlanner::PlanView(const RenderScene& scene) {
 
 void FramePlanner::KeepLayouts(const RenderScene& scene) {
   for (const MeshRenderer* r : scene.List<MeshRenderer>().items())
-    for (const std::shared_ptr<const Mesh>* m = &r->mesh(); *m; m = &(*m)->lowDetail) layouts_.Get(*m, frame_);
+    for (const std::shared_ptr<const Mesh>* m = &r->mesh(); *m; m = &(*m)->lowDetail) {
+      layouts_.Get(*m, frame_);
+      plan_.keep.push_back(m);
+    }
 }
 
 void FramePlanner::CollectSurfaces(const RenderScene& scene) {
@@ -147,6 +151,7 @@ void FramePlanner::CollectSurfaces(const RenderScene& scene) {
     transparent_.reserve(listed);
     groups_.reserve(listed);
     plan_.instances.reserve(listed);
+    plan_.keep.reserve(listed * 3);
     KeepLayouts(scene);
   }
   std::uint32_t order = 0;
