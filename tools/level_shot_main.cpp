@@ -1,16 +1,19 @@
-// level_shot [--assets DIR] [--out DIR] [--at P[,P...]] [--size WxH] [LEVEL...]
+// level_shot [--assets DIR] [--out DIR] [--at P[,P...]] [--size WxH] [--overdraw] [LEVEL...]
 // Draws each level (every shipped level when none is named) offscreen as the game shows
 // it: the game's sky, sun, fog and camera rig, the level dressed in its world, the camera
 // following the bee. For each level it draws the bee at the given track percents
 // (default: mid-track, 35 % and 70 %) and at the end, on the bonus stretch under the
 // honey sky where the dance happens. It writes one PNG per view and "sheet.png": a column
 // per level, a row per view, the levels grouped by world (the tutorials first), each
-// group under a band of its sky's colour and apart from the next.
+// group under a band of its sky's colour and apart from the next. With --overdraw it also
+// prints, for each view, the fragments the scene shaded per pixel (a stencil count read
+// back), and the most of each world's mid-track views.
 #include <cstdio>
 #include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <stb_image_write.h>
@@ -111,6 +114,7 @@ struct Options {
   std::vector<double> at = {0.35, 0.7};
   std::vector<std::string> levels;
   int width = 270, height = 480;
+  bool overdraw = false;
 };
 
 // False on an unknown flag.
@@ -127,6 +131,8 @@ bool Parse(int argc, char** argv, Options& o) {
       for (std::string p; std::getline(list, p, ',');) o.at.push_back(std::stod(p));
     } else if (a == "--size" && i + 1 < argc && std::sscanf(argv[i + 1], "%dx%d", &o.width, &o.height) == 2) {
       ++i;
+    } else if (a == "--overdraw") {
+      o.overdraw = true;
     } else if (!a.empty() && a[0] == '-') {
       return false;
     } else {
@@ -138,7 +144,7 @@ bool Parse(int argc, char** argv, Options& o) {
 
 // One level's views, as the game draws them; empty when the level cannot be shown.
 std::vector<Picture> ShootLevel(engine::AppWindow& window, const std::string& path, const Options& o,
-                                const Base::WorldData* dress, int& written) {
+                                const Base::WorldData* dress, int& written, double& mostMidTrack) {
   std::vector<Picture> column;
   (void)Base::B_CES_CentralEventSystem::CentralEventSystemStrapping();
   engine::World world;
@@ -167,6 +173,11 @@ std::vector<Picture> ShootLevel(engine::AppWindow& window, const std::string& pa
   auto shoot = [&](const std::string& view) {
     column.push_back(Take(window));
     if (window.SaveScreenshot(o.out / (name + "_" + view + ".png"))) ++written;
+    if (o.overdraw) {
+      const double perPixel = window.renderer().ReadFragmentsPerPixel();
+      std::printf("%s %s: %.3f fragments a pixel\n", name.c_str(), view.c_str(), perPixel);
+      if (view != "end") mostMidTrack = std::max(mostMidTrack, perPixel);
+    }
     window.Present();
   };
   for (double p : o.at) {
@@ -191,7 +202,7 @@ std::vector<Picture> ShootLevel(engine::AppWindow& window, const std::string& pa
 int main(int argc, char** argv) {
   Options o;
   if (!Parse(argc, argv, o)) {
-    std::fprintf(stderr, "usage: level_shot [--assets DIR] [--out DIR] [--at P,P] [--size WxH] [LEVEL...]\n");
+    std::fprintf(stderr, "usage: level_shot [--assets DIR] [--out DIR] [--at P,P] [--size WxH] [--overdraw] [LEVEL...]\n");
     return 2;
   }
   if (o.levels.empty()) o.levels = LevelValidator::ShippedLevels();
@@ -204,13 +215,16 @@ int main(int argc, char** argv) {
   options.highDpi = false;
   options.width = o.width;
   options.height = o.height;
-  options.msaa = 4;
+  options.msaa = o.overdraw ? 0 : 4;  // counted per pixel, not per sample
+  options.stencil = o.overdraw;
   std::string error;
   auto window = engine::AppWindow::Create(options, error);
   if (!window) {
     std::fprintf(stderr, "level_shot: no offscreen context: %s\n", error.c_str());
     return 1;
   }
+  window->renderer().SetCountFragments(o.overdraw);
+  std::vector<std::pair<std::string, double>> mostByWorld;
   // The worlds dress the levels as the game does: a main level its own, a tutorial the first.
   Base::WorldList worlds;
   try {
@@ -224,7 +238,14 @@ int main(int argc, char** argv) {
     const bool main = path.find("/MainLevels/") != std::string::npos;
     const Base::WorldData* dress = main ? worlds.ForLevel(path.substr(path.rfind('/') + 1)) : worlds.first();
     Column column;
-    column.views = ShootLevel(*window, path, o, dress, written);
+    double most = 0.0;
+    column.views = ShootLevel(*window, path, o, dress, written, most);
+    if (o.overdraw) {
+      const std::string group = main && dress ? dress->name : std::string("Tutorials");
+      auto it = std::find_if(mostByWorld.begin(), mostByWorld.end(), [&](const auto& e) { return e.first == group; });
+      if (it == mostByWorld.end()) mostByWorld.emplace_back(group, most);
+      else it->second = std::max(it->second, most);
+    }
     if (column.views.empty()) continue;
     column.group = main && dress ? dress->order : 0;
     column.band = dress ? dress->skyTop : glm::vec4(0.5f);
@@ -232,5 +253,7 @@ int main(int argc, char** argv) {
   }
   const bool sheet = WriteSheet(o.out / "sheet.png", std::move(columns));
   std::printf("level_shot: %d pictures%s in %s\n", written, sheet ? " and sheet.png" : "", o.out.c_str());
+  for (const auto& [group, most] : mostByWorld)
+    std::printf("overdraw: %s: at most %.3f fragments a pixel mid-track\n", group.c_str(), most);
   return written > 0 ? 0 : 1;
 }
