@@ -79,7 +79,7 @@ WorldData WorldList::Parse(const std::string& jsonText, const std::string& file)
   const Reader r(root, file);
   r.Known(root, "",
           {"name", "order", "levels", "sky", "fog", "ground", "groundPatch", "ribbon", "ribbonEdge", "light", "dressing",
-           "music"});
+           "air", "music"});
   WorldData w;
   w.file = file;
   const json& name = r.Member(root, "", "name");
@@ -131,6 +131,17 @@ WorldData WorldList::Parse(const std::string& jsonText, const std::string& file)
     if (!colors[i].is_string() || !engine::detail::ParseHexColour(colors[i].get<std::string>(), c))
       Fail(file, "dressing.colors[" + std::to_string(i) + "]", "expected a colour \"#RRGGBB\"");
     w.dressingColors.push_back(c);
+  }
+  if (root.contains("air")) {
+    const json& air = r.Object(root, "", "air", {"color", "size", "rate", "speed", "gravity", "lifetime"});
+    WorldData::Air a;
+    a.color = r.Color(air, "air", "color");
+    a.size = r.Number(air, "air", "size", 0.01f, 2.0f);
+    a.rate = r.Number(air, "air", "rate", 0.0f, 60.0f);
+    a.speed = r.Number(air, "air", "speed", 0.0f, 20.0f);
+    a.gravity = r.Number(air, "air", "gravity", -1.0f, 1.0f);
+    a.lifetime = r.Number(air, "air", "lifetime", 0.1f, 30.0f);
+    w.air = a;
   }
   if (auto music = root.find("music"); music != root.end()) {
     try {

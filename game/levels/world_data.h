@@ -23,8 +23,10 @@ BEELINE_ENUM(PropKind, int, Clover, Daisy, Bush, BlossomTree, Petals, Sunflower,
 //    "ground": "#8ED16F", "groundPatch": "#79BE5C", "ribbon": "#FFF1D0", "ribbonEdge": "#F2C46B",
 //    "light": {"color": "#FFF3DC", "intensity": 1, "ambient": 0.45},
 //    "dressing": {"density": 1, "kinds": ["Clover", "Daisy", "Bush"], "colors": ["#FFFFFF", ...]},
+//    "air": {"color": "#FFFFFF", "size": 0.12, "rate": 6, "speed": 0.6, "gravity": -0.01, "lifetime": 6},
 //    "music": {...a music loop, as in Audio/Sounds.json...}}
-// Every member but "music" is required; without "music" the world plays the game's loop.
+// Every member but "air" and "music" is required; without "air" nothing drifts in the air,
+// without "music" the world plays the game's loop.
 struct WorldData {
   std::string file;  // the resource it came from ("Worlds/Meadow"), for messages
   std::string name;
@@ -38,6 +40,14 @@ struct WorldData {
   float dressingDensity = 1.0f;  // props per side for every 10 units of track, on average
   std::vector<PropKind> dressing;
   std::vector<glm::vec4> dressingColors;  // accents the props pick from (petals, lantern glow)
+  // What drifts in the air ahead of the camera (seeds, petals, pollen, dragonflies,
+  // fireflies): particles of this colour and size, so many a second, at this speed, rising
+  // (gravity below 0) or sinking, living this long.
+  struct Air {
+    glm::vec4 color{1.0f};
+    float size = 0.12f, rate = 6.0f, speed = 0.6f, gravity = 0.0f, lifetime = 6.0f;
+  };
+  std::optional<Air> air;
   std::optional<engine::audio::MusicPattern> music;
 
   bool Lists(const std::string& level) const;

@@ -1,17 +1,20 @@
 #include "game/track/world_scenery.h"
 
+#include <algorithm>
 #include <map>
 
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/particle_system.h"
 #include "engine/spline/spline_computer.h"
 #include "game/audio/sound_manager.h"
 #include "game/core/central_event_system.h"
 #include "game/fx/visual_effects_controller.h"
 #include "game/levels/level_manager.h"
 #include "game/levels/level_origin.h"
+#include "game/track/ambient_air.h"
 #include "game/track/prop_meshes.h"
 #include "game/track/set_dressing.h"
 #include "game/track/track_ribbon.h"
@@ -79,6 +82,33 @@ void WorldScenery::Dress(const Base::WorldData& world, engine::SceneObject* leve
     ribbon->Rebuild();
   }
   AddDressing(world, *level);
+  AddAir(world, *level);
+}
+
+engine::SceneObject* WorldScenery::AddAir(const Base::WorldData& world, engine::SceneObject& level) {
+  if (engine::Transform* old = level.transform().Find("Air")) level.world().Destroy(old->gameObject());
+  if (!world.air) return nullptr;
+  const Base::WorldData::Air& a = *world.air;
+  engine::SceneObject& air = level.world().CreateObject("Air", &level.transform());
+  air.SetActive(false);  // set up before it wakes and takes its storage
+  air.AddComponent<AmbientAir>();
+  auto& p = air.AddComponent<engine::ParticleSystem>();
+  p.loop = true;
+  p.duration = 5.0f;
+  p.simulationSpace = engine::ParticleSimulationSpace::World;
+  p.shape = engine::ParticleShape::Sphere;
+  p.shapeRadius = 14.0f;
+  p.rateOverTime = a.rate;
+  p.startLifetime = glm::vec2(a.lifetime * 0.7f, a.lifetime);
+  p.startSpeed = glm::vec2(a.speed * 0.5f, a.speed);
+  p.startSize = glm::vec2(a.size * 0.7f, a.size);
+  p.startColor = a.color;
+  p.gravityModifier = a.gravity;
+  p.maxParticles = std::clamp(static_cast<int>(a.rate * a.lifetime * 1.5f) + 4, 8, 256);
+  p.sizeOverLifetime = {0.0f, 1.0f, 1.0f, 0.0f};  // nothing pops in or out
+  p.randomSeed = NameSeed(level.name()) | 1u;
+  air.SetActive(true);
+  return &air;
 }
 
 engine::SceneObject* WorldScenery::AddDressing(const Base::WorldData& world, engine::SceneObject& level) {

@@ -17,7 +17,8 @@ class SceneObject;
 
 // Dresses each level in its world when it is loaded: the world's sky (and so its fog
 // colour) and fog distances, the sun's colour and ambient, the ground, its patches and the
-// ribbon in the world's colours, the props beside the track, and the world's music. The
+// ribbon in the world's colours, the props beside the track, what drifts in its air, and
+// the world's music. The
 // level files keep their own colours; a level without a world (no world files) is left
 // as authored. Looks and sound only: nothing here has a collider or draws on the game's
 // random numbers.
@@ -43,6 +44,8 @@ class WorldScenery : public engine::Component {
   // The props beside the level's track, under a child "SetDressing" of the level; the
   // seed is the level's generator seed, or one made from its name.
   static engine::SceneObject* AddDressing(const Base::WorldData& world, engine::SceneObject& level);
+  // What drifts in the world's air, under a child "Air" of the level (none without "air").
+  static engine::SceneObject* AddAir(const Base::WorldData& world, engine::SceneObject& level);
 
  private:
   void OnLevelLoaded();

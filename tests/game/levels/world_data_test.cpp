@@ -100,6 +100,8 @@ TEST(WorldData, BrokenFile_OneLineNamingTheFileAndTheField) {
       {"a level listed twice", [](nlohmann::json& j) { j["levels"][1] = "Level01"; }, "\"levels[1]\""},
       {"no order", [](nlohmann::json& j) { j.erase("order"); }, "\"order\": missing"},
       {"an order of zero", [](nlohmann::json& j) { j["order"] = 0; }, "\"order\""},
+      {"air of no colour", [](nlohmann::json& j) { j["air"] = {{"color", 3}, {"size", 0.1}, {"rate", 5}, {"speed", 1}, {"gravity", 0}, {"lifetime", 5}}; }, "\"air.color\""},
+      {"air without a lifetime", [](nlohmann::json& j) { j["air"] = {{"color", "#FFFFFF"}, {"size", 0.1}, {"rate", 5}, {"speed", 1}, {"gravity", 0}}; }, "\"air.lifetime\": missing"},
       {"music without tracks", [](nlohmann::json& j) { j["music"] = {{"bpm", 90}}; }, "\"music\""},
       {"music out of range", [](nlohmann::json& j) { j["music"] = {{"bpm", -4}, {"tracks", {{{"notes", {0}}}}}}; }, "\"music\""},
   };

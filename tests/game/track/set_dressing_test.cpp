@@ -15,6 +15,7 @@
 #include "engine/physics/collider.h"
 #include "engine/render/directional_light.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/particle_system.h"
 #include "engine/render/sky.h"
 #include "game/track/prop_meshes.h"
 #include "game/track/track_ribbon.h"
@@ -43,6 +44,7 @@ Base::WorldData World(std::vector<PropKind> kinds, float density = 3.0f) {
   w.lightColor = glm::vec4(1, 0.78f, 0.56f, 1);
   w.lightIntensity = 0.9f;
   w.lightAmbient = 0.55f;
+  w.air = Base::WorldData::Air{glm::vec4(1, 0.9f, 0.5f, 1), 0.14f, 30.0f, 0.5f, -0.003f, 5.0f};
   return w;
 }
 
@@ -162,7 +164,8 @@ TEST_F(DressFixture, ALevelInItsWorld_SkyFogSunGroundRibbon_AndPropsThatAreLooks
   const float expected = engine::Random::value();
   engine::Random::InitState(99);
   WorldScenery::Dress(w, &level, &sky, &sun);
-  EXPECT_EQ(engine::Random::value(), expected) << "dressing draws nothing from the game's random numbers";
+  for (int i = 0; i < 30; ++i) Frame();  // the air's particles stream out
+  EXPECT_EQ(engine::Random::value(), expected) << "dressing and its air draw nothing from the game's random numbers";
 
   EXPECT_EQ(sky.topColor(), w.skyTop);
   EXPECT_EQ(sky.horizonColor(), w.skyHorizon) << "the fog takes the world's horizon";
@@ -192,6 +195,15 @@ TEST_F(DressFixture, ALevelInItsWorld_SkyFogSunGroundRibbon_AndPropsThatAreLooks
     EXPECT_LT(r->mesh()->lowDetail->triangleCount(), r->mesh()->triangleCount());
   }
   EXPECT_TRUE(dressing->gameObject().GetComponentsInChildren<engine::Collider>(true).empty()) << "props collide with nothing";
+  // What drifts in the air: the world's particles, in world space, streaming.
+  engine::Transform* air = level.transform().Find("Air");
+  ASSERT_NE(air, nullptr);
+  auto* particles = air->gameObject().GetComponent<engine::ParticleSystem>();
+  ASSERT_NE(particles, nullptr);
+  EXPECT_EQ(particles->startColor, w.air->color);
+  EXPECT_EQ(particles->simulationSpace, engine::ParticleSimulationSpace::World);
+  EXPECT_FALSE(particles->particles().empty());
+  EXPECT_TRUE(air->gameObject().GetComponentsInChildren<engine::Collider>(true).empty());
   // One model a kind and accent, shared, so that alike props draw as one batch.
   EXPECT_LE(meshes.size(), kTallAndLow.size() * w.dressingColors.size());
   // Dressing again (a reload) replaces the props rather than adding to them.
