@@ -21,7 +21,7 @@ using nlohmann::json;
 
 class Reader {
  public:
-  Reader(const json& root, const std::string& file) : root_(root), file_(file) {}
+  explicit Reader(const std::string& file) : file_(file) {}
 
   const json& Member(const json& object, const std::string& path, const std::string& key) const {
     auto it = object.find(key);
@@ -64,7 +64,6 @@ class Reader {
     if (!s.empty() && s.back() == '.') s.pop_back();
     return s;
   }
-  const json& root_;
   const std::string& file_;
 };
 }  // namespace
@@ -76,7 +75,7 @@ bool WorldData::Lists(const std::string& level) const {
 WorldData WorldList::Parse(const std::string& jsonText, const std::string& file) {
   const json root = json::parse(jsonText, nullptr, false);
   if (root.is_discarded() || !root.is_object()) throw engine::DataError(file + ": not a JSON object");
-  const Reader r(root, file);
+  const Reader r(file);
   r.Known(root, "",
           {"name", "order", "levels", "sky", "fog", "ground", "groundPatch", "ribbon", "ribbonEdge", "light", "dressing",
            "air", "music"});
