@@ -12,6 +12,8 @@
 #include "engine/platform/application.h"
 #include "engine/platform/log.h"
 #include "engine/platform/resources.h"
+#include "engine/render/directional_light.h"
+#include "engine/render/sky.h"
 #include "engine/services/event_store.h"
 #include "engine/services/local_sdks.h"
 #include "game/core/central_event_system.h"
@@ -22,6 +24,7 @@
 #include "game/player/player_main.h"
 #include "game/save/save_enums.h"
 #include "game/save/save_system.h"
+#include "game/track/world_scenery.h"
 
 #include "alloc_counter.h"
 
@@ -43,7 +46,7 @@ HeadlessGame::HeadlessGame(int mainLevel, bool autopilot, std::shared_ptr<engine
   world->System<engine::InputSystem>().SetScreenSize(540, 960);
   if (autopilot) world->System<Autopilot>();
   (void)Base::B_CES_CentralEventSystem::CentralEventSystemStrapping();
-  world->CreateObject("LevelHolder");
+  engine::SceneObject& holder = world->CreateObject("LevelHolder");
   game = &world->CreateObject("GameManager").AddComponent<Base::B_GM_GameManager>();
   (void)game->ManagerStrapping();
   if (engine::Resources::Find("Prefabs/CameraRig", ".json")) {
@@ -51,6 +54,10 @@ HeadlessGame::HeadlessGame(int mainLevel, bool autopilot, std::shared_ptr<engine
     if (auto* cameras = rig.GetComponentInChildren<Base::B_CF_Main_CameraFunctions>()) (void)cameras->ManagerStrapping();
   }
   if (engine::Resources::Find("Prefabs/Effects", ".json")) world->Instantiate("Prefabs/Effects");
+  // Each level dressed in its world, as the scene's level holder does it.
+  auto& scenery = holder.AddComponent<WorldScenery>();
+  scenery.Sky = world->FindObjectOfType<engine::Sky>();
+  scenery.Sun = world->FindObjectOfType<engine::DirectionalLight>();
   Base::SaveSystem::SetData(Enum_Saves::MainSave, Enum_MainSave::TutorialPlayed, 1);
   Base::SaveSystem::SetData(Enum_Saves::MainSave, Enum_MainSave::PlayerLevel, mainLevel);
   const long long allocationsBefore = g_allocations.load();

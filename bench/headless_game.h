@@ -1,7 +1,8 @@
 #pragma once
 // The game as the boot loader brings it up, minus the menus and the renderer, shared by the
 // benchmarks that play a level: the event hub, the game manager with its saves, the camera
-// rig and effects, and the level manager with the chosen main level in place.
+// rig and effects, and the level manager with the chosen main level in place, dressed in
+// its world (its props are planned and drawn like the game's).
 #include <filesystem>
 #include <memory>
 

@@ -295,7 +295,8 @@ BENCHMARK(BM_QuietFrame_Allocations)->Unit(benchmark::kMicrosecond);
 // CPU time a frame spends before its first GL call (culling, detail, order, batches, the
 // sprite and screen vertices), and its heap allocations once warm.
 static void BM_PlanDensestLevelFrame(benchmark::State& state) {
-  HeadlessGame g(kMainLevel);
+  // The level of the figures, or (with an argument) the third level of that world.
+  HeadlessGame g(state.range(0) == 0 ? kMainLevel : static_cast<int>(state.range(0) - 1) * 6 + 2);
   engine::FramePlanner planner;
   std::vector<double> ms;
   long long allocations = 0, planned = 0;
@@ -329,6 +330,6 @@ static void BM_PlanDensestLevelFrame(benchmark::State& state) {
   state.counters["renderers"] = items;
   state.counters["frames"] = static_cast<double>(planned);
 }
-BENCHMARK(BM_PlanDensestLevelFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlanDensestLevelFrame)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Arg(5)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

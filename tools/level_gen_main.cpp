@@ -3,8 +3,10 @@
 //       one level (to stdout without --out); the same arguments always give the same file
 //   level_gen --measure [--skill K] [--seeds N] [LEVEL...]
 //       how hard each level plays (every main level when none is named)
-//   level_gen --batch N --out DIR [--first-seed S]
-//       N main levels of rising difficulty, ordered by their measure, as DIR/Level01.json ...
+//   level_gen --batch N --out DIR [--first-seed S] [--worlds]
+//       N main levels of rising difficulty, ordered by their measure, as DIR/Level01.json ...;
+//       with --worlds each is laid out for the world that lists its name (assets/Worlds)
+// --world NAME lays the one level out for that world (its colours, its name kept).
 // --assets DIR reads the game's resources from another folder. Exit 1 when a level cannot
 // be made or measured, 2 on a usage error.
 #include <algorithm>
@@ -14,9 +16,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/core/field_codec.h"
 #include "engine/platform/application.h"
 #include "engine/platform/log.h"
 #include "engine/platform/resources.h"
@@ -35,6 +39,8 @@ struct Options {
   std::string out;
   DifficultyRules rules;
   std::vector<std::string> levels;
+  std::string world;     // --world NAME
+  bool worlds = false;   // --worlds, for --batch
 };
 
 bool Number(const char* text, double& out) {
@@ -59,6 +65,8 @@ bool Parse(int argc, char** argv, Options& o) {
     else if (a == "--seeds" && value && Number(argv[++i], n) && n >= 1) o.rules.seeds = static_cast<int>(n);
     else if (a == "--batch" && value && Number(argv[++i], n) && n >= 1 && n <= 99) o.batch = static_cast<int>(n);
     else if (a == "--first-seed" && value && Number(argv[++i], n) && n >= 0) o.firstSeed = static_cast<std::uint32_t>(n);
+    else if (a == "--world" && value) o.world = argv[++i];
+    else if (a == "--worlds") o.worlds = true;
     else if (!a.empty() && a[0] != '-') o.levels.push_back(a);
     else {
       std::cerr << "level_gen: bad option " << a << " (see the comment at the top of tools/level_gen_main.cpp)\n";
@@ -137,10 +145,19 @@ int Batch(const Options& o) {
   // comes second.
   std::stable_sort(made.begin(), made.end(), [](const Made& a, const Made& b) { return a.measure.difficulty < b.measure.difficulty; });
   for (std::size_t k = 4; k + 1 < made.size(); k += 5) std::swap(made[k], made[k + 1]);
+  std::optional<Base::WorldList> worlds;
+  if (o.worlds) worlds = Base::WorldList::Load();
   for (std::size_t i = 0; i < made.size(); ++i) {
     Made& m = made[i];
     m.params.name = LevelName(static_cast<int>(i));
     m.params.levelCount = static_cast<int>(i);
+    if (worlds) {
+      m.params.world = worlds->ForLevel(m.params.name);
+      if (!m.params.world) {
+        std::cerr << "level_gen: no world lists " << m.params.name << "\n";
+        return 1;
+      }
+    }
     GeneratedLevel g = GenerateLevel(m.params);
     if (!g.ok() || !Write((fs::path(o.out) / (m.params.name + ".json")).string(), LevelFileText(g.level))) {
       std::cerr << "level_gen: cannot write " << m.params.name << "\n" << g.problems;
@@ -153,13 +170,33 @@ int Batch(const Options& o) {
 }
 }  // namespace
 
+int One(const Options& o);
+
 int main(int argc, char** argv) {
   Options o;
   if (!Parse(argc, argv, o)) return 2;
   engine::Log::SetEnabled(false);
   engine::UnhandledErrors::SetHandler([](std::string_view what) { std::cerr << "error: " << what << "\n"; });
   if (o.measure) return Measure(o);
-  if (o.batch > 0) return Batch(o);
+  try {
+    if (o.batch > 0) return Batch(o);
+    std::optional<Base::WorldList> worlds;
+    if (!o.world.empty()) {
+      worlds = Base::WorldList::Load();
+      o.params.world = worlds->Named(o.world);
+      if (!o.params.world) {
+        std::cerr << "level_gen: no world is named " << o.world << "\n";
+        return 2;
+      }
+    }
+    return One(o);
+  } catch (const engine::DataError& e) {
+    std::cerr << "level_gen: " << e.what() << "\n";
+    return 1;
+  }
+}
+
+int One(const Options& o) {
   GeneratedLevel g = GenerateLevel(o.params);
   if (!g.ok()) {
     std::cerr << "level_gen: no layout passed the validator in " << g.attempts << " tries\n" << g.problems;

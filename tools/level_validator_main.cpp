@@ -74,6 +74,7 @@ int main(int argc, char** argv) {
   LevelValidator validator;
   // The whole game's data: the sounds too, which the game refuses at boot as it does a level.
   bool soundsBroken = false;
+  const std::vector<std::string> named = levels;
   if (levels.empty()) {
     const std::string sounds = CheckSoundData();
     soundsBroken = !sounds.empty();
@@ -91,6 +92,12 @@ int main(int argc, char** argv) {
     if (!report.ok()) ++bad;
   }
   std::cout << "levels: " << (levels.size() - bad) << " ok, " << bad << " with problems\n";
+  // The worlds are checked when the shipped levels are, not for a few named ones.
+  if (named.empty()) {
+    const std::string worlds = CheckWorlds(levels);
+    std::cout << (worlds.empty() ? std::string("worlds: ok\n") : worlds);
+    if (!worlds.empty()) ++bad;
+  }
   int unfinished = 0;
   if (difficulty) {
     const int warnings = WarnOnSteps(levels, unfinished);

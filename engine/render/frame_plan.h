@@ -104,6 +104,10 @@ struct FramePlan {
   SpriteDraw streaks{0, 0, 2}, dots{0, 0, 1};  // particles and trails, after the rest
   std::vector<ScreenVertex> screen;
   std::vector<ScreenDraw> screenDraws;  // the vignette, then the UI back to front
+  // Meshes to have ready on the GPU though not all drawn this frame: every listed mesh and
+  // its coarser versions, in the frames where the listing changes and now and then, so a
+  // mesh coming into view (or nearer) mid-level is never uploaded then. Null-free.
+  std::vector<const std::shared_ptr<const Mesh>*> keep;
 
   int opaqueCount = 0, transparentCount = 0, culled = 0;
 

@@ -30,6 +30,7 @@ void FramePlan::Clear() {
   dots = {0, 0, 1};
   screen.clear();
   screenDraws.clear();
+  keep.clear();
   opaqueCount = transparentCount = culled = 0;
 }
 
@@ -85,6 +86,7 @@ const FramePlan& FramePlanner::Plan(World& world, glm::ivec2 size, glm::ivec4 vi
   PlanVignette(scene);
   PlanUi(world);
   if (frame_ % kEvictEvery == 0) {
+    if (plan_.keep.empty()) KeepLayouts(scene);
     layouts_.Evict(frame_, kUnusedFrames);
     std::erase_if(texts_, [&](const auto& entry) { return frame_ - entry.second.lastUsed > kEvictEvery; });
   }
@@ -129,9 +131,29 @@ void FramePlanner::PlanView(const RenderScene& scene) {
   }
 }
 
+void FramePlanner::KeepLayouts(const RenderScene& scene) {
+  for (const MeshRenderer* r : scene.List<MeshRenderer>().items())
+    for (const std::shared_ptr<const Mesh>* m = &r->mesh(); *m; m = &(*m)->lowDetail) {
+      layouts_.Get(*m, frame_);
+      plan_.keep.push_back(m);
+    }
+}
+
 void FramePlanner::CollectSurfaces(const RenderScene& scene) {
   opaque_.clear();
   transparent_.clear();
+  // Room for every listed renderer, so a level's frames find their vectors big enough
+  // however much of it comes into view.
+  const std::size_t listed = scene.List<MeshRenderer>().items().size();
+  if (listed != listedRenderers_) {
+    listedRenderers_ = listed;
+    opaque_.reserve(listed);
+    transparent_.reserve(listed);
+    groups_.reserve(listed);
+    plan_.instances.reserve(listed);
+    plan_.keep.reserve(listed * 3);
+    KeepLayouts(scene);
+  }
   std::uint32_t order = 0;
   for (const MeshRenderer* r : scene.List<MeshRenderer>().items()) {
     if (r->isDestroyRequested() || !r->mesh() || r->mesh()->indices.empty()) continue;

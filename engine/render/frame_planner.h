@@ -52,6 +52,10 @@ class FramePlanner {
 
   void PlanView(const RenderScene& scene);
   void CollectSurfaces(const RenderScene& scene);
+  // Keeps the layout of every listed mesh and each of its levels of detail, so that one
+  // coming into view, or nearer, mid-level costs no allocation; done when the listing
+  // changes and before each eviction.
+  void KeepLayouts(const RenderScene& scene);
   bool MakeSurface(const MeshRenderer& r, Item& item);
   bool Place(const MeshRenderer& r, const Mesh& m, glm::mat4& model);
   void SortOpaque();
@@ -69,6 +73,7 @@ class FramePlanner {
   FramePlan plan_;
   MeshLayoutCache layouts_;
   std::int64_t frame_ = 0;
+  std::size_t listedRenderers_ = static_cast<std::size_t>(-1);
   glm::mat4 view_{1.0f};
   std::array<glm::vec4, 6> planes_{};  // of the view, inside positive
   float fogEnd_ = 0.0f;                // view depth past which everything is fog

@@ -157,6 +157,8 @@ void GlRenderer::Execute(const FramePlan& plan) {
   stats_.transparent = plan.transparentCount;
   stats_.culled = plan.culled;
   size_ = glm::max(plan.size, glm::ivec2(1));
+  for (const std::shared_ptr<const Mesh>* mesh : plan.keep)
+    if (!(*mesh)->indices.empty()) (void)Upload(*mesh);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   const glm::ivec4 v = plan.view;
   const bool whole = v == glm::ivec4(0, 0, size_.x, size_.y);

@@ -41,6 +41,13 @@ class GlRenderer {
   GlRenderer& operator=(const GlRenderer&) = delete;
 
   void Execute(const FramePlan& plan);
+  // Debug: while on, the scene pass also counts in the stencil buffer every fragment that
+  // passes the depth test (needs a window made with a stencil buffer).
+  void SetCountFragments(bool on) { countFragments_ = on; }
+  // The fragments shaded per pixel in the last frame drawn with counting on, read back from
+  // the stencil count: it draws over that frame, so take its picture first. Negative when
+  // there is no stencil buffer. Counts above 64 a pixel are taken as 64.
+  double ReadFragmentsPerPixel();
   const RenderStats& stats() const { return stats_; }
 
   // Screen-space drawing after the plan (debug overlays), in pixels with the origin at the
@@ -65,7 +72,7 @@ class GlRenderer {
   void DrawTransparent(const FramePlan& plan);
   void BindSprites(const FramePlan& plan);
   void DrawSprites(const SpriteDraw& draw);
-  void DrawScreen(const std::vector<ScreenVertex>& vertices, const std::vector<ScreenDraw>& draws);
+  void DrawScreen(const std::vector<ScreenVertex>& vertices, const std::vector<ScreenDraw>& draws, bool additive = false);
   void FlushOverlay();
   void EvictUnused();
 
@@ -75,6 +82,7 @@ class GlRenderer {
   GLuint screenVbo_ = 0, screenVao_ = 0;  // 2D: position, uv
   GLuint instanceVbo_ = 0;                // per-instance model matrix and colour
   std::unordered_map<std::uint64_t, std::unique_ptr<GpuMesh>> meshes_;
+  bool countFragments_ = false;
   std::unordered_map<std::uint64_t, GLuint> atlases_;
   std::vector<std::uint32_t> indices_;  // upload scratch
   glm::ivec2 size_{1};

@@ -15,8 +15,17 @@ void GlRenderer::DrawScene(const FramePlan& plan) {
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glClearColor(plan.clear.r, plan.clear.g, plan.clear.b, 1.0f);
   glClearDepthf(1.0f);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  if (countFragments_) {
+    glStencilMask(0xFF);
+    glClearStencil(0);
+  }
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | (countFragments_ ? GL_STENCIL_BUFFER_BIT : 0));
   if (!plan.hasCamera) return;
+  if (countFragments_) {
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(GL_ALWAYS, 0, 0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);  // every fragment that passes the depth test
+  }
 
   // Every instance and sprite vertex of the frame in one upload each; draws point into them.
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
@@ -40,6 +49,7 @@ void GlRenderer::DrawScene(const FramePlan& plan) {
   DrawTransparent(plan);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
+  glDisable(GL_STENCIL_TEST);
   glBindVertexArray(0);
 }
 

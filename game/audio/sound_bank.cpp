@@ -89,3 +89,18 @@ void SoundBank::RenderInto(engine::audio::AudioDevice& device) {
   const std::vector<float> loop = engine::audio::RenderMusic(music_, synth);
   musicSound_ = device.AddSound(loop, sampleRate_);
 }
+
+engine::audio::SoundId SoundBank::MusicFor(const std::string& key, const engine::audio::MusicPattern& pattern,
+                                           engine::audio::AudioDevice& device) {
+  if (key.empty()) return musicSound_;
+  for (const auto& [name, sound] : otherMusic_)
+    if (name == key) return sound;
+  engine::audio::SoundId sound;
+  if (!device.silent()) {
+    const engine::audio::Synth synth(sampleRate_);
+    const std::vector<float> loop = engine::audio::RenderMusic(pattern, synth);
+    sound = device.AddSound(loop, sampleRate_);
+  }
+  otherMusic_.emplace_back(key, sound);
+  return sound;
+}

@@ -1,6 +1,8 @@
 #pragma once
 #include <array>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/audio/audio_device.h"
 #include "engine/audio/music_pattern.h"
@@ -35,6 +37,10 @@ class SoundBank {
   const Mix& mix() const { return mix_; }
   engine::audio::SoundId sound(Sfx s) const { return sounds_[Index(s)]; }
   engine::audio::SoundId musicSound() const { return musicSound_; }
+  // The loop of `pattern` rendered into the device, once for each key ("" is the bank's
+  // own loop); nothing on a silent device.
+  engine::audio::SoundId MusicFor(const std::string& key, const engine::audio::MusicPattern& pattern,
+                                  engine::audio::AudioDevice& device);
   bool rendered() const { return rendered_; }
 
  private:
@@ -45,5 +51,6 @@ class SoundBank {
   engine::audio::MusicPattern music_;
   Mix mix_;
   engine::audio::SoundId musicSound_;
+  std::vector<std::pair<std::string, engine::audio::SoundId>> otherMusic_;
   bool rendered_ = false;
 };

@@ -89,6 +89,23 @@ void SoundManager::WingSpeed(float speed, float cruiseSpeed) {
   m->wingFrame_ = m->world().frame();
 }
 
+void SoundManager::UseMusic(std::string_view key, const engine::audio::MusicPattern* pattern) {
+  SoundManager* m = instance.get();
+  if (!m || !m->owner_ || !m->bank_) return;
+  const std::string name = pattern ? std::string(key) : std::string();
+  if (name == m->musicKey_) return;
+  const engine::audio::SoundId sound = pattern ? m->bank_->MusicFor(name, *pattern, m->device()) : m->bank_->musicSound();
+  m->musicKey_ = name;
+  if (sound == m->musicSound_) return;
+  m->device().Stop(m->music_);
+  m->musicSound_ = sound;
+  engine::audio::PlayOptions loop;
+  loop.loop = true;
+  loop.stealable = false;
+  loop.gain = m->musicLevel_;
+  m->music_ = m->device().Play(sound, loop);
+}
+
 void SoundManager::PlayOne(Sfx sound, float pitch, float gain, float pan) {
   if (sound == Sfx::Buzz) return;
   ++played_[static_cast<std::size_t>(sound)];
@@ -122,7 +139,9 @@ void SoundManager::StartLoops() {
   loop.stealable = false;
   musicLevel_ = MusicGain;
   loop.gain = musicLevel_;
-  music_ = device().Play(bank_->musicSound(), loop);
+  musicSound_ = bank_->musicSound();
+  musicKey_.clear();
+  music_ = device().Play(musicSound_, loop);
   loop.gain = 0.0f;
   buzz_ = device().Play(bank_->sound(Sfx::Buzz), loop);
 }

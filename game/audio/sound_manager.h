@@ -2,6 +2,8 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include <glm/vec3.hpp>
 
@@ -12,6 +14,9 @@
 #include "game/audio/sfx.h"
 
 class SoundBank;
+namespace engine::audio {
+struct MusicPattern;
+}
 
 // The game's sound: plays its sounds on the shared audio device (which the program sets
 // before the scene loads), keeps the music loop
@@ -47,6 +52,10 @@ class SoundManager : public engine::Component {
   static void FollowerJoined(int swarmSize);
   // Once a frame while the bee flies; the buzz fades out when the calls stop.
   static void WingSpeed(float speed, float cruiseSpeed);
+  // Plays `pattern` as the music loop from now on (null: the sounds file's loop), under
+  // the name `key` (a world's file: a loop is rendered once a run for each key, the first
+  // time it is asked for). Asking for the loop already playing changes nothing.
+  static void UseMusic(std::string_view key, const engine::audio::MusicPattern* pattern);
 
   void Awake() override;
   void LateUpdate() override;
@@ -63,6 +72,9 @@ class SoundManager : public engine::Component {
   int timesPlayed(Sfx sound) const { return played_[static_cast<std::size_t>(sound)]; }
   // The pan of the last sound asked for.
   float lastPan() const { return lastPan_; }
+  // The key of the music loop in use ("" for the sounds file's own) and the sound it plays.
+  const std::string& musicKey() const { return musicKey_; }
+  engine::audio::SoundId musicSound() const { return musicSound_; }
 
  private:
   void PlayOne(Sfx sound, float pitch, float gain, float pan);
@@ -71,6 +83,8 @@ class SoundManager : public engine::Component {
 
   std::shared_ptr<SoundBank> bank_;
   engine::audio::VoiceId music_, buzz_;
+  engine::audio::SoundId musicSound_;
+  std::string musicKey_;
   float musicLevel_ = 0.0f;
   float buzzLevel_ = 0.0f, buzzTarget_ = 0.0f;
   float buzzPitch_ = 1.0f, buzzPitchTarget_ = 1.0f;

@@ -83,6 +83,12 @@ engine::Task<> B_LC_LevelManager::ManagerStrapping() {
   levelHolder_ = &holder->transform();
   MainLevels = LoadList(kMainLevels);
   TutorialLevels = LoadList(kTutorialLevels);
+  worlds_ = WorldList::Load();
+  if (!worlds_.empty()) {
+    std::vector<std::string> names;
+    for (const LevelTemplate& level : MainLevels) names.push_back(level.name());
+    worlds_.CheckCovers(names);
+  }
   PreviewLevelIndex = StoredLevelInRange(Enum_MainSave::PreviewLevel);
   (void)StoredLevelInRange(Enum_MainSave::PlayerLevel);  // read by the start-up next
   B_CES_CentralEventSystem::Get(B_CES_CentralEventSystem::OnBeforeLevelDisablePositive)
@@ -232,6 +238,12 @@ void B_LC_LevelManager::InitateNewLevel(LevelTemplate levelToInit, bool fallBack
   }
   B_CES_CentralEventSystem::Raise(B_CES_CentralEventSystem::OnAfterLevelLoaded);
   SaveSystem::SetData(Enum_Saves::MainSave, Enum_MainSave::PlayerLevel, CurrentLevelIndex);
+}
+
+const WorldData* B_LC_LevelManager::CurrentWorld() const {
+  if (!currentLevel || tutorialPlayed() != 1) return worlds_.first();
+  const WorldData* world = worlds_.ForLevel(currentLevel.name());
+  return world ? world : worlds_.first();
 }
 
 void B_LC_LevelManager::LoadInNextLevel() {

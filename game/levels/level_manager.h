@@ -13,6 +13,7 @@
 #include "game/core/manager_base.h"
 #include "game/levels/level_source.h"
 #include "game/save/save_enums.h"
+#include "game/levels/world_data.h"
 
 namespace Base {
 
@@ -54,6 +55,12 @@ class B_LC_LevelManager : public B_M_ManagerBase {
   std::function<void(int)> OnLevelChangedAction;
 
   engine::Transform* LevelHolder() const { return levelHolder_.get(); }
+
+  // The worlds, read and checked against the main levels at strapping (broken data ends
+  // the boot). Without world files every level wears the default look (null worlds).
+  const WorldList& Worlds() const { return worlds_; }
+  // The world of the level in play: its own for a main level, the first for a tutorial.
+  const WorldData* CurrentWorld() const;
 
   engine::Task<> ManagerStrapping() override;
   engine::Task<> ManagerDataFlush() override;
@@ -123,6 +130,7 @@ class B_LC_LevelManager : public B_M_ManagerBase {
   void JoinCheck();
 
   engine::Ref<engine::Transform> levelHolder_;
+  WorldList worlds_;
   std::vector<LevelTemplate> broken_;  // levels found not to build in this run
   // After a win: the level "next level" loads, its progress already stored.
   std::optional<NextLevel> wonNext_;

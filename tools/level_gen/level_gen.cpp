@@ -52,12 +52,39 @@ std::vector<glm::dvec2> LayTrack(LayoutRng& rng, double difficulty, double lengt
   return points;
 }
 
-json Renderer(const char* mesh, const char* color) {
+json Renderer(const char* mesh, const std::string& color) {
   return json::array({{{"type", "MeshRenderer"}, {"mesh", mesh}, {"color", color}}});
 }
 
+// "#RRGGBB" as the level files write colours.
+std::string Hex(const glm::vec4& c) {
+  static const char* kDigits = "0123456789ABCDEF";
+  std::string out = "#";
+  for (float v : {c.r, c.g, c.b}) {
+    const int byte = std::clamp(static_cast<int>(std::lround(v * 255.0f)), 0, 255);
+    out += kDigits[byte >> 4];
+    out += kDigits[byte & 15];
+  }
+  return out;
+}
+
+// The colours a level is laid out in: its world's, or the meadow's.
+struct LevelColours {
+  std::string ground = "#8ED16F", patch = "#79BE5C", ribbon = "#FFF1D0", ribbonEdge = "#F2C46B";
+  std::vector<std::string> petals = {"#FFFFFF", "#FFD1DC", "#FFE066", "#C9B6FF"};
+  explicit LevelColours(const Base::WorldData* world) {
+    if (!world) return;
+    ground = Hex(world->ground);
+    patch = Hex(world->groundPatch);
+    ribbon = Hex(world->ribbon);
+    ribbonEdge = Hex(world->ribbonEdge);
+    petals.clear();
+    for (const glm::vec4& c : world->dressingColors) petals.push_back(Hex(c));
+  }
+};
+
 // The meadow beside the track: darker patches and a few flowers, never on the ribbon.
-json LayMeadow(LayoutRng& rng, const engine::Spline& track) {
+json LayMeadow(LayoutRng& rng, const engine::Spline& track, const LevelColours& colours) {
   json meadow = {{"name", "Meadow"}, {"children", json::array()}};
   const double length = track.length();
   std::vector<glm::dvec3> along;  // the centre line every two units, to keep the meadow off it
@@ -81,13 +108,12 @@ json LayMeadow(LayoutRng& rng, const engine::Spline& track) {
     meadow["children"].push_back({{"name", "Patch"},
                                   {"position", Vec(p.x, -0.04, p.z)},
                                   {"scale", Vec(sx, 0.01, sz)},
-                                  {"components", Renderer("Cylinder", "#79BE5C")}});
+                                  {"components", Renderer("Cylinder", colours.patch)}});
   }
   const int flowers = std::max(8, static_cast<int>(length / 23.0));
-  static const char* kPetals[] = {"#FFFFFF", "#FFD1DC", "#FFE066", "#C9B6FF"};
   for (int i = 0; i < flowers; ++i) {
     const glm::dvec3 p = beside(2.5, 22.0);
-    const char* petals = kPetals[rng.Int(0, 4)];
+    const std::string& petals = colours.petals[static_cast<std::size_t>(rng.Int(0, static_cast<int>(colours.petals.size())))];
     if (!clear(p, 1.0)) continue;
     json stem = {{"name", "Stem"}, {"position", Vec(0, 0.5, 0)}, {"scale", Vec(0.12, 0.5, 0.12)}, {"components", Renderer("Cylinder", "#4E9A3A")}};
     json head = {{"name", "Head"}, {"position", Vec(0, 1.05, 0)}, {"scale", Vec(0.6, 0.35, 0.6)},
@@ -144,19 +170,18 @@ json LayOutLevel(const LevelGenParams& params, std::uint32_t attempt) {
   hi = glm::max(hi, bonusEnd);
   const glm::dvec2 centre = (lo + hi) * 0.5;
   const double extent = std::max(hi.x - lo.x, hi.y - lo.y);
+  const LevelColours colours(params.world);
+  json origin = {{"type", "LevelOrigin"}, {"generator", "level_gen"}, {"seed", params.seed}, {"difficulty", Round(d, 0.001)}};
+  if (params.world) origin["world"] = params.world->name;
   json level = {{"name", params.name},
-                {"components", json::array({{{"type", "B_LC_LevelPreparator"}, {"levelCount", params.levelCount}},
-                                            {{"type", "LevelOrigin"},
-                                             {"generator", "level_gen"},
-                                             {"seed", params.seed},
-                                             {"difficulty", Round(d, 0.001)}}})},
+                {"components", json::array({{{"type", "B_LC_LevelPreparator"}, {"levelCount", params.levelCount}}, origin})},
                 {"children", json::array()}};
   json& children = level["children"];
   children.push_back({{"name", "Ground"},
                       {"position", Vec(centre.x, -0.05, centre.y)},
                       {"scale", Vec(30.0 + extent / 10.0, 1, 30.0 + extent / 10.0)},
-                      {"components", Renderer("Plane", "#8ED16F")}});
-  children.push_back(LayMeadow(rng, track));
+                      {"components", Renderer("Plane", colours.ground)}});
+  children.push_back(LayMeadow(rng, track, colours));
   children.push_back({{"name", "Track"},
                       {"id", "track"},
                       {"components",
@@ -165,8 +190,8 @@ json LayOutLevel(const LevelGenParams& params, std::uint32_t attempt) {
                                     {{"type", "TrackRibbon"},
                                      {"width", kRibbonWidth},
                                      {"spacing", 1},
-                                     {"color", "#FFF1D0"},
-                                     {"edgeColor", "#F2C46B"},
+                                     {"color", colours.ribbon},
+                                     {"edgeColor", colours.ribbonEdge},
                                      {"edgeFraction", 0.06}}})}});
   const glm::dvec2 end = flat.back();
   children.push_back({{"prefab", "Prefabs/BonusSpline"},

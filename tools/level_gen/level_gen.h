@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "game/levels/world_data.h"
+
 // Lays out a main level from a seed and a difficulty (0 easy, 1 hard): a track that
 // never crosses itself (it always heads forward, within 50 degrees of its start), with
 // curvature, speed, length and density rising with the difficulty; track objects in
@@ -17,6 +19,10 @@ struct LevelGenParams {
   double difficulty = 0.5;
   std::string name = "Level";
   int levelCount = 0;  // the level's index in its list, kept by its preparator
+  // The world it is laid out for: the ground, its patches, the flowers and the ribbon take
+  // its colours, and its name is kept in the level's LevelOrigin. Null: the meadow's look,
+  // and no world named.
+  const Base::WorldData* world = nullptr;
 };
 
 // One layout for these parameters. It is not checked: GenerateLevel is what a tool wants.

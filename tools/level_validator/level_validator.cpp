@@ -1,4 +1,5 @@
 #include "tools/level_validator/level_validator.h"
+
 #include "tools/level_validator/absurd_numbers.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/core/field_codec.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
@@ -20,6 +22,7 @@
 #include "game/audio/sound_bank.h"
 #include "game/core/central_event_system.h"
 #include "game/levels/level_manager.h"
+#include "game/levels/world_data.h"
 #include "game/player/player_movement_control.h"
 #include "game/player/spline_tier.h"
 #include "game/track/honey_walls.h"
@@ -350,4 +353,33 @@ std::string FormatReport(const LevelReport& report) {
   for (const LevelProblem& p : report.problems)
     out += report.level + ": " + (p.object.empty() ? "" : p.object + ": ") + p.message + "\n";
   return out;
+}
+
+std::string CheckWorlds(const std::vector<std::string>& levels, bool sixEach) {
+  std::vector<std::string> main;
+  for (const std::string& level : levels)
+    if (level.find("/MainLevels/") != std::string::npos) main.push_back(level.substr(level.rfind('/') + 1));
+  try {
+    const Base::WorldList worlds = Base::WorldList::Load();
+    if (worlds.empty()) return "worlds: no world files under " + std::string(Base::WorldList::kFolder) + "\n";
+    worlds.CheckCovers(main);
+    std::string out;
+    if (sixEach) {
+      std::size_t at = 0;
+      for (const Base::WorldData& w : worlds.worlds()) {
+        for (std::size_t i = 0; i < w.levels.size(); ++i, ++at) {
+          if (at < main.size() && w.levels[i] != main[at]) {
+            out += w.file + ": field \"levels\": " + w.levels[i] + " is out of the main levels' order (expected " +
+                   main[at] + ")\n";
+            return out;
+          }
+        }
+        if (w.levels.size() != 6)
+          out += w.file + ": field \"levels\": " + std::to_string(w.levels.size()) + " levels, not six\n";
+      }
+    }
+    return out;
+  } catch (const engine::DataError& e) {
+    return std::string(e.what()) + "\n";
+  }
 }

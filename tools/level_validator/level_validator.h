@@ -57,3 +57,9 @@ std::string CheckSoundData();
 
 // One line per problem ("level: object: message"), or one "ok" line per level.
 std::string FormatReport(const LevelReport& report);
+
+// Reads the world files (Worlds/ in the resources) and checks them against the main levels
+// among `levels` (resource paths): every main level in exactly one world, every level a
+// world lists shipped, and, with `sixEach`, six levels a world in the main list's order.
+// Returns one line per problem; empty when the worlds are sound.
+std::string CheckWorlds(const std::vector<std::string>& levels, bool sixEach = true);

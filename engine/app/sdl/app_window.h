@@ -34,6 +34,8 @@ struct WindowOptions {
   // Draw only the frames RequestDraw asks for (a headless run that takes one picture);
   // otherwise every frame is drawn.
   bool drawOnRequest = false;
+  // An 8-bit stencil buffer beside the depth buffer (the fragment count of a debug tool).
+  bool stencil = false;
 };
 
 // The app's window and its OpenGL ES 3.0 context, through SDL2: the desktop backend of the

@@ -128,3 +128,41 @@ TEST(RenderWithoutWindow, RenderSystem_WindowClosedFirst_StopsDrawingSafely) {
 
 }  // namespace
 }  // namespace engine::testing
+
+namespace engine::testing {
+namespace {
+using FragmentCountTest = RenderTest;
+}  // namespace
+
+// The debug count of fragments shaded per pixel: the sky alone is one a pixel; an opaque
+// shape in front hides what lies behind it (which then costs nothing); each translucent
+// layer over it costs one more where it covers.
+TEST_F(FragmentCountTest, CountsTheSkyOnce_NothingBehindAnOpaqueWall_AndOneMoreForEachTranslucentLayer) {
+  window->renderer().SetCountFragments(true);
+  Draw();
+  EXPECT_NEAR(window->renderer().ReadFragmentsPerPixel(), 1.0, 1e-6) << "the sky alone";
+
+  // A wall filling the view, and a box behind it that fails the depth test everywhere.
+  MeshRenderer& wall = AddShape(MeshShape::Box, {0, 0, 3}, {1, 0, 0, 1}, "Wall");
+  wall.transform().SetLocalScale({40, 40, 0.1f});
+  AddShape(MeshShape::Box, {0, 0, 8}, {0, 1, 0, 1}, "Behind").transform().SetLocalScale({2, 2, 2});
+  Draw();
+  // The box behind is drawn after the nearer wall (near first), so it shades nothing.
+  EXPECT_NEAR(window->renderer().ReadFragmentsPerPixel(), 1.0, 0.01);
+
+  // Two translucent sheets in front of the wall, across the whole view.
+  for (float z : {1.5f, 2.0f}) {
+    MeshRenderer& sheet = AddShape(MeshShape::Box, {0, 0, z}, {0, 0, 1, 0.5f}, "Sheet");
+    sheet.transform().SetLocalScale({40, 40, 0.01f});
+  }
+  Draw();
+  const glm::u8vec4 counted = Centre();
+  EXPECT_NEAR(window->renderer().ReadFragmentsPerPixel(), 3.0, 0.05);
+
+  // Counting leaves the picture as it is drawn without it.
+  window->renderer().SetCountFragments(false);
+  Draw();
+  EXPECT_EQ(Centre(), counted) << Describe(Centre()) << " against " << Describe(counted);
+}
+
+}  // namespace engine::testing

@@ -16,6 +16,7 @@
 #include "engine/platform/preferences.h"
 #include "engine/render/camera.h"
 #include "engine/ui/button.h"
+#include "engine/audio/music_pattern.h"
 #include "game/audio/audio_settings.h"
 
 using namespace audio_test;
@@ -169,4 +170,41 @@ TEST_F(SoundWorld, ASoundIsHeardFromItsSideOfTheScreen) {
   EXPECT_GT(heardFrom({-3.0f, 0.0f, 10.0f}), 1.5) << "left louder";
   EXPECT_LT(heardFrom({3.0f, 0.0f, 10.0f}), 1.0 / 1.5) << "right louder";
   EXPECT_NEAR(heardFrom({0.0f, 0.0f, 10.0f}), 1.0, 0.05) << "even in the middle";
+}
+
+TEST_F(SoundWorld, AWorldsMusic_ReplacesTheLoopAudibly_OnceForTheSameWorld_AndTheGamesLoopComesBack) {
+  Make(0.5f, 0.0f);
+  // A loop that is one held tone, so what plays can be told by its pitch.
+  engine::audio::MusicPattern tone;
+  tone.bpm = 120.0f;
+  tone.root = 440.0f;
+  tone.gain = 0.5f;
+  engine::audio::MusicTrack held;
+  held.instrument.wave = engine::audio::Wave::Sine;
+  held.instrument.attack = 0.01f;
+  held.instrument.sustain = 1.0f;
+  held.instrument.release = 0.01f;
+  held.instrument.length = 0.25f;
+  held.instrument.lowpass = 0.0f;
+  held.notes = {0, 0, 0, 0};
+  tone.tracks = {held};
+
+  Frames(20);
+  const engine::audio::SoundId gameLoop = sound->musicSound();
+  const double before = Pitch(Frames(30, 30));
+  SoundManager::UseMusic("Worlds/Tone.json", &tone);
+  EXPECT_EQ(sound->musicKey(), "Worlds/Tone.json");
+  EXPECT_NE(sound->musicSound(), gameLoop);
+  Frames(10);
+  EXPECT_NEAR(Pitch(Frames(30, 30)), 440.0, 15.0) << "the world's loop is what is heard";
+  // The same world again (the next level of it): the loop goes on, not made again.
+  const engine::audio::SoundId worldLoop = sound->musicSound();
+  SoundManager::UseMusic("Worlds/Tone.json", &tone);
+  EXPECT_EQ(sound->musicSound(), worldLoop);
+  // A world without music of its own plays the game's loop again.
+  SoundManager::UseMusic("Worlds/Meadow.json", nullptr);
+  EXPECT_EQ(sound->musicSound(), gameLoop);
+  EXPECT_EQ(sound->musicKey(), "");
+  Frames(10);
+  EXPECT_GT(std::abs(Pitch(Frames(30, 30)) - 440.0), 30.0) << "before the change the loop sounded at " << before << " Hz";
 }

@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include "engine/core/field_codec.h"
 #include "engine/core/random.h"
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
@@ -626,4 +627,51 @@ TEST_F(LevelFixture, ALevelWithoutATrackMetLater_IsSaid_AndTheNextLevelIsPlayed)
       << said[0];
   EXPECT_EQ(world->FindObjectsOfType<B_LC_LevelPreparator>().size(), 1u);
   engine::Log::SetEnabled(true);
+}
+
+namespace {
+void WriteWorld(const fs::path& assets, const std::string& name, int order, const std::string& levels) {
+  fs::create_directories(assets / "Worlds");
+  std::ofstream(assets / "Worlds" / (name + ".json"))
+      << R"({"name": ")" << name << R"(", "order": )" << order << R"(, "levels": [)" << levels << R"(],
+      "sky": {"top": "#6EC6F5", "horizon": "#E9F7FF"}, "fog": {"start": 40, "end": 110},
+      "ground": "#8ED16F", "groundPatch": "#79BE5C", "ribbon": "#FFF1D0", "ribbonEdge": "#F2C46B",
+      "light": {"color": "#FFF3DC", "intensity": 1, "ambient": 0.45},
+      "dressing": {"density": 1, "kinds": ["Clover"], "colors": ["#FFFFFF"]}})";
+}
+}  // namespace
+
+TEST_F(LevelFixture, EachLevelsWorld_TheTutorialsWearTheFirst_AMainLevelItsOwn_AndAnUnlistedOneStopsTheBoot) {
+  Level("TutorialLevels", "T1");
+  Level("MainLevels", "M1");
+  Level("MainLevels", "M2");
+  Level("MainLevels", "M3");
+  WriteWorld(root / "assets", "Second", 2, R"("M3")");
+  WriteWorld(root / "assets", "First", 1, R"("M1", "M2")");
+  Boot();
+  ASSERT_EQ(levels->Worlds().worlds().size(), 2u);
+  levels->LoadInLevel(0);
+  std::vector<std::string> worlds{levels->CurrentWorld()->name};
+  for (int i = 0; i < 3; ++i) {
+    levels->LoadInNextLevel();
+    NextFrame();
+    worlds.push_back(levels->CurrentWorld()->name);
+  }
+  EXPECT_EQ(worlds, (std::vector<std::string>{"First", "First", "First", "Second"}));
+
+  // A main level that no world lists is broken data, named at boot.
+  world.reset();
+  Level("MainLevels", "M4");
+  world = std::make_unique<engine::World>();
+  world->CreateObject("LevelHolder");
+  levels = &world->CreateObject("LevelManager").AddComponent<B_LC_LevelManager>();
+  std::string error;
+  try {
+    engine::Task<> strapping = levels->ManagerStrapping();
+    if (auto failed = strapping.TakeError()) std::rethrow_exception(failed);
+  } catch (const engine::DataError& e) {
+    error = e.what();
+  } catch (...) {
+  }
+  EXPECT_NE(error.find("field \"levels\": no world lists M4"), std::string::npos) << error;
 }

@@ -10,6 +10,7 @@
 #include "engine/core/template.h"
 #include "engine/platform/log.h"
 #include "game/core/central_event_system.h"
+#include "game/levels/world_data.h"
 #include "tools/level_gen/level_gen.h"
 #include "tools/level_gen/track_patterns.h"
 #include "tools/level_validator/level_difficulty.h"
@@ -130,6 +131,7 @@ namespace {
 TEST_F(LevelGenFixture, EveryShippedMainLevel_IsMadeAgainFromTheSeedAndDifficultyItRecords) {
   namespace fs = std::filesystem;
   int checked = 0;
+  const Base::WorldList worlds = Base::WorldList::Load();
   for (const auto& entry : fs::directory_iterator(fs::path(BEELINE_SOURCE_DIR) / "assets" / "Levels" / "MainLevels")) {
     std::ifstream in(entry.path(), std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -141,6 +143,10 @@ TEST_F(LevelGenFixture, EveryShippedMainLevel_IsMadeAgainFromTheSeedAndDifficult
       if (c["type"] == "LevelOrigin") {
         p.seed = c["seed"];
         p.difficulty = c["difficulty"];
+        if (c.contains("world")) {
+          p.world = worlds.Named(c["world"]);
+          ASSERT_NE(p.world, nullptr) << entry.path() << " names a world that is not shipped";
+        }
       }
     }
     EXPECT_EQ(LevelFileText(GenerateLevel(p).level), text) << entry.path();
@@ -149,3 +155,31 @@ TEST_F(LevelGenFixture, EveryShippedMainLevel_IsMadeAgainFromTheSeedAndDifficult
   EXPECT_GE(checked, 6);
 }
 }  // namespace
+
+TEST_F(LevelGenFixture, ALevelLaidOutForAWorld_WearsItsColours_NamesIt_AndKeepsItsLayout) {
+  const Base::WorldList worlds = Base::WorldList::Load();
+  const Base::WorldData* dusk = worlds.Named("Dusk");
+  ASSERT_NE(dusk, nullptr);
+  LevelGenParams plain;
+  plain.seed = 25;
+  plain.difficulty = 0.8;
+  plain.name = "Level27";
+  LevelGenParams dressed = plain;
+  dressed.world = dusk;
+  const auto a = LayOutLevel(plain, 0), b = LayOutLevel(dressed, 0);
+  auto child = [](const nlohmann::ordered_json& level, const char* name) -> const nlohmann::ordered_json& {
+    for (const auto& c : level["children"])
+      if (c.value("name", "") == name) return c;
+    throw std::runtime_error(std::string("no ") + name);
+  };
+  EXPECT_EQ(child(b, "Ground")["components"][0]["color"], "#3F6E3B");
+  EXPECT_EQ(child(b, "Track")["components"][2]["color"], "#FFE2AE");
+  EXPECT_EQ(child(b, "Track")["components"][2]["edgeColor"], "#F4A261");
+  EXPECT_EQ(child(b, "Meadow")["children"][0]["components"][0]["color"], "#345F31");
+  EXPECT_EQ(b["components"][1]["world"], "Dusk");
+  EXPECT_FALSE(a["components"][1].contains("world")) << "a level without a world names none";
+  // The world changes the looks, not the play: the same track and the same objects.
+  EXPECT_EQ(child(a, "Track")["components"][0], child(b, "Track")["components"][0]);
+  EXPECT_EQ(child(a, "TrackObjects"), child(b, "TrackObjects"));
+  EXPECT_TRUE(GenerateLevel(dressed).ok());
+}

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <unistd.h>
 
@@ -214,4 +215,50 @@ TEST(ValidatorSounds, TheShippedSoundsPass_BrokenOnesAreNamedByFileAndField) {
   std::filesystem::remove_all(assets);
   EXPECT_NE(broken.find("Sounds.json: (root): field \"sampleRate\": the number 1e400 is too large"), std::string::npos)
       << broken;
+}
+
+TEST(WorldsCheck, TheShippedWorlds_FitTheMainLevels_SixEachInTheirOrder_AndFaultsAreNamed) {
+  namespace fs = std::filesystem;
+  const std::vector<std::string> shipped = LevelValidator::ShippedLevels();
+  EXPECT_EQ(CheckWorlds(shipped), "");
+  // Worlds of their own, in a folder of their own, against a list of twelve main levels.
+  std::vector<std::string> main;
+  for (int i = 1; i <= 12; ++i) main.push_back("Levels/MainLevels/Level" + std::string(i < 10 ? "0" : "") + std::to_string(i));
+  const fs::path root = fs::temp_directory_path() / ("beeline_worlds_check_" + std::to_string(::getpid()));
+  auto write = [&](const std::string& name, int order, std::vector<int> levels) {
+    std::string list;
+    for (int l : levels) list += std::string(list.empty() ? "" : ", ") + "\"Level" + (l < 10 ? "0" : "") + std::to_string(l) + "\"";
+    std::ofstream(root / "Worlds" / (name + ".json"))
+        << R"({"name": ")" << name << R"(", "order": )" << order << R"(, "levels": [)" << list << R"(],
+        "sky": {"top": "#6EC6F5", "horizon": "#E9F7FF"}, "fog": {"start": 40, "end": 110},
+        "ground": "#8ED16F", "groundPatch": "#79BE5C", "ribbon": "#FFF1D0", "ribbonEdge": "#F2C46B",
+        "light": {"color": "#FFF3DC", "intensity": 1, "ambient": 0.45},
+        "dressing": {"density": 1, "kinds": ["Clover"], "colors": ["#FFFFFF"]}})";
+  };
+  struct Case {
+    const char* what;
+    std::vector<int> first, second;
+    const char* expected;  // "" for sound worlds
+  };
+  const std::vector<Case> cases = {
+      {"six and six in order", {1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}, ""},
+      {"two levels swapped across worlds", {1, 2, 3, 4, 5, 7}, {6, 8, 9, 10, 11, 12}, "A.json: field \"levels\": Level07 is out of the main levels' order (expected Level06)"},
+      {"five and seven", {1, 2, 3, 4, 5}, {6, 7, 8, 9, 10, 11, 12}, "B.json: field \"levels\": 7 levels, not six"},
+      {"a level in no world", {1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11}, "no world lists Level12"},
+      {"a level that is not shipped", {1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12, 13}, "no main level is named Level13"},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(root);
+    fs::create_directories(root / "Worlds");
+    write("A", 1, c.first);
+    write("B", 2, c.second);
+    engine::Resources::SetRoot(root);
+    const std::string report = CheckWorlds(main);
+    engine::Resources::SetRoot({});
+    if (std::string(c.expected).empty())
+      EXPECT_EQ(report, "") << c.what;
+    else
+      EXPECT_NE(report.find(c.expected), std::string::npos) << c.what << ": " << report;
+  }
+  fs::remove_all(root);
 }
