@@ -3,11 +3,96 @@
 #include <charconv>
 #include <climits>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 bool ParseInt(const std::string& text, long long min, long long max, long long& out) {
   auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
   return ec == std::errc() && p == text.data() + text.size() && out >= min && out <= max;
+}
+
+bool Fail(std::string& error, std::string message) {
+  error = std::move(message);
+  return false;
+}
+
+// The switch an option without a value turns on, or nullptr when `a` is not one.
+bool* FlagOf(const std::string& a, AppOptions& o) {
+  if (a == "--help" || a == "-h") return &o.help;
+  if (a == "--version") return &o.version;
+  if (a == "--headless") return &o.headless;
+  if (a == "--press-start") return &o.pressStart;
+  if (a == "--autopilot") return &o.autopilot;
+  if (a == "--analytics-dump") return &o.analyticsDump;
+  if (a == "--verbose") return &o.verbose;
+  if (a == "--trace") return &o.trace;
+  return nullptr;
+}
+
+// What an option with a value needs after it (said when the value is missing), or nullptr
+// when `a` takes no value.
+const char* ValueNeeded(const std::string& a) {
+  static const std::pair<const char*, const char*> kNeeds[] = {
+      {"--frames", "a number of frames"},     {"--seed", "a seed"},
+      {"--data-dir", "a folder"},             {"--window", "a size WxH"},
+      {"--screenshot", "a file name"},        {"--levels", "a number of levels"},
+      {"--skill", "a skill from 0 to 1"},     {"--analytics-url", "a collector's address"},
+      {"--record", "a file name"},            {"--replay", "a file name"}};
+  for (const auto& [name, needs] : kNeeds)
+    if (a == name) return needs;
+  return nullptr;
+}
+
+bool ParseWindow(const std::string& v, AppOptions& o, std::string& error) {
+  auto x = v.find('x');
+  long long w = 0, h = 0;
+  if (x == std::string::npos || !ParseInt(v.substr(0, x), 64, 8192, w) || !ParseInt(v.substr(x + 1), 64, 8192, h))
+    return Fail(error, "--window needs a size like 540x960, not \"" + v + "\"");
+  o.windowWidth = static_cast<int>(w);
+  o.windowHeight = static_cast<int>(h);
+  return true;
+}
+
+bool ParseSkill(const std::string& v, AppOptions& o, std::string& error) {
+  // strtof: the browser build's C++ library has no from_chars for floats.
+  char* end = nullptr;
+  const float f = v.empty() ? -1.0f : std::strtof(v.c_str(), &end);
+  if (end != v.c_str() + v.size() || !(f >= 0.0f && f <= 1.0f))
+    return Fail(error, "--skill needs a number from 0 to 1, not \"" + v + "\"");
+  o.skill = f;
+  return true;
+}
+
+// Reads `v`, the value given to option `a`, into `o`; false with `error` set when it is none.
+bool ApplyValue(const std::string& a, const std::string& v, AppOptions& o, std::string& error) {
+  long long n = 0;
+  if (a == "--frames") {
+    if (!ParseInt(v, 0, INT_MAX, n)) return Fail(error, "--frames needs a whole number of frames, not \"" + v + "\"");
+    o.frames = static_cast<int>(n);
+  } else if (a == "--seed") {
+    if (!ParseInt(v, 0, UINT32_MAX, n)) return Fail(error, "--seed needs a number from 0 to 4294967295, not \"" + v + "\"");
+    o.seed = static_cast<std::uint32_t>(n);
+  } else if (a == "--data-dir") {
+    if (v.empty()) return Fail(error, "--data-dir needs a folder");
+    o.dataDir = v;
+  } else if (a == "--window") {
+    return ParseWindow(v, o, error);
+  } else if (a == "--screenshot") {
+    o.screenshot = v;
+  } else if (a == "--levels") {
+    if (!ParseInt(v, 1, 10000, n)) return Fail(error, "--levels needs a number from 1 to 10000, not \"" + v + "\"");
+    o.levels = static_cast<int>(n);
+  } else if (a == "--skill") {
+    return ParseSkill(v, o, error);
+  } else if (a == "--analytics-url") {
+    if (v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0)
+      return Fail(error, "--analytics-url needs an http:// or https:// address, not \"" + v + "\"");
+    o.analyticsUrl = v;
+  } else {  // --record, --replay
+    if (v.empty()) return Fail(error, a + " needs a file name");
+    (a == "--record" ? o.record : o.replay) = v;
+  }
+  return true;
 }
 }  // namespace
 
@@ -47,87 +132,14 @@ std::optional<AppOptions> ParseOptions(const std::vector<std::string>& args, std
   AppOptions o;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    auto value = [&](const char* what) -> const std::string* {
-      if (i + 1 >= args.size()) {
-        error = a + " needs " + what;
-        return nullptr;
-      }
-      return &args[++i];
-    };
-    long long n = 0;
-    if (a == "--help" || a == "-h") {
-      o.help = true;
-    } else if (a == "--version") {
-      o.version = true;
-    } else if (a == "--headless") {
-      o.headless = true;
-    } else if (a == "--frames") {
-      auto* v = value("a number of frames");
-      if (!v) return std::nullopt;
-      if (!ParseInt(*v, 0, INT_MAX, n)) return error = "--frames needs a whole number of frames, not \"" + *v + "\"", std::nullopt;
-      o.frames = static_cast<int>(n);
-    } else if (a == "--seed") {
-      auto* v = value("a seed");
-      if (!v) return std::nullopt;
-      if (!ParseInt(*v, 0, UINT32_MAX, n)) return error = "--seed needs a number from 0 to 4294967295, not \"" + *v + "\"", std::nullopt;
-      o.seed = static_cast<std::uint32_t>(n);
-    } else if (a == "--data-dir") {
-      auto* v = value("a folder");
-      if (!v) return std::nullopt;
-      if (v->empty()) return error = "--data-dir needs a folder", std::nullopt;
-      o.dataDir = *v;
-    } else if (a == "--window") {
-      auto* v = value("a size WxH");
-      if (!v) return std::nullopt;
-      auto x = v->find('x');
-      long long w = 0, h = 0;
-      if (x == std::string::npos || !ParseInt(v->substr(0, x), 64, 8192, w) || !ParseInt(v->substr(x + 1), 64, 8192, h))
-        return error = "--window needs a size like 540x960, not \"" + *v + "\"", std::nullopt;
-      o.windowWidth = static_cast<int>(w);
-      o.windowHeight = static_cast<int>(h);
-    } else if (a == "--screenshot") {
-      auto* v = value("a file name");
-      if (!v) return std::nullopt;
-      o.screenshot = *v;
-    } else if (a == "--press-start") {
-      o.pressStart = true;
-    } else if (a == "--autopilot") {
-      o.autopilot = true;
-    } else if (a == "--levels") {
-      auto* v = value("a number of levels");
-      if (!v) return std::nullopt;
-      if (!ParseInt(*v, 1, 10000, n)) return error = "--levels needs a number from 1 to 10000, not \"" + *v + "\"", std::nullopt;
-      o.levels = static_cast<int>(n);
-    } else if (a == "--skill") {
-      auto* v = value("a skill from 0 to 1");
-      if (!v) return std::nullopt;
-      // strtof: the browser build's C++ library has no from_chars for floats.
-      char* end = nullptr;
-      const float f = v->empty() ? -1.0f : std::strtof(v->c_str(), &end);
-      if (end != v->c_str() + v->size() || !(f >= 0.0f && f <= 1.0f))
-        return error = "--skill needs a number from 0 to 1, not \"" + *v + "\"", std::nullopt;
-      o.skill = f;
-    } else if (a == "--analytics-dump") {
-      o.analyticsDump = true;
-    } else if (a == "--analytics-url") {
-      auto* v = value("a collector's address");
-      if (!v) return std::nullopt;
-      if (v->rfind("http://", 0) != 0 && v->rfind("https://", 0) != 0)
-        return error = "--analytics-url needs an http:// or https:// address, not \"" + *v + "\"", std::nullopt;
-      o.analyticsUrl = *v;
-    } else if (a == "--verbose") {
-      o.verbose = true;
-    } else if (a == "--record" || a == "--replay") {
-      auto* v = value("a file name");
-      if (!v) return std::nullopt;
-      if (v->empty()) return error = a + " needs a file name", std::nullopt;
-      (a == "--record" ? o.record : o.replay) = *v;
-    } else if (a == "--trace") {
-      o.trace = true;
-    } else {
-      error = "unknown option \"" + a + "\" (see --help)";
-      return std::nullopt;
+    if (bool* flag = FlagOf(a, o)) {
+      *flag = true;
+      continue;
     }
+    const char* needs = ValueNeeded(a);
+    if (!needs) return error = "unknown option \"" + a + "\" (see --help)", std::nullopt;
+    if (i + 1 >= args.size()) return error = a + " needs " + needs, std::nullopt;
+    if (!ApplyValue(a, args[++i], o, error)) return std::nullopt;
   }
   if (!o.record.empty() && !o.replay.empty()) return error = "--record and --replay cannot be used together", std::nullopt;
   if (!o.replay.empty()) o.headless = true;

@@ -144,9 +144,8 @@ void ReplayHooks::LevelEnded(engine::World& world, const std::string& level) {
 int ReplayHooks::Finish(long long frames, bool cutShort) {
   if (recorder_) {
     recorder_->recording().hashes = hashes_;
-    std::string error;
-    if (!recorder_->recording().Save(recordFile_, error)) {
-      std::fprintf(stderr, "beeline: %s\n", error.c_str());
+    if (auto problem = recorder_->recording().Save(recordFile_)) {
+      std::fprintf(stderr, "beeline: %s\n", problem->c_str());
       return 1;
     }
     std::printf("beeline: recorded %lld frames and %zu input events to %s\n", recorder_->recording().frames,

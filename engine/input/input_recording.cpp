@@ -190,13 +190,13 @@ void InputRecording::Write(std::ostream& out) const {
   out << "end " << frames << "\n";
 }
 
-bool InputRecording::Save(const std::filesystem::path& file, std::string& error) const {
+std::optional<std::string> InputRecording::Save(const std::filesystem::path& file) const {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  if (!out) return error = "cannot write " + file.string(), false;
+  if (!out) return "cannot write " + file.string();
   Write(out);
   out.flush();
-  if (!out) return error = "cannot write " + file.string(), false;
-  return true;
+  if (!out) return "cannot write " + file.string();
+  return std::nullopt;
 }
 
 std::optional<InputRecording> InputRecording::Load(const std::filesystem::path& file, std::string& error) {

@@ -49,7 +49,8 @@ class InputRecording {
   long long frames = 0;
   std::vector<std::string> hashes;  // what the recorded run printed at each level end
 
-  [[nodiscard]] bool Save(const std::filesystem::path& file, std::string& error) const;
+  // The problem when the file cannot be written, nothing when it is.
+  [[nodiscard]] std::optional<std::string> Save(const std::filesystem::path& file) const;
   static std::optional<InputRecording> Load(const std::filesystem::path& file, std::string& error);
   // The text Save writes, and its reader; `name` is what an error calls the input.
   void Write(std::ostream& out) const;

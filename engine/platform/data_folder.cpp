@@ -49,8 +49,7 @@ void RemoveStaleTemporaries(const std::filesystem::path& folder, int depth) {
 // first save.
 std::string TryWrite(const std::filesystem::path& folder) {
   const std::filesystem::path probe = folder / ".write-test";
-  std::string error;
-  if (!WriteFileAtomically(probe, std::string(4096, '\n'), &error)) return error;
+  if (auto problem = WriteFileAtomically(probe, std::string(4096, '\n'))) return *problem;
   FileOps::Current().Unlink(probe.c_str());
   return {};
 }

@@ -88,7 +88,8 @@ int CreateTemporary(FileOps& ops, const std::filesystem::path& path, std::filesy
 }
 }  // namespace
 
-bool MakeFolders(const std::filesystem::path& folder, std::string* error) {
+namespace {
+bool MakeFoldersReporting(const std::filesystem::path& folder, std::string* error) {
   FileOps& ops = FileOps::Current();
   // A flush still owed is tried again, but does not keep the folder from being made.
   bool flushed = FlushUnflushedParents(ops, error);
@@ -120,10 +121,10 @@ bool MakeFolders(const std::filesystem::path& folder, std::string* error) {
   return flushed;
 }
 
-bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes, std::string* error) {
+bool WriteReporting(const std::filesystem::path& path, std::string_view bytes, std::string* error) {
   FileOps& ops = FileOps::Current();
   const std::filesystem::path folder = path.parent_path();
-  if (!MakeFolders(folder, error)) return false;
+  if (!MakeFoldersReporting(folder, error)) return false;
   std::filesystem::path temp;
   int fd = CreateTemporary(ops, path, temp);
   if (fd < 0) {
@@ -154,6 +155,19 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
   if (!FlushFolder(ops, folder, error)) return false;
   if (WrittenObserver()) WrittenObserver()(path);
   return true;
+}
+}  // namespace
+
+std::optional<std::string> MakeFolders(const std::filesystem::path& folder) {
+  std::string error;
+  if (MakeFoldersReporting(folder, &error)) return std::nullopt;
+  return error;
+}
+
+std::optional<std::string> WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
+  std::string error;
+  if (WriteReporting(path, bytes, &error)) return std::nullopt;
+  return error;
 }
 
 void SetFileWrittenObserver(std::function<void(const std::filesystem::path&)> observer) {

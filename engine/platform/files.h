@@ -15,11 +15,11 @@ namespace engine {
 // ("<file>.tmp-<process>-<n>") and is made exclusively, never through a link, so
 // neither a planted link nor a second copy of the program writing the same file can
 // make it write anywhere else.
-// Returns false when something fails: before the rename the old file is untouched; a
-// folder flush that fails after it leaves the new file in place, but not known to be
-// on the disk, so the write counts as failed all the same.
-[[nodiscard]] bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes,
-                                       std::string* error = nullptr);
+// Returns the problem when something fails, nothing when the file is written: before
+// the rename the old file is untouched; a folder flush that fails after it leaves the
+// new file in place, but not known to be on the disk, so the write counts as failed all
+// the same.
+[[nodiscard]] std::optional<std::string> WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes);
 
 // Called after every successful WriteFileAtomically, with the path written. A platform
 // whose disk is a cache of slower storage (a browser's IndexedDB) persists from here.
@@ -28,9 +28,9 @@ void SetFileWrittenObserver(std::function<void(const std::filesystem::path&)> ob
 
 // Makes `folder` and the folders above it that are missing, flushing each new folder's
 // parent so that the new entry is on the disk before anything is written into it (a
-// parent whose flush failed is flushed again at the next call). False, with `error`,
-// when a folder cannot be made, a path on the way is not a folder, or a flush fails.
-[[nodiscard]] bool MakeFolders(const std::filesystem::path& folder, std::string* error = nullptr);
+// parent whose flush failed is flushed again at the next call). The problem when a
+// folder cannot be made, a path on the way is not a folder, or a flush fails.
+[[nodiscard]] std::optional<std::string> MakeFolders(const std::filesystem::path& folder);
 
 // Why a bounded read gave nothing. Only TooLarge says something about the contents;
 // the others say the file could not be reached (Link: the path is a symbolic link,

@@ -68,13 +68,12 @@ void Persist(Store& s) {
   if (!s.mayWrite || !DataFolder::CanWrite()) return;
   nlohmann::json json = nlohmann::json::object();
   for (auto& [key, value] : s.values) json[key] = value;
-  std::string error;
-  if (WriteFileAtomically(PrefsPath(), json.dump(4), &error)) {
+  if (auto problem = WriteFileAtomically(PrefsPath(), json.dump(4)); !problem) {
     s.failureSaid = false;
   } else if (!s.failureSaid) {
     // Every setting changed writes the file; a full disk is said once, not per change.
     s.failureSaid = true;
-    Log::System(LogLevel::Error, "Cannot save preferences: " + error + "; said once until a save works again");
+    Log::System(LogLevel::Error, "Cannot save preferences: " + *problem + "; said once until a save works again");
   }
 }
 }  // namespace

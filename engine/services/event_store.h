@@ -76,8 +76,8 @@ class EventStore {
   static std::vector<Event> ReadFile(const std::filesystem::path& file);
   // The same, or nothing with `error` saying why (missing, unreadable, not a store).
   static std::optional<std::vector<Event>> TryReadFile(const std::filesystem::path& file, std::string& error);
-  // Whether the file is a store SQLite finds whole; `error` says what is wrong.
-  [[nodiscard]] static bool CheckIntegrity(const std::filesystem::path& file, std::string* error = nullptr);
+  // What is wrong with the file as a store SQLite finds whole, nothing when it is whole.
+  [[nodiscard]] static std::optional<std::string> CheckIntegrity(const std::filesystem::path& file);
   static nlohmann::json ToJson(const Event& e);
   // One line of JSON for the event, whatever its kind or data hold (never throws).
   static std::string ToJsonLine(const Event& e);

@@ -72,7 +72,7 @@ std::optional<std::vector<EventStore::Event>> EventStore::TryReadFile(const std:
   return out;
 }
 
-bool EventStore::CheckIntegrity(const std::filesystem::path& file, std::string* error) {
+std::optional<std::string> EventStore::CheckIntegrity(const std::filesystem::path& file) {
   std::string why;
   sqlite3* db = OpenForReading(file, why);
   bool ok = false;
@@ -86,8 +86,8 @@ bool EventStore::CheckIntegrity(const std::filesystem::path& file, std::string* 
     }
   }
   sqlite3_close(db);
-  if (!ok && error) *error = why;
-  return ok;
+  if (ok) return std::nullopt;
+  return why;
 }
 
 nlohmann::json EventStore::ToJson(const Event& e) {

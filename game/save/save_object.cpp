@@ -95,9 +95,10 @@ engine::Task<> SaveObject::LoadObjectData() {
   } else if (why == engine::ReadProblem::Missing) {
     // The first run starts from the authored values; if even they cannot be written the
     // game goes on with them in memory and tries again at the next save.
-    std::string error;
-    if (mayChangeFiles && !engine::WriteFileAtomically(path, SaveFile::Encode(*this), &error))
-      SayWriteFailure("The save file " + path.string() + " could not be created: " + error);
+    if (mayChangeFiles) {
+      if (auto failure = engine::WriteFileAtomically(path, SaveFile::Encode(*this)))
+        SayWriteFailure("The save file " + path.string() + " could not be created: " + *failure);
+    }
     return engine::Task<>::Completed();
   } else if (why == engine::ReadProblem::CannotOpen || why == engine::ReadProblem::Link) {
     // Progress the player cannot reach now is still progress: the file stays as it is.
@@ -161,10 +162,9 @@ engine::Task<> SaveObject::SaveObjectData() {
   if (!UsableSaveFolder())
     return engine::Task<>::FromException(std::make_exception_ptr(
         std::runtime_error("The save " + SaveName + " is not written: its folder is a link")));
-  std::string error;
-  if (!engine::WriteFileAtomically(FilePath(), SaveFile::Encode(*this), &error))
+  if (auto failure = engine::WriteFileAtomically(FilePath(), SaveFile::Encode(*this)))
     return engine::Task<>::FromException(
-        std::make_exception_ptr(std::runtime_error("The save " + SaveName + " could not be written: " + error)));
+        std::make_exception_ptr(std::runtime_error("The save " + SaveName + " could not be written: " + *failure)));
   return engine::Task<>::Completed();
 }
 

@@ -27,9 +27,8 @@ void ExtentionFunctions::SaveScriptableObject(const ScriptableObjectSaveInfo& ob
   if (!std::filesystem::exists(folder, ec)) std::filesystem::create_directories(folder, ec);
   const std::string bytes =
       engine::SingleStringStream::Write(engine::AssetToJsonText(*obj.obj, engine::JsonStyle::Indented));
-  std::string error;
-  if (!engine::WriteFileAtomically(obj.FilePath(), bytes, &error))
-    engine::Log::System(engine::LogLevel::Error, "The snapshot " + obj.FilePath() + " could not be written: " + error);
+  if (auto problem = engine::WriteFileAtomically(obj.FilePath(), bytes))
+    engine::Log::System(engine::LogLevel::Error, "The snapshot " + obj.FilePath() + " could not be written: " + *problem);
 }
 
 void ExtentionFunctions::LoadScriptableObject(const ScriptableObjectSaveInfo& obj) {

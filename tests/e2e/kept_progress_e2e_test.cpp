@@ -56,7 +56,7 @@ struct KeptProgress : ::testing::Test {
     save.SaveName = "MainSave";
     for (const char* name : {"TutorialPlayed", "GameFinished", "PlayerLevel", "PreviewLevel"})
       save.SaveCluster.push_back(DataHolder{name, values.count(name) ? values[name] : "0"});
-    ASSERT_TRUE(engine::WriteFileAtomically(SavePath(), SaveFile::Encode(save)));
+    ASSERT_EQ(engine::WriteFileAtomically(SavePath(), SaveFile::Encode(save)), std::nullopt);
   }
 
   static std::string CurrentLevel() {

@@ -115,185 +115,245 @@ struct Placed {
   bool offTrack = false;
 };
 
-}  // namespace
+// What the steps of a check share: the level's world, what was found in it so far, and the
+// report the problems go to. Each step adds its problems in turn; a step that returns false
+// leaves nothing for the steps after it to judge.
+struct LevelScan {
+  LevelScan(const LevelRules& r, LevelReport& out) : rules(r), report(out) {}
 
-LevelReport LevelValidator::Check(const engine::Template& level, std::string name) const {
-  LevelReport report;
-  report.level = std::move(name);
-  auto problem = [&](const engine::SceneObject* o, std::string message) {
-    report.problems.push_back({o ? o->Path() : std::string(), std::move(message)});
-  };
-
-  // The level's own components subscribe to the game's events on creation.
-  if (!Base::B_CES_CentralEventSystem::OnLevelDisable) (void)Base::B_CES_CentralEventSystem::CentralEventSystemStrapping();
+  const LevelRules& rules;
+  LevelReport& report;
   engine::World world;
+  PlayerMovementControl* movement = nullptr;
+  engine::SceneObject* player = nullptr;
+  engine::SplineComputer* track = nullptr;
+  double length = 0.0;
+  double speed = 0.0;
+  Extents body;
+  glm::vec2 clamp{0.0f};
+  std::vector<Placed> placed;
+
+  void Problem(const engine::SceneObject* o, std::string message) {
+    report.problems.push_back({o ? o->Path() : std::string(), std::move(message)});
+  }
+  // Names repeat along a track ("Follower"), so each object is named with where it is.
+  static std::string Where(const Placed& p) {
+    return p.object->Path() + " at " + Fixed((p.along.lo + p.along.hi) / 2) + " units";
+  }
+  void ObjectProblem(const Placed& p, std::string message) { report.problems.push_back({Where(p), std::move(message)}); }
+};
+
+bool Instantiate(LevelScan& s, const engine::Template& level) {
   int errorsBefore = engine::UnhandledErrors::Count();
   try {
-    engine::SceneObject& root = world.Instantiate(level);
+    engine::SceneObject& root = s.world.Instantiate(level);
     Base::B_LC_LevelManager::ObjectSpawnParent = &root.transform();
   } catch (const std::exception& e) {
-    problem(nullptr, std::string("does not load: ") + e.what());
-    return report;
+    s.Problem(nullptr, std::string("does not load: ") + e.what());
+    return false;
   }
   if (int errors = engine::UnhandledErrors::Count() - errorsBefore; errors > 0)
-    problem(nullptr, std::to_string(errors) + " error(s) while the level was created");
+    s.Problem(nullptr, std::to_string(errors) + " error(s) while the level was created");
   // The measures below would run away on such numbers; nothing else is judged then.
-  if (auto absurd = FindAbsurdNumbers(world); !absurd.empty()) {
-    for (auto& a : absurd) problem(a.object, a.message);
-    return report;
+  if (auto absurd = FindAbsurdNumbers(s.world); !absurd.empty()) {
+    for (auto& a : absurd) s.Problem(a.object, a.message);
+    return false;
   }
+  return true;
+}
 
-  auto* movement = world.FindObjectOfType<PlayerMovementControl>();
-  if (!movement) {
-    problem(nullptr, "has no player (no PlayerMovementControl)");
-    return report;
+bool FindPlayerAndTrack(LevelScan& s) {
+  s.movement = s.world.FindObjectOfType<PlayerMovementControl>();
+  if (!s.movement) {
+    s.Problem(nullptr, "has no player (no PlayerMovementControl)");
+    return false;
   }
-  engine::SceneObject& player = movement->gameObject();
-  auto* follower = player.GetComponent<engine::SplineFollower>();
-  engine::SplineComputer* track = follower ? follower->spline.get() : nullptr;
-  if (!track || track->CalculateLength() <= 0.0) {
-    problem(&player, "the player's SplineFollower has no track to follow");
-    return report;
+  s.player = &s.movement->gameObject();
+  auto* follower = s.player->GetComponent<engine::SplineFollower>();
+  s.track = follower ? follower->spline.get() : nullptr;
+  if (!s.track || s.track->CalculateLength() <= 0.0) {
+    s.Problem(s.player, "the player's SplineFollower has no track to follow");
+    return false;
   }
-  const double length = track->CalculateLength();
-  const double speed = movement->CurrentForwardSpeed;
-  if (!(speed > 0.0)) {
-    problem(&player, "the player has no forward speed");
-  } else {
-    report.playSeconds = length / speed;
-    if (report.playSeconds < rules_.minPlaySeconds || report.playSeconds > rules_.maxPlaySeconds)
-      problem(nullptr, "lasts " + Fixed(report.playSeconds) + " s at its forward speed of " + Fixed(speed) +
-                           "; a level lasts " + Fixed(rules_.minPlaySeconds, 0) + " to " +
-                           Fixed(rules_.maxPlaySeconds, 0) + " s");
-  }
+  s.length = s.track->CalculateLength();
+  s.speed = s.movement->CurrentForwardSpeed;
+  return true;
+}
 
-  // The bonus stretch: without it the end of the track leaves the player standing.
-  SplineTier* tier = movement->Tier.get();
+bool CheckPlayTime(LevelScan& s) {
+  if (!(s.speed > 0.0)) {
+    s.Problem(s.player, "the player has no forward speed");
+    return true;
+  }
+  s.report.playSeconds = s.length / s.speed;
+  if (s.report.playSeconds < s.rules.minPlaySeconds || s.report.playSeconds > s.rules.maxPlaySeconds)
+    s.Problem(nullptr, "lasts " + Fixed(s.report.playSeconds) + " s at its forward speed of " + Fixed(s.speed) +
+                           "; a level lasts " + Fixed(s.rules.minPlaySeconds, 0) + " to " +
+                           Fixed(s.rules.maxPlaySeconds, 0) + " s");
+  return true;
+}
+
+// The bonus stretch: without it the end of the track leaves the player standing.
+bool CheckBonusSpline(LevelScan& s) {
+  SplineTier* tier = s.movement->Tier.get();
   engine::SplineComputer* bonus = tier ? tier->SplineToConnect.get() : nullptr;
   if (!tier) {
-    problem(&player, "missing bonus spline: PlayerMovementControl has no Tier");
+    s.Problem(s.player, "missing bonus spline: PlayerMovementControl has no Tier");
   } else if (!bonus || bonus->CalculateLength() <= 0.0) {
-    problem(&tier->gameObject(), "missing bonus spline: the SplineTier has no SplineToConnect");
+    s.Problem(&tier->gameObject(), "missing bonus spline: the SplineTier has no SplineToConnect");
   } else {
-    engine::SplineSample end = track->Evaluate(1.0), start = bonus->Evaluate(0.0);
+    engine::SplineSample end = s.track->Evaluate(1.0), start = bonus->Evaluate(0.0);
     double gap = glm::length(start.position - end.position);
-    if (gap > rules_.bonusJoinTolerance)
-      problem(&bonus->gameObject(), "the bonus spline starts " + Fixed(gap) + " units away from the end of the track");
+    if (gap > s.rules.bonusJoinTolerance)
+      s.Problem(&bonus->gameObject(), "the bonus spline starts " + Fixed(gap) + " units away from the end of the track");
     else if (glm::dot(start.forward, end.forward) < 0.7f)
-      problem(&bonus->gameObject(), "the bonus spline turns away sharply from the end of the track");
+      s.Problem(&bonus->gameObject(), "the bonus spline turns away sharply from the end of the track");
   }
+  return true;
+}
 
-  // A track that comes back across itself puts two stretches of play in one place.
-  {
-    float half = 0.0f;
-    if (auto* ribbon = track->GetComponent<TrackRibbon>()) half = ribbon->width * 0.5f;
-    half = std::max(half, std::abs(movement->MovementClamp.x) + 1.0f);
-    const double step = 2.0;
-    auto samples = track->SampleUniform(static_cast<std::size_t>(std::clamp(length / step, 2.0, 4000.0)) + 1);
-    const double spacing = length / static_cast<double>(samples.size() - 1);
-    const auto apart = static_cast<std::size_t>(std::ceil(4.0 * half / spacing)) + 1;
-    bool crossed = false;
-    for (std::size_t i = 0; i < samples.size() && !crossed; ++i)
-      for (std::size_t j = i + apart; j < samples.size(); ++j)
-        if (glm::distance(samples[i].position, samples[j].position) < 2.0f * half) {
-          problem(&track->gameObject(), "the track runs over itself near " + Fixed(i * spacing) + " and " +
-                                            Fixed(j * spacing) + " units");
-          crossed = true;
-          break;
-        }
+// A track that comes back across itself puts two stretches of play in one place.
+bool CheckSelfCrossing(LevelScan& s) {
+  float half = 0.0f;
+  if (auto* ribbon = s.track->GetComponent<TrackRibbon>()) half = ribbon->width * 0.5f;
+  half = std::max(half, std::abs(s.movement->MovementClamp.x) + 1.0f);
+  const double step = 2.0;
+  auto samples = s.track->SampleUniform(static_cast<std::size_t>(std::clamp(s.length / step, 2.0, 4000.0)) + 1);
+  const double spacing = s.length / static_cast<double>(samples.size() - 1);
+  const auto apart = static_cast<std::size_t>(std::ceil(4.0 * half / spacing)) + 1;
+  for (std::size_t i = 0; i < samples.size(); ++i)
+    for (std::size_t j = i + apart; j < samples.size(); ++j)
+      if (glm::distance(samples[i].position, samples[j].position) < 2.0f * half) {
+        s.Problem(&s.track->gameObject(),
+                  "the track runs over itself near " + Fixed(i * spacing) + " and " + Fixed(j * spacing) + " units");
+        return true;
+      }
+  return true;
+}
+
+// The player's own volume, in its frame (x right, y up, z forward).
+bool MeasurePlayer(LevelScan& s) {
+  engine::Transform& pt = s.player->transform();
+  s.body = Measure(s.player->GetComponentsInChildren<engine::Collider>(true), pt.right(), pt.up(), pt.forward(),
+                   pt.position());
+  if (!s.body.any) {
+    s.Problem(s.player, "the player has no collider, so it can touch nothing");
+    return false;
   }
+  s.clamp = glm::abs(s.movement->MovementClamp);
+  return true;
+}
 
-  // The player's own volume, in its frame (x right, y up, z forward).
-  engine::Transform& pt = player.transform();
-  Extents body = Measure(player.GetComponentsInChildren<engine::Collider>(true), pt.right(), pt.up(), pt.forward(),
-                         pt.position());
-  if (!body.any) {
-    problem(&player, "the player has no collider, so it can touch nothing");
-    return report;
+void Place(LevelScan& s, engine::SceneObject& o, bool knockBack, bool wall) {
+  Placed p;
+  p.object = &o;
+  p.knockBack = knockBack;
+  p.wall = wall;
+  auto colliders = o.GetComponents<engine::Collider>();
+  if (colliders.empty()) {
+    s.Problem(&o, "has no collider, so the player can never touch it");
+    return;
   }
-  const glm::vec2 clamp = glm::abs(movement->MovementClamp);
-  const Interval reachLateral{-clamp.x + body.centre.x - body.half.x, clamp.x + body.centre.x + body.half.x};
-  const Interval reachVertical{-clamp.y + body.centre.y - body.half.y, clamp.y + body.centre.y + body.half.y};
+  glm::vec3 centre = colliders.front()->transform().TransformPoint(colliders.front()->center());
+  p.percent = s.track->Project(centre);
+  engine::SplineSample sample = s.track->Evaluate(p.percent);
+  Extents e = Measure(colliders, sample.right, sample.up, sample.forward, sample.position);
+  double along = p.percent * s.length;
+  p.along = {along + e.centre.z - e.half.z, along + e.centre.z + e.half.z};
+  p.lateral = {e.centre.x - e.half.x, e.centre.x + e.half.x};
+  p.vertical = {e.centre.y - e.half.y, e.centre.y + e.half.y};
+  p.offTrack = p.along.hi < 0.0 || p.along.lo > s.length;
+  s.placed.push_back(p);
+}
 
-  std::vector<Placed> placed;
-  auto add = [&](engine::SceneObject& o, bool knockBack, bool wall) {
-    Placed p;
-    p.object = &o;
-    p.knockBack = knockBack;
-    p.wall = wall;
-    auto colliders = o.GetComponents<engine::Collider>();
-    if (colliders.empty()) {
-      problem(&o, "has no collider, so the player can never touch it");
-      return;
-    }
-    glm::vec3 centre = colliders.front()->transform().TransformPoint(colliders.front()->center());
-    p.percent = track->Project(centre);
-    engine::SplineSample s = track->Evaluate(p.percent);
-    Extents e = Measure(colliders, s.right, s.up, s.forward, s.position);
-    double along = p.percent * length;
-    p.along = {along + e.centre.z - e.half.z, along + e.centre.z + e.half.z};
-    p.lateral = {e.centre.x - e.half.x, e.centre.x + e.half.x};
-    p.vertical = {e.centre.y - e.half.y, e.centre.y + e.half.y};
-    p.offTrack = p.along.hi < 0.0 || p.along.lo > length;
-    placed.push_back(p);
-  };
+bool PlaceTrackObjects(LevelScan& s) {
   // A subclass sets its type before its first frame, which has not come yet; its class
   // already says what it is.
-  for (auto* i : world.FindObjectsOfType<InteractableBase>())
-    add(i->gameObject(), i->Itype == InteractableType::KockBack || dynamic_cast<IKnocback*>(i) != nullptr, false);
-  for (auto* w : world.FindObjectsOfType<HoneyWalls>()) add(w->gameObject(), false, true);
-  report.trackObjects = static_cast<int>(placed.size());
+  for (auto* i : s.world.FindObjectsOfType<InteractableBase>())
+    Place(s, i->gameObject(), i->Itype == InteractableType::KockBack || dynamic_cast<IKnocback*>(i) != nullptr, false);
+  for (auto* w : s.world.FindObjectsOfType<HoneyWalls>()) Place(s, w->gameObject(), false, true);
+  s.report.trackObjects = static_cast<int>(s.placed.size());
+  return true;
+}
 
-  // Names repeat along a track ("Follower"), so each object is named with where it is.
-  auto where = [&](const Placed& p) { return p.object->Path() + " at " + Fixed((p.along.lo + p.along.hi) / 2) + " units"; };
-  auto objectProblem = [&](const Placed& p, std::string message) { report.problems.push_back({where(p), std::move(message)}); };
-  for (const Placed& p : placed) {
+// Every track object where the player can get at it, and not in the empty start.
+bool CheckPlacement(LevelScan& s) {
+  const Extents& body = s.body;
+  const Interval reachLateral{-s.clamp.x + body.centre.x - body.half.x, s.clamp.x + body.centre.x + body.half.x};
+  const Interval reachVertical{-s.clamp.y + body.centre.y - body.half.y, s.clamp.y + body.centre.y + body.half.y};
+  for (const Placed& p : s.placed) {
     // Placement clamps a percent beyond the ends, which would hide the slip.
     if (auto* tp = p.object->GetComponent<TrackPlacement>(); tp && !(tp->percent >= 0.0f && tp->percent <= 1.0f))
-      objectProblem(p, "is placed at " + Fixed(tp->percent * 100.0) + " % of the track, beyond its ends");
+      s.ObjectProblem(p, "is placed at " + Fixed(tp->percent * 100.0) + " % of the track, beyond its ends");
     else if (p.offTrack)
-      objectProblem(p, "lies beyond the ends of the track (" + Fixed(p.along.lo) + " to " + Fixed(p.along.hi) +
-                            " of " + Fixed(length) + " units)");
+      s.ObjectProblem(p, "lies beyond the ends of the track (" + Fixed(p.along.lo) + " to " + Fixed(p.along.hi) +
+                             " of " + Fixed(s.length) + " units)");
     else if (!p.lateral.Overlaps(reachLateral, 0.0) || !p.vertical.Overlaps(reachVertical, 0.0))
-      objectProblem(p, "unreachable: " + Fixed((p.lateral.lo + p.lateral.hi) / 2) + " units sideways and " +
-                            Fixed((p.vertical.lo + p.vertical.hi) / 2) + " up, outside the steering range (MovementClamp " +
-                            Fixed(clamp.x) + ", " + Fixed(clamp.y) + ")");
-    if (speed > 0.0 && p.along.lo < rules_.emptyStartSeconds * speed && !p.offTrack)
-      objectProblem(p, "sits in the first " + Fixed(rules_.emptyStartSeconds) +
-                            " s of the track, which is kept empty for the newcomer");
+      s.ObjectProblem(p, "unreachable: " + Fixed((p.lateral.lo + p.lateral.hi) / 2) + " units sideways and " +
+                             Fixed((p.vertical.lo + p.vertical.hi) / 2) + " up, outside the steering range (MovementClamp " +
+                             Fixed(s.clamp.x) + ", " + Fixed(s.clamp.y) + ")");
+    if (s.speed > 0.0 && p.along.lo < s.rules.emptyStartSeconds * s.speed && !p.offTrack)
+      s.ObjectProblem(p, "sits in the first " + Fixed(s.rules.emptyStartSeconds) +
+                             " s of the track, which is kept empty for the newcomer");
   }
+  return true;
+}
 
-  for (std::size_t i = 0; i < placed.size(); ++i)
-    for (std::size_t j = i + 1; j < placed.size(); ++j) {
-      const Placed &a = placed[i], &b = placed[j];
+bool CheckOverlaps(LevelScan& s) {
+  for (std::size_t i = 0; i < s.placed.size(); ++i)
+    for (std::size_t j = i + 1; j < s.placed.size(); ++j) {
+      const Placed &a = s.placed[i], &b = s.placed[j];
       if (a.along.Overlaps(b.along) && a.lateral.Overlaps(b.lateral) && a.vertical.Overlaps(b.vertical))
-        objectProblem(a, "overlaps " + where(b));
+        s.ObjectProblem(a, "overlaps " + LevelScan::Where(b));
     }
+  return true;
+}
 
-  // A knock-back must leave a gap the player fits through: the player's centre may go
-  // anywhere in [-clamp.x, clamp.x]; every knock-back the player would touch at the same
-  // time as this one closes a part of that range.
+// A knock-back must leave a gap the player fits through: the player's centre may go
+// anywhere in [-clamp.x, clamp.x]; every knock-back the player would touch at the same
+// time as this one closes a part of that range.
+bool CheckKnockBackGaps(LevelScan& s) {
+  const Extents& body = s.body;
   std::set<const engine::SceneObject*> reported;
   constexpr double kSlack = 0.1;  // a gap narrower than this is no gap for a finger
-  for (const Placed& k : placed) {
+  for (const Placed& k : s.placed) {
     if (!k.knockBack || reported.count(k.object)) continue;
     Interval window{k.along.lo - 2.0 * body.half.z, k.along.hi + 2.0 * body.half.z};
     std::vector<Interval> blocked;
     std::vector<const Placed*> group;
-    for (const Placed& o : placed)
+    for (const Placed& o : s.placed)
       if (o.knockBack && o.along.Overlaps(window, 0.0)) {
         blocked.push_back({o.lateral.lo - body.centre.x - body.half.x - kSlack, o.lateral.hi - body.centre.x + body.half.x + kSlack});
         group.push_back(&o);
       }
     std::sort(blocked.begin(), blocked.end(), [](const Interval& a, const Interval& b) { return a.lo < b.lo; });
-    double free = -clamp.x;
+    double free = -s.clamp.x;
     for (const Interval& b : blocked)
       if (b.lo <= free) free = std::max(free, b.hi);
-    if (free >= clamp.x) {
-      objectProblem(k, "cannot be avoided: with the knock-backs beside it, it blocks the whole steering range");
+    if (free >= s.clamp.x) {
+      s.ObjectProblem(k, "cannot be avoided: with the knock-backs beside it, it blocks the whole steering range");
       for (const Placed* g : group) reported.insert(g->object);
     }
   }
+  return true;
+}
+
+}  // namespace
+
+LevelReport LevelValidator::Check(const engine::Template& level, std::string name) const {
+  LevelReport report;
+  report.level = std::move(name);
+  // The level's own components subscribe to the game's events on creation.
+  if (!Base::B_CES_CentralEventSystem::OnLevelDisable) (void)Base::B_CES_CentralEventSystem::CentralEventSystemStrapping();
+  LevelScan scan(rules_, report);
+  if (!Instantiate(scan, level)) return report;
+  // The steps in the order their problems are reported; a new check is one more line.
+  using Step = bool (*)(LevelScan&);
+  static constexpr Step kSteps[] = {FindPlayerAndTrack, CheckPlayTime,     CheckBonusSpline, CheckSelfCrossing,
+                                    MeasurePlayer,      PlaceTrackObjects, CheckPlacement,   CheckOverlaps,
+                                    CheckKnockBackGaps};
+  for (Step step : kSteps)
+    if (!step(scan)) break;
   return report;
 }
 

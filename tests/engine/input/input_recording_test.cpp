@@ -44,8 +44,8 @@ TEST_F(RecordingFile, SavedAndLoaded_KeepsEveryNumberAndByteExactly) {
   r.frameTimes = {{0, 0.0166f}, {4, 0.1f}};
   r.frames = 99;
   r.hashes = {"Tutorial01 0123456789abcdef", "Level 2 fedcba9876543210"};
+  ASSERT_EQ(r.Save(file), std::nullopt);
   std::string error;
-  ASSERT_TRUE(r.Save(file, error)) << error;
   auto back = InputRecording::Load(file, error);
   ASSERT_TRUE(back) << error;
   EXPECT_EQ(back->seed, r.seed);
@@ -64,6 +64,15 @@ TEST_F(RecordingFile, SavedAndLoaded_KeepsEveryNumberAndByteExactly) {
   EXPECT_EQ(back->frameTimes, r.frameTimes);
   EXPECT_EQ(back->frames, 99);
   EXPECT_EQ(back->hashes, r.hashes);
+}
+
+// A recording that cannot be written says where, so the run can fail with that line
+// instead of reporting a recording that is not there.
+TEST_F(RecordingFile, ThatCannotBeWritten_GivesTheProblem) {
+  const std::filesystem::path nowhere = file.parent_path() / (file.filename().string() + ".missing") / "run.rec";
+  InputRecording r;
+  EXPECT_EQ(r.Save(nowhere), "cannot write " + nowhere.string());
+  EXPECT_FALSE(std::filesystem::exists(nowhere));
 }
 
 TEST_F(RecordingFile, DamagedOrHostileFiles_AreRefusedWithTheLine) {

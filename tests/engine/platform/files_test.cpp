@@ -51,7 +51,7 @@ TEST_F(FilesTest, AtomicWrite_FlushesTheTemporaryBeforeTheRename_AndTheFolderAft
   FaultyFileOps ops;
   {
     UsingFileOps use(ops);
-    ASSERT_TRUE(WriteFileAtomically(dir / "x.save", "bytes"));
+    ASSERT_EQ(WriteFileAtomically(dir / "x.save", "bytes"), std::nullopt);
   }
   std::vector<std::string> order;
   for (const auto& c : ops.calls) {
@@ -77,7 +77,7 @@ TEST_F(FilesTest, AtomicWrite_NeverWritesThroughALinkNorIntoAFileThatExists) {
   };
   {
     UsingFileOps use(ops);
-    ASSERT_TRUE(WriteFileAtomically(dir / "x.save", "save bytes"));
+    ASSERT_EQ(WriteFileAtomically(dir / "x.save", "save bytes"), std::nullopt);
   }
   EXPECT_EQ(Read(outside), "precious");
   EXPECT_EQ(Read(dir / "x.save"), "save bytes");
@@ -102,7 +102,8 @@ TEST_F(FilesTest, AtomicWrite_ThatFailsAtAnyStep_LeavesTheOldFileAndNoTemporary)
     std::string error;
     {
       UsingFileOps use(ops);
-      EXPECT_FALSE(WriteFileAtomically(dir / "x.save", "new", &error));
+      error = WriteFileAtomically(dir / "x.save", "new").value_or("");
+      EXPECT_FALSE(error.empty());
     }
     EXPECT_NE(error.find(std::strerror(c.error)), std::string::npos) << error;
     EXPECT_EQ(Read(dir / "x.save"), "old");
@@ -163,7 +164,7 @@ TEST_F(FilesTest, AtomicWrite_IntoFoldersItMakes_FlushesEachParentAfterTheFolder
   FaultyFileOps ops;
   {
     UsingFileOps use(ops);
-    ASSERT_TRUE(WriteFileAtomically(dir / "a" / "b" / "x.save", "bytes"));
+    ASSERT_EQ(WriteFileAtomically(dir / "a" / "b" / "x.save", "bytes"), std::nullopt);
   }
   std::vector<std::string> order;
   for (const auto& c : ops.calls) {
@@ -197,7 +198,8 @@ TEST_F(FilesTest, AtomicWrite_WhenAFolderFlushFails_Fails_AndTheFlushIsOwedToThe
     std::string error;
     {
       UsingFileOps use(ops);
-      EXPECT_EQ(WriteFileAtomically(dir / "Saves" / "x.save", "new", &error), c.written) << error;
+      error = WriteFileAtomically(dir / "Saves" / "x.save", "new").value_or("");
+      EXPECT_EQ(error.empty(), c.written) << error;
     }
     if (!c.written) {
       EXPECT_NE(error.find(std::strerror(c.error)), std::string::npos) << error;
@@ -206,7 +208,7 @@ TEST_F(FilesTest, AtomicWrite_WhenAFolderFlushFails_Fails_AndTheFlushIsOwedToThe
     FaultyFileOps later;
     {
       UsingFileOps use(later);
-      ASSERT_TRUE(WriteFileAtomically(dir / "Saves" / "x.save", "again", &error)) << error;
+      ASSERT_EQ(WriteFileAtomically(dir / "Saves" / "x.save", "again"), std::nullopt);
     }
     const bool owed = std::string(c.folder) == "." && !c.written;
     const bool flushedParent = std::any_of(later.calls.begin(), later.calls.end(), [&](const FaultyFileOps::Call& call) {
@@ -219,8 +221,8 @@ TEST_F(FilesTest, AtomicWrite_WhenAFolderFlushFails_Fails_AndTheFlushIsOwedToThe
 
 TEST_F(FilesTest, AtomicWrite_IntoAPathThroughAFile_SaysWhichIsNotAFolder) {
   Write(dir / "Saves", "a file where the folder goes");
-  std::string error;
-  EXPECT_FALSE(WriteFileAtomically(dir / "Saves" / "x.save", "new", &error));
+  const std::string error = WriteFileAtomically(dir / "Saves" / "x.save", "new").value_or("");
+  EXPECT_FALSE(error.empty());
   EXPECT_NE(error.find((dir / "Saves").string() + " is not a folder"), std::string::npos) << error;
   EXPECT_EQ(Read(dir / "Saves"), "a file where the folder goes");
 }

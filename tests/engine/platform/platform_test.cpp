@@ -69,8 +69,8 @@ TEST_F(TempDataFolder, DamagedPrefs_AreKeptAside_AndTheGameGoesOnFromDefaults) {
 
 TEST_F(TempDataFolder, AtomicWrite_ReplacesWholeFiles_AndLeavesNoTemporary) {
   const fs::path file = dir / "Saves" / "x.save";
-  ASSERT_TRUE(WriteFileAtomically(file, "first"));
-  ASSERT_TRUE(WriteFileAtomically(file, "second, longer"));
+  ASSERT_EQ(WriteFileAtomically(file, "first"), std::nullopt);
+  ASSERT_EQ(WriteFileAtomically(file, "second, longer"), std::nullopt);
   auto back = ReadFileBounded(file, 1024);
   ASSERT_TRUE(back);
   EXPECT_EQ(*back, "second, longer");
@@ -79,7 +79,7 @@ TEST_F(TempDataFolder, AtomicWrite_ReplacesWholeFiles_AndLeavesNoTemporary) {
   EXPECT_FALSE(ReadFileBounded(file, 4, &error));
   EXPECT_NE(error.find("more than the 4 allowed"), std::string::npos);
   // A folder that cannot be written leaves the old file as it was.
-  EXPECT_FALSE(WriteFileAtomically(dir / "Saves" / "x.save" / "nested", "y"));
+  EXPECT_NE(WriteFileAtomically(dir / "Saves" / "x.save" / "nested", "y"), std::nullopt);
   EXPECT_EQ(*ReadFileBounded(file, 1024), "second, longer");
 }
 

@@ -197,6 +197,7 @@ TEST_F(StoreSafety, TheDump_PrintsValidJsonLinesWhateverARowHolds) {
           "(9, 4, 0, CAST(X'FF00FE' AS TEXT), '{}'),"
           "(9, 5, 0, 'blob', X'7B7D'),"
           "(9, 6, 0, 'ok', '{\"level\":\"Tutorial01\"}')");
+  EXPECT_EQ(EventStore::CheckIntegrity(db), std::nullopt);
   std::ostringstream out;
   std::string error;
   ASSERT_TRUE(EventStore::Dump(db, out, error)) << error;
@@ -224,7 +225,7 @@ TEST_F(StoreSafety, TheDump_OfAMissingOrUnreadableStore_IsAnError_AndChangesNoth
   error.clear();
   EXPECT_FALSE(EventStore::Dump(dir / "analytics.db", out, error));
   EXPECT_FALSE(error.empty());
-  EXPECT_FALSE(EventStore::CheckIntegrity(dir / "analytics.db"));
+  EXPECT_NE(EventStore::CheckIntegrity(dir / "analytics.db"), std::nullopt);
   EXPECT_EQ(Bytes(dir / "analytics.db"), before);
   EXPECT_EQ(out.str(), "");
 }
