@@ -148,6 +148,7 @@ engine::Task<> B_GM_GameManager::ActivateEndgame(bool Success, float Delay) {
   CurrentGameState(GameStates::End);
   B_CES_CentralEventSystem::Raise(Success ? B_CES_CentralEventSystem::OnBeforeLevelDisablePositive
                                           : B_CES_CentralEventSystem::OnBeforeLevelDisableNegative);
+  gift_.clear();
   if (Success) FinishLevelScore();
   // Whole seconds only: 2.9 waits 2000 ms.
   const long long ms = static_cast<long long>(std::trunc(Delay)) * 1000;
@@ -155,7 +156,18 @@ engine::Task<> B_GM_GameManager::ActivateEndgame(bool Success, float Delay) {
   co_await engine::Delay(ms);
   if (!self) co_return;
   GUIManager::ActivateOnePanel(Enum_MenuTypes::Menu_GameOver, 0.0f);
-  if (auto* over = GUIManager::GameOver.get()) over->EnableOverUI(Success);
+  if (auto* over = GUIManager::GameOver.get()) {
+    over->EnableOverUI(Success);
+    // The moment of a look given starts as the panel comes in.
+    if (engine::SceneObject* panel = over->SuccessUI.get()) {
+      if (Success && !gift_.empty()) {
+        LookGift::On(*panel).Show(gift_);
+      } else if (auto* gift = panel->GetComponentInChildren<LookGift>(true)) {
+        gift->Hide();
+      }
+    }
+  }
+  gift_.clear();
   SoundManager::Play(Sfx::GameOver);
   SaveProgress(*Save, "at the end of the level");
 }
@@ -170,16 +182,8 @@ void B_GM_GameManager::FinishLevelScore() {
   const Base::WorldData* world = levels ? levels->Worlds().ForLevel(level) : nullptr;
   if (world && !world->levels.empty() && world->levels.back() == level)
     if (auto look = Base::Wallet::GiveNextLook(Base::BeeLookCatalogue::Shipped().Names())) results.gift = *look;
-  if (UI_Gameover* over = GUIManager::GameOver.get()) {
-    over->ShowResults(results);
-    if (engine::SceneObject* panel = over->SuccessUI.get()) {
-      if (!results.gift.empty()) {
-        LookGift::On(*panel).Show(results.gift);
-      } else if (auto* gift = panel->GetComponentInChildren<LookGift>(true)) {
-        gift->Hide();
-      }
-    }
-  }
+  gift_ = results.gift;
+  if (UI_Gameover* over = GUIManager::GameOver.get()) over->ShowResults(results);
 }
 
 void B_GM_GameManager::OnStageStart(int stageNumber) {
