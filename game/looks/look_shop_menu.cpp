@@ -134,28 +134,38 @@ void Dress(const Bee& bee, const Base::BeeLook& look) {
 }  // namespace
 
 LookShopMenu* LookShopMenu::On(SceneObject& mainMenu) {
-  if (auto* shop = mainMenu.GetComponentInChildren<LookShopMenu>(true)) return shop;
-  SceneObject& holder = mainMenu.world().CreateObject("LookShop", &mainMenu.transform());
+  if (auto* shop = mainMenu.GetComponent<LookShopMenu>()) return shop;
+  return &mainMenu.AddComponent<LookShopMenu>();
+}
+
+void LookShopMenu::BuildButton() {
+  if (holder_) return;
+  SceneObject& holder = gameObject().world().CreateObject("LookShop", &gameObject().transform());
   holder.AddComponent<ui::RectTransform>().Stretch();
-  auto& shop = holder.AddComponent<LookShopMenu>();
+  holder_ = &holder;
   // The open button: a round bee at the menu's top left, clear of the settings switches.
   auto& open = Press(holder, "BTN_Shop", {150, 150}, {110, -110}, kCoinFace, 75, {0.0f, 1.0f});
   const Bee bee = DrawBee(open.gameObject(), 80);
   Dress(bee, Base::WornBeeLook());
-  shop.openBee_ = {bee.body, bee.stripes[0], bee.stripes[1], bee.wings[0], bee.wings[1], bee.topper};
-  engine::Ref<LookShopMenu> self(&shop);
+  openBee_ = {bee.body, bee.stripes[0], bee.stripes[1], bee.wings[0], bee.wings[1], bee.topper};
+  engine::Ref<LookShopMenu> self(this);
   open.onClick().Add([self] {
     if (self) self->Open();
   });
-  shop.openButton_ = &open;
-  return &shop;
+  openButton_ = &open;
+}
+
+engine::ui::Button* LookShopMenu::openButton() {
+  BuildButton();
+  return openButton_.get();
 }
 
 void LookShopMenu::Build() {
   if (built_) return;
   built_ = true;
+  BuildButton();
   catalogue_ = &Base::BeeLookCatalogue::Shipped();
-  SceneObject& holder = gameObject();
+  SceneObject& holder = *holder_;
   SceneObject& panel = Rect(holder, "ShopPanel", {0, 0}, {0, 0});
   panel.GetComponent<ui::RectTransform>()->Stretch();
   auto& back = panel.AddComponent<ui::Image>();
@@ -332,6 +342,7 @@ void LookShopMenu::Refresh() {
 }
 
 void LookShopMenu::Update() {
+  BuildButton();
   if (!open_ || !previewBee_) return;
   // Turns about the upright: the bee's width follows the cosine of its angle, so it is
   // seen face on, edge on and from behind (mirrored) as it goes round.

@@ -17,9 +17,10 @@ class Text;
 }  // namespace ui
 }  // namespace engine
 
-// The shop of bee looks, reached from the main menu by its round bee button. Everything it
-// shows is built in code the first time it is needed, so the main menu's layout file and
-// its count of objects stay as they are.
+// The shop of bee looks, reached from the main menu by its round bee button. It sits on
+// the main menu's object and builds what it shows in code the first time it is needed
+// (the button on its first frame, the shop when first opened), so the main menu's layout
+// file and the scene's count of objects at load stay as they are.
 //
 // The shop is wordless: each look is a tile with its colours, its price as a number beside
 // the coin icon and a lock while the wallet cannot pay for it; a tap on a tile shows that
@@ -28,7 +29,7 @@ class Text;
 // one frame buys nothing and the coins and the look are kept in one save.
 class LookShopMenu : public engine::Component {
  public:
-  // The shop of `mainMenu`, with its open button built there first when there is none.
+  // The shop of `mainMenu`, added there first when there is none.
   static LookShopMenu* On(engine::SceneObject& mainMenu);
 
   // Parked here while closed (the menu's own coordinates).
@@ -45,7 +46,7 @@ class LookShopMenu : public engine::Component {
   Base::LookShop::Tap TapAction();
 
   // For what draws and tests the shop.
-  engine::ui::Button* openButton() const { return openButton_.get(); }
+  engine::ui::Button* openButton();
   engine::ui::Button* closeButton() const { return closeButton_.get(); }
   engine::ui::Button* actionButton() const { return actionButton_.get(); }
   engine::ui::Button* tile(std::size_t index) const;
@@ -61,6 +62,7 @@ class LookShopMenu : public engine::Component {
     engine::Ref<engine::SceneObject> price;
     engine::Ref<engine::SceneObject> worn;
   };
+  void BuildButton();
   void Build();
   void Refresh();
 
@@ -70,7 +72,7 @@ class LookShopMenu : public engine::Component {
   bool open_ = false;
   std::size_t selected_ = 0;
   float turn_ = 0.0f;
-  engine::Ref<engine::SceneObject> panel_;
+  engine::Ref<engine::SceneObject> holder_, panel_;
   engine::Ref<engine::SceneObject> previewBee_;
   engine::Ref<engine::ui::Image> previewBody_, previewStripes_[2], previewWings_[2], previewTopper_;
   engine::Ref<engine::ui::Button> openButton_, closeButton_, actionButton_;

@@ -40,9 +40,8 @@ glm::vec4 Deep(glm::vec4 c) { return {c.r * 0.55f, c.g * 0.55f, c.b * 0.55f, 1.0
 }  // namespace
 
 WayAhead* WayAhead::On(SceneObject& mainMenu) {
-  if (auto* way = mainMenu.GetComponentInChildren<WayAhead>(true)) return way;
-  SceneObject& holder = Rect(mainMenu, "WayAhead", {900, 240}, {0, -170});
-  return &holder.AddComponent<WayAhead>();
+  if (auto* way = mainMenu.GetComponent<WayAhead>()) return way;
+  return &mainMenu.AddComponent<WayAhead>();
 }
 
 engine::ui::Image* WayAhead::dot(std::size_t index) const { return index < dots_.size() ? dots_[index].get() : nullptr; }
@@ -65,7 +64,8 @@ void WayAhead::Show(const Place& place) {
   if (path_) gameObject().world().Destroy(*path_);
   dots_.clear();
   rings_.clear();
-  SceneObject& path = Rect(gameObject(), "Path", {900, 240}, {0, 0});
+  if (!holder_) holder_ = &Rect(gameObject(), "WayAhead", {900, 240}, {0, -170});
+  SceneObject& path = Rect(*holder_, "Path", {900, 240}, {0, 0});
   path_ = &path;
   const int count = std::max(place.levels, 1);
   const float left = -(count - 1) * kStep / 2;

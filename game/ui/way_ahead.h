@@ -21,8 +21,9 @@ class Text;
 // The way ahead on the main menu: the name of the world in play in its colour over a path
 // of one dot for each of its levels. The levels behind are filled, the one to play is a
 // larger dot in a ring, the ones ahead are pale, and the last dot (the world's reward)
-// is a star. Built in code under the menu the first time it is asked for, so the menu's
-// layout file stays as it is.
+// is a present. It sits on the main menu's object and builds its shapes in code when it
+// first has a place to show, so the menu's layout file and the scene's count of objects
+// at load stay as they are.
 class WayAhead : public engine::Component {
  public:
   struct Place {
@@ -33,7 +34,7 @@ class WayAhead : public engine::Component {
     friend bool operator==(const Place&, const Place&) = default;
   };
 
-  // The path of `mainMenu`, built there first when there is none.
+  // The path of `mainMenu`, added there first when there is none.
   static WayAhead* On(engine::SceneObject& mainMenu);
 
   // Where the player stands, asked each frame; nothing shows while it gives nothing.
@@ -50,7 +51,7 @@ class WayAhead : public engine::Component {
 
  private:
   std::optional<Place> shown_;
-  engine::Ref<engine::SceneObject> path_;
+  engine::Ref<engine::SceneObject> holder_, path_;
   engine::Ref<engine::ui::Text> name_;
   std::vector<engine::Ref<engine::ui::Image>> dots_;
   std::vector<engine::Ref<engine::SceneObject>> rings_;
