@@ -357,7 +357,7 @@ BEELINE_COMPONENT(LookGift, "LookGift");
 
 LookGift& LookGift::On(SceneObject& panel) {
   if (auto* gift = panel.GetComponentInChildren<LookGift>(true)) return *gift;
-  SceneObject& holder = Rect(panel, "LookGift", {300, 300}, {300, -260}, {0.5f, 0.5f});
+  SceneObject& holder = Rect(panel, "LookGift", {300, 300}, {0, 740}, {0.5f, 0.5f});  // above the panel
   return holder.AddComponent<LookGift>();
 }
 
@@ -370,8 +370,8 @@ void LookGift::Build() {
   face.RaycastTarget = false;
   // A ribbon across the card and a bow on top: it reads as a present.
   Picture(card, "Ribbon", {300, 34}, {0, -100}, {0.93f, 0.27f, 0.42f, 1.0f}, 0);
-  Picture(card, "Bow", {70, 70}, {-34, 150}, {0.93f, 0.27f, 0.42f, 1.0f}, 35);
-  Picture(card, "Bow", {70, 70}, {34, 150}, {0.93f, 0.27f, 0.42f, 1.0f}, 35);
+  Picture(card, "Bow", {70, 70}, {-34, 130}, {0.93f, 0.27f, 0.42f, 1.0f}, 35);
+  Picture(card, "Bow", {70, 70}, {34, 130}, {0.93f, 0.27f, 0.42f, 1.0f}, 35);
   SceneObject& bee = Rect(card, "Bee", {200, 200}, {0, 20});
   bee_ = &bee;
   card_ = &card;

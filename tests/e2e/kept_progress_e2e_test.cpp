@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include "engine/app/sdl/app_window.h"
 #include "engine/platform/files.h"
 #include "engine/serial/json_text.h"
 #include "engine/serial/single_string_stream.h"
@@ -126,7 +127,8 @@ TEST_F(KeptProgress, AStart_NeverLowersTheStoredPreviewLevel) {
 // for a moment, and the save written there holds it beside the coins.
 TEST_F(KeptProgress, WinningAWorldsLastLevel_GivesTheNextLook_ShownOnTheResults) {
   WriteSave({{"TutorialPlayed", "1"}, {"PlayerLevel", "5"}, {"PreviewLevel", "5"}});
-  e2e::GameDriver game(data);
+  e2e::GameDriver game(data, true, 540, 960);
+  ASSERT_NE(game.window(), nullptr);
   game.Boot();
   ASSERT_EQ(CurrentLevel(), "Level06");
   const std::string next = BeeLookCatalogue::Shipped().Looks.at(1).Name;
@@ -137,6 +139,9 @@ TEST_F(KeptProgress, WinningAWorldsLastLevel_GivesTheNextLook_ShownOnTheResults)
   ASSERT_NE(gift, nullptr);
   EXPECT_EQ(gift->look(), next);
   EXPECT_TRUE(gift->showing());
+  const fs::path pictures = fs::path(::testing::TempDir()) / "beeline_gift";
+  fs::create_directories(pictures);
+  (void)game.window()->SaveScreenshot(pictures / "results_gift.png");
   EXPECT_NE(InFile()["OwnedLooks"].find(next), std::string::npos) << "kept by the save at the end of the level";
   game.RunSeconds(LookGift::kSeconds);
   EXPECT_FALSE(gift->showing()) << "a short moment";
