@@ -1,5 +1,6 @@
 #include "game/flow/game_manager.h"
 
+
 #include <algorithm>
 #include <cstdio>
 #include <cmath>
@@ -21,9 +22,14 @@
 #include "game/core/central_event_system.h"
 #include "game/core/level_signals.h"
 #include "game/levels/level_manager.h"
+#include "game/looks/bee_looks.h"
+#include "game/looks/look_gift.h"
+#include "game/save/wallet.h"
 #include "game/save/save_system.h"
 #include "game/scoring/level_score.h"
 #include "game/ui/gui_manager.h"
+#include "game/looks/look_shop_menu.h"
+#include "game/ui/way_ahead.h"
 #include "game/util/single_instance.h"
 
 namespace Base {
@@ -49,6 +55,17 @@ B_LC_LevelManager& Levels() {
   auto* levels = B_LC_LevelManager::instance.get();
   if (!levels) throw std::logic_error("The level flow needs the level manager, which was not strapped");
   return *levels;
+}
+// Where the player stands among the worlds, for the main menu's path: a tutorial stands
+// before the first world's first level.
+std::optional<WayAhead::Place> WayAheadNow() {
+  auto* levels = B_LC_LevelManager::instance.get();
+  const Base::WorldData* world = levels ? levels->CurrentWorld() : nullptr;
+  if (!world || world->levels.empty()) return std::nullopt;
+  const std::string name = B_LC_LevelManager::NameOf(levels->currentLevel);
+  const auto at = std::find(world->levels.begin(), world->levels.end(), name);
+  const int place = at == world->levels.end() ? -1 : static_cast<int>(at - world->levels.begin());
+  return WayAhead::Place{world->name, world->ground, place, static_cast<int>(world->levels.size())};
 }
 }  // namespace
 
@@ -98,6 +115,11 @@ void B_GM_GameManager::BindFlowButtons() {
   bind(GUIManager::GetButton(Enum_Menu_GameOverComponent::BTN_Fail), [self] {
     if (self) self->RestartLevel();
   });
+  // The shop of bee looks hangs off the main menu, built here rather than in its layout.
+  if (auto* main = GUIManager::Main.get()) {
+    WayAhead::On(main->gameObject())->where = WayAheadNow;
+    LookShopMenu::On(main->gameObject());  // after the path, so the open shop covers it
+  }
 }
 
 void B_GM_GameManager::StartGame() {
@@ -126,6 +148,7 @@ engine::Task<> B_GM_GameManager::ActivateEndgame(bool Success, float Delay) {
   CurrentGameState(GameStates::End);
   B_CES_CentralEventSystem::Raise(Success ? B_CES_CentralEventSystem::OnBeforeLevelDisablePositive
                                           : B_CES_CentralEventSystem::OnBeforeLevelDisableNegative);
+  gift_.clear();
   if (Success) FinishLevelScore();
   // Whole seconds only: 2.9 waits 2000 ms.
   const long long ms = static_cast<long long>(std::trunc(Delay)) * 1000;
@@ -133,7 +156,18 @@ engine::Task<> B_GM_GameManager::ActivateEndgame(bool Success, float Delay) {
   co_await engine::Delay(ms);
   if (!self) co_return;
   GUIManager::ActivateOnePanel(Enum_MenuTypes::Menu_GameOver, 0.0f);
-  if (auto* over = GUIManager::GameOver.get()) over->EnableOverUI(Success);
+  if (auto* over = GUIManager::GameOver.get()) {
+    over->EnableOverUI(Success);
+    // The moment of a look given starts as the panel comes in.
+    if (engine::SceneObject* panel = over->SuccessUI.get()) {
+      if (Success && !gift_.empty()) {
+        LookGift::On(*panel).Show(gift_);
+      } else if (auto* gift = panel->GetComponentInChildren<LookGift>(true)) {
+        gift->Hide();
+      }
+    }
+  }
+  gift_.clear();
   SoundManager::Play(Sfx::GameOver);
   SaveProgress(*Save, "at the end of the level");
 }
@@ -143,7 +177,12 @@ void B_GM_GameManager::FinishLevelScore() {
   if (!score) return;
   auto* levels = B_LC_LevelManager::instance.get();
   const std::string level = levels && levels->currentLevel ? B_LC_LevelManager::NameOf(levels->currentLevel) : std::string();
-  const LevelResults& results = score->FinishAs(level);
+  LevelResults results = score->FinishAs(level);
+  // The last level of a world gives the next look not yet owned, saved with the coins.
+  const Base::WorldData* world = levels ? levels->Worlds().ForLevel(level) : nullptr;
+  if (world && !world->levels.empty() && world->levels.back() == level)
+    if (auto look = Base::Wallet::GiveNextLook(Base::BeeLookCatalogue::Shipped().Names())) results.gift = *look;
+  gift_ = results.gift;
   if (UI_Gameover* over = GUIManager::GameOver.get()) over->ShowResults(results);
 }
 

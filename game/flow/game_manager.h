@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include <memory>
 
 #include "engine/core/ref.h"
@@ -51,6 +52,8 @@ class B_GM_GameManager : public B_M_ManagerBase {
   void OnDestroy() override;
 
  private:
+  // The look the level just won gave, shown when the results panel comes in.
+  std::string gift_;
   void BindFlowButtons();
   // The level's results, fixed at its successful end and handed to the game-over menu.
   void FinishLevelScore();

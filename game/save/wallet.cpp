@@ -127,6 +127,21 @@ Wallet::Purchase Wallet::Buy(std::string_view look, std::int32_t price) {
   return Purchase::NotSaved;
 }
 
+std::optional<std::string> Wallet::GiveNextLook(const std::vector<std::string>& order) {
+  SaveObject* save = MainSave();
+  if (!save) return std::nullopt;
+  const auto owned = OwnedLooks();
+  for (const auto& look : order) {
+    if (look.empty() || look.find(',') != std::string::npos) continue;
+    if (std::find(owned.begin(), owned.end(), look) != owned.end()) continue;
+    auto kept = SplitNames(save->GetData(kOwnedLooks).value_or(""));
+    kept.push_back(look);
+    save->SetData(kOwnedLooks, JoinNames(kept));
+    return look;
+  }
+  return std::nullopt;
+}
+
 bool Wallet::SaveMain() {
   SaveObject* save = MainSave();
   return save && save->SaveThisData();

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,11 @@ class Wallet {
   // save: the file holds both changes or neither. A purchase that could not be saved is
   // undone in memory too, so the coins are never lost to it.
   static Purchase Buy(std::string_view look, std::int32_t price);
+  // The reward at a world's end: gives the first of `order` (the shop's order) not yet
+  // owned and returns its name; nothing when every one is owned or there is no save. Kept
+  // in memory beside the coins of the same level, which the registry's next save writes
+  // with it. The look worn stays as it is.
+  static std::optional<std::string> GiveNextLook(const std::vector<std::string>& order);
   // Counts the changes of the worn look in this run, for what dresses the bee.
   static std::uint64_t LookChanges() { return lookChanges_; }
 

@@ -18,4 +18,6 @@ struct LevelResults {
   int coins = 0;
   std::int32_t walletBefore = 0;
   std::int32_t wallet = 0;
+  // The look given for winning a world's last level; empty for any other level.
+  std::string gift;
 };

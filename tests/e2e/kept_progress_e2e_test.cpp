@@ -10,11 +10,15 @@
 
 #include <unistd.h>
 
+#include "engine/app/sdl/app_window.h"
 #include "engine/platform/files.h"
 #include "engine/serial/json_text.h"
 #include "engine/serial/single_string_stream.h"
 #include "game/flow/game_manager.h"
 #include "game/levels/level_manager.h"
+#include "game/looks/bee_looks.h"
+#include "game/looks/look_gift.h"
+#include "game/save/wallet.h"
 #include "game/save/data_holder.h"
 #include "game/save/save_file.h"
 #include "game/save/save_object.h"
@@ -117,4 +121,39 @@ TEST_F(KeptProgress, AStart_NeverLowersTheStoredPreviewLevel) {
     EXPECT_EQ(InFile()["PreviewLevel"], "1") << "the boot's save";
   }
   EXPECT_EQ(InFile()["PreviewLevel"], "1") << "the quit's save";
+}
+
+// Winning a world's last level gives the first look not owned, shown on the results panel
+// for a moment, and the save written there holds it beside the coins.
+TEST_F(KeptProgress, WinningAWorldsLastLevel_GivesTheNextLook_ShownOnTheResults) {
+  WriteSave({{"TutorialPlayed", "1"}, {"PlayerLevel", "5"}, {"PreviewLevel", "5"}});
+  e2e::GameDriver game(data, true, 540, 960);
+  ASSERT_NE(game.window(), nullptr);
+  game.Boot();
+  ASSERT_EQ(CurrentLevel(), "Level06");
+  const std::string next = BeeLookCatalogue::Shipped().Looks.at(1).Name;
+  ASSERT_FALSE(Wallet::Owns(next));
+  WinAndStayOnTheResults(game);
+  EXPECT_TRUE(Wallet::Owns(next));
+  auto* gift = GUIManager::GameOver->SuccessUI->GetComponentInChildren<LookGift>(true);
+  ASSERT_NE(gift, nullptr);
+  EXPECT_EQ(gift->look(), next);
+  EXPECT_TRUE(gift->showing());
+  const fs::path pictures = fs::path(::testing::TempDir()) / "beeline_gift";
+  fs::create_directories(pictures);
+  (void)game.window()->SaveScreenshot(pictures / "results_gift.png");
+  EXPECT_NE(InFile()["OwnedLooks"].find(next), std::string::npos) << "kept by the save at the end of the level";
+  game.RunSeconds(LookGift::kSeconds);
+  EXPECT_FALSE(gift->showing()) << "a short moment";
+}
+
+// Any other level gives no look.
+TEST_F(KeptProgress, WinningALevelBeforeAWorldsEnd_GivesNoLook) {
+  WriteSave({{"TutorialPlayed", "1"}, {"PlayerLevel", "4"}, {"PreviewLevel", "4"}});
+  e2e::GameDriver game(data);
+  game.Boot();
+  ASSERT_EQ(CurrentLevel(), "Level05");
+  WinAndStayOnTheResults(game);
+  EXPECT_EQ(Wallet::OwnedLooks().size(), 1u);
+  EXPECT_EQ(GUIManager::GameOver->SuccessUI->GetComponentInChildren<LookGift>(true), nullptr);
 }

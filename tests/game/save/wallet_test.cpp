@@ -112,3 +112,27 @@ TEST_F(WalletTest, WithoutARegistry_TheWalletIsEmptyAndKeepsNothing) {
   EXPECT_EQ(Wallet::Buy("Meadow", 0), Wallet::Purchase::NotSaved);
   EXPECT_EQ(Wallet::WornLook({"Classic", "Meadow"}), "Classic");
 }
+
+// The reward of a world's end: the first look of the shop's order not owned, kept with
+// the coins by the registry's next save; the look worn stays; nothing once all are owned.
+TEST_F(WalletTest, GiveNextLook_GivesTheFirstNotOwned_KeptWithTheCoins) {
+  const std::vector<std::string> order{"Classic", "Meadow", "Sunset", "Berry"};
+  {
+    GameRun run;
+    Wallet::Add(200);
+    ASSERT_EQ(Wallet::Buy("Meadow", 40), Wallet::Purchase::Bought);
+    EXPECT_EQ(Wallet::GiveNextLook(order), std::optional<std::string>("Sunset"));
+    EXPECT_EQ(Wallet::WornLook(order), "Meadow");
+    Wallet::Add(7);  // the coins of the same level
+    ASSERT_TRUE(run.registry->SaveAllData());
+  }
+  EXPECT_EQ(StoredEntry("OwnedLooks"), "Classic,Meadow,Sunset");
+  EXPECT_EQ(StoredEntry("PlayerCoin"), "167");
+  {
+    GameRun run;
+    EXPECT_TRUE(Wallet::Owns("Sunset"));
+    EXPECT_EQ(Wallet::GiveNextLook(order), std::optional<std::string>("Berry"));
+    EXPECT_EQ(Wallet::GiveNextLook(order), std::nullopt) << "every look is owned";
+    EXPECT_EQ(Wallet::Coins(), 167);
+  }
+}
