@@ -60,6 +60,18 @@ void LevelScore::CountKnockBack() {
   if (LevelScore* self = instance.get()) ++self->knockBacks_;
 }
 
+void LevelScore::EndCombo() {
+  if (LevelScore* self = instance.get()) self->StopCombo();
+}
+
+void LevelScore::StopCombo() {
+  ComboSystem* combo = comboSystem.get();
+  if (!combo) return;
+  combo->OverrideStopCombo.Invoke();
+  combo->comboTime = 0.0f;
+  combo->SetTotalCombo(0);
+}
+
 std::int32_t LevelScore::Add(std::int32_t points, Source source) {
   if (source == Source::Follower) ++followers_;
   if (source == Source::Coin) ++coins_;
@@ -83,11 +95,7 @@ void LevelScore::OnComboStep(std::int32_t value) {
 
 void LevelScore::ResetLevel() {
   if (ScoreSystem* score = scoreSystem.get()) score->SetScore(0);
-  if (ComboSystem* combo = comboSystem.get()) {
-    combo->OverrideStopCombo.Invoke();
-    combo->comboTime = 0.0f;
-    combo->SetTotalCombo(0);
-  }
+  StopCombo();
   followers_ = gathered_ = total_ = knockBacks_ = coins_ = 0;
   finished_ = false;
   results_ = {};

@@ -39,6 +39,8 @@ class LevelScore : public engine::Component {
   static void CountPickup();
   // A knock-back taken in this level (for the level's analytics result).
   static void CountKnockBack();
+  // Ends the running combo at once (a knock-back does): the total drops to 0.
+  static void EndCombo();
 
   std::int32_t Add(std::int32_t points, Source source);
   std::int32_t Score() const { return scoreSystem ? scoreSystem->Score() : 0; }
@@ -66,6 +68,7 @@ class LevelScore : public engine::Component {
 
  private:
   void OnComboStep(std::int32_t value);
+  void StopCombo();
 
   int followers_ = 0;
   int coins_ = 0;
