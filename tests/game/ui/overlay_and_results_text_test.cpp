@@ -71,6 +71,22 @@ TEST_F(ShippedTexts, Results_StarsScoreAndBest_AsWorded) {
   }
 }
 
+// A score multiplied on the bonus stretch shows what it was and by how much under it; a
+// panel shown again for a level without a multiplier clears the line.
+TEST_F(ShippedTexts, Results_TheBonusMultiplierIsShownUnderTheScore) {
+  LevelResults r;
+  r.baseScore = 31;
+  r.multiplier = 4;
+  r.score = 124;
+  GUIManager::GameOver->ShowResults(r);
+  EXPECT_EQ(Shown(Enum_Menu_GameOverComponent::ResultScore), "124");
+  EXPECT_EQ(Shown(Enum_Menu_GameOverComponent::ResultBonus), "31 x4 BONUS");
+  r.multiplier = 1;
+  r.score = r.baseScore;
+  GUIManager::GameOver->ShowResults(r);
+  EXPECT_EQ(Shown(Enum_Menu_GameOverComponent::ResultBonus), "");
+}
+
 // The overlay shows a running combo from two on ("x2"); a combo of one is just a pickup.
 TEST_F(ShippedTexts, Overlay_ShowsTheComboFromTwoOn) {
   struct Case {
