@@ -3,6 +3,7 @@
 #include <string>
 
 #include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/registry.h"
 #include "engine/core/scene_object.h"
@@ -36,7 +37,10 @@ void BonusMarkers::Start() {
     const glm::vec3 honey(0xF2 / 255.0f, 0x9E / 255.0f, 0x1F / 255.0f), hot(0xE0 / 255.0f, 0x45 / 255.0f, 0x2B / 255.0f);
     bandRenderer.material().SetColor(glm::vec4(glm::mix(honey, hot, warm), 1.0f));
     engine::SceneObject& label = world().CreateObject("Multiplier", &marker.transform());
-    label.transform().SetLocalPosition({0.0f, textHeight * 0.5f + 1.2f, 0.0f});
+    // Painted on the slab just beyond the band, reading up the stretch: seen from the
+    // camera above and behind, and never standing between it and the bee that stops here.
+    label.transform().SetLocalPositionAndRotation({0.0f, 0.06f, textHeight * 0.5f + 1.0f},
+                                                  glm::angleAxis(glm::radians(90.0f), glm::vec3(1.0f, 0.0f, 0.0f)));
     auto& text = label.AddComponent<engine::TextMesh>();
     text.text = multiplier;
     text.size = textHeight;

@@ -9,8 +9,8 @@
 #include "tests/game/track/track_fixture.h"
 
 // The shipped bonus stretch shows its steps: at each step's share of the spline a band
-// across the slab and its multiplier standing over it, x2 to x6 in order up the stretch,
-// facing along it (readable from behind the bee).
+// across the slab and its multiplier painted on the slab beyond it, x2 to x6 in order up
+// the stretch, reading up it (from the camera behind the bee).
 TEST_F(TrackFixture, TheBonusStretch_MarksEachStepWithItsMultiplier_WhereThatStepStands) {
   engine::SceneObject& stretch = world->Instantiate("Prefabs/BonusSpline");
   stretch.transform().SetPosition({3.0f, 0.0f, 50.0f});
@@ -33,7 +33,10 @@ TEST_F(TrackFixture, TheBonusStretch_MarksEachStepWithItsMultiplier_WhereThatSte
     const auto* text = label->gameObject().GetComponent<engine::TextMesh>();
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->text, "x" + std::to_string(bonus_steps::MultiplierOf(step)));
-    EXPECT_GT(label->position().y, expected.y + 1.0f) << "standing over the slab";
+    const glm::vec3 ahead = label->position() - expected;
+    EXPECT_NEAR(ahead.y, 0.0f, 0.2f) << "painted on the slab";
+    EXPECT_GT(glm::dot(ahead, marker->forward()), 1.0f) << "beyond the band, where the bee is not";
+    EXPECT_GT(glm::dot(label->rotation() * glm::vec3(0, 0, -1), glm::vec3(0, 1, 0)), 0.99f) << "facing up";
     EXPECT_NE(marker->Find("Band"), nullptr);
   }
 }
