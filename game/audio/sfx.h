@@ -4,6 +4,6 @@
 // The game's sounds; each member's name is its key in Audio/Sounds.json. Buzz is the
 // wings' loop.
 BEELINE_ENUM(Sfx, int, Follower, Boost, SlowDown, KnockBack, Scatter, WallBurst, ExtraPoint, GodMode, HoneySky, Dance,
-             GameOver, Button, Buzz)
+             GameOver, Button, Combo, Buzz)
 
-inline constexpr int kSfxCount = 13;
+inline constexpr int kSfxCount = 14;

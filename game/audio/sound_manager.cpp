@@ -80,6 +80,15 @@ void SoundManager::FollowerJoined(int swarmSize) {
   Play(Sfx::Follower, engine::audio::PentatonicRatio(ChimeStep(swarmSize)));
 }
 
+float SoundManager::ComboPitch(int combo) {
+  return engine::audio::PentatonicRatio(std::clamp(combo - 2, 0, kTopChimeStep));
+}
+
+void SoundManager::ComboClimbed(int combo) {
+  if (combo < 2) return;
+  Play(Sfx::Combo, ComboPitch(combo));
+}
+
 void SoundManager::WingSpeed(float speed, float cruiseSpeed) {
   SoundManager* m = instance.get();
   if (!m) return;

@@ -50,6 +50,11 @@ class SoundManager : public engine::Component {
   // two octaves, then on through the top octave again, bee after bee.
   static void FollowerJoined(int swarmSize, const glm::vec3& where);
   static void FollowerJoined(int swarmSize);
+  // A combo climbing to `combo` (x2 and up): a tick a pentatonic step higher each step,
+  // up to the top step, heard in the middle over the pickup's own sound.
+  static void ComboClimbed(int combo);
+  // The playback rate of that tick.
+  static float ComboPitch(int combo);
   // Once a frame while the bee flies; the buzz fades out when the calls stop.
   static void WingSpeed(float speed, float cruiseSpeed);
   // Plays `pattern` as the music loop from now on (null: the sounds file's loop), under

@@ -1,6 +1,7 @@
 #include "game/player/player_follower_manager.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/random.h"
 #include "engine/core/scene_object.h"
@@ -170,6 +171,15 @@ engine::Routine PlayerFollowerManager::DanceRoutine() {
   // the part of the disc below the lowest a dancer may go is folded up above it, so the
   // spread and its size stay and every dancer stands in the air.
   const float lowest = GroundHeight + kDanceClearance;
+  std::size_t dancers = 0;
+  for (const FollowerInfo& follower : Followers)
+    if (engine::Transform* t = follower._transform.get(); t && t->gameObject().GetComponent<IFollower>()) ++dancers;
+  // Too few for random places to read as a dance: a small swarm takes evenly spaced
+  // places on a ring around the bee (turned at random), so even three make a figure.
+  const bool ring = dancers > 0 && dancers < kFullFigureBelow;
+  float ringTurn = 0.0f;  // the first dancer's random place turns the ring
+  const float ringCentreY = std::max(centre.y, lowest + kRingRadius.y);
+  std::size_t place = 0;
   for (FollowerInfo& follower : Followers) {
     engine::Transform* t = follower._transform.get();
     if (!t) continue;
@@ -177,6 +187,12 @@ engine::Routine PlayerFollowerManager::DanceRoutine() {
     const glm::vec2 c = random_points::InsideUnitCircle();
     glm::vec3 target = centre + glm::vec3(10.0f * c.x, 10.0f * c.y, 0.0f);
     if (target.y < lowest) target.y = 2.0f * lowest - target.y;
+    if (ring) {
+      if (place == 0) ringTurn = std::atan2(c.y, c.x);
+      const float a = ringTurn + 6.2831853f * static_cast<float>(place) / static_cast<float>(dancers);
+      target = glm::vec3(centre.x + kRingRadius.x * std::cos(a), ringCentreY + kRingRadius.y * std::sin(a), centre.z);
+    }
+    ++place;
     // A tween completes only while its target lives, so the follower's transform is all
     // the callback needs; a pointer keeps it in the callback's own room (a handle took
     // a heap block for each dancer).

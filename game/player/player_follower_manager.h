@@ -1,5 +1,8 @@
 #pragma once
+#include <cstddef>
 #include <vector>
+
+#include <glm/vec2.hpp>
 
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
@@ -29,6 +32,10 @@ class PlayerFollowerManager : public ModularBase {
   // at 0); the end dance keeps each dancer kDanceClearance above it.
   float GroundHeight = 0.0f;
   static constexpr float kDanceClearance = 0.5f;
+  // A swarm smaller than this dances on a ring of these half-widths (x across, y up)
+  // instead of at random places in the disc.
+  static constexpr std::size_t kFullFigureBelow = 8;
+  static constexpr glm::vec2 kRingRadius{6.0f, 3.0f};
 
   void Setup(PlayerMain& playerMain) override;
   void Go() override;

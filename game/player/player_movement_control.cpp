@@ -12,6 +12,8 @@
 #include "game/fx/visual_effects_controller.h"
 #include "game/player/player_follower_manager.h"
 #include "game/player/player_main.h"
+#include "game/scoring/bonus_steps.h"
+#include "game/scoring/level_score.h"
 
 namespace {
 float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
@@ -221,6 +223,9 @@ void PlayerMovementControl::OnEndReached(double) {
     SpeedOffset(BonusBoost, BonusBoostSeconds);
     return;
   }
+  // Stopped on the bonus stretch: the steps passed multiply the score.
+  if (engine::SplineFollower* follower = _splineFollower.get())
+    LevelScore::MultiplyForBonus(bonus_steps::MultiplierAt(follower->percent()));
   EndLevel();
 }
 

@@ -10,6 +10,7 @@
 #include "game/fx/floating_text.h"
 #include "game/player/player_follower_manager.h"
 #include "game/player/player_movement_control.h"
+#include "game/scoring/level_score.h"
 #include "game/track/interactable_base.h"
 
 void PlayerTriggerControl::Setup(PlayerMain& playerMain) {
@@ -75,6 +76,8 @@ void PlayerTriggerControl::Slowdown(float value, const glm::vec3& where) {
 void PlayerTriggerControl::KnockBack(float value, const glm::vec3& where) {
   SoundManager::PlayAt(Sfx::KnockBack, where);
   HapticFeedback::Play(HapticFeedback::Touch::KnockBack);
+  // The run is broken: the combo ends with the swarm.
+  LevelScore::EndCombo();
   if (_followerManager && !_followerManager->Followers.empty()) {
     SoundManager::PlayAt(Sfx::Scatter, transform().position());
     ShowSwarmLost();

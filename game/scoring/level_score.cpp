@@ -7,6 +7,7 @@
 #include "engine/core/world.h"
 #include "engine/platform/preferences.h"
 #include "game/core/central_event_system.h"
+#include "game/scoring/bonus_steps.h"
 #include "game/save/wallet.h"
 
 void LevelScore::Fields(engine::FieldList<LevelScore>& f) {
@@ -60,6 +61,28 @@ void LevelScore::CountKnockBack() {
   if (LevelScore* self = instance.get()) ++self->knockBacks_;
 }
 
+void LevelScore::MultiplyForBonus(int multiplier) {
+  LevelScore* self = instance.get();
+  if (!self || self->multiplied_ || self->finished_) return;
+  self->multiplied_ = true;
+  self->multiplier_ = std::max(multiplier, 1);
+  self->baseScore_ = self->Score();
+  if (ScoreSystem* score = self->scoreSystem.get())
+    score->SetScore(bonus_steps::Multiplied(self->baseScore_, self->multiplier_));
+}
+
+void LevelScore::EndCombo() {
+  if (LevelScore* self = instance.get()) self->StopCombo();
+}
+
+void LevelScore::StopCombo() {
+  ComboSystem* combo = comboSystem.get();
+  if (!combo) return;
+  combo->OverrideStopCombo.Invoke();
+  combo->comboTime = 0.0f;
+  combo->SetTotalCombo(0);
+}
+
 std::int32_t LevelScore::Add(std::int32_t points, Source source) {
   if (source == Source::Follower) ++followers_;
   if (source == Source::Coin) ++coins_;
@@ -83,13 +106,12 @@ void LevelScore::OnComboStep(std::int32_t value) {
 
 void LevelScore::ResetLevel() {
   if (ScoreSystem* score = scoreSystem.get()) score->SetScore(0);
-  if (ComboSystem* combo = comboSystem.get()) {
-    combo->OverrideStopCombo.Invoke();
-    combo->comboTime = 0.0f;
-    combo->SetTotalCombo(0);
-  }
+  StopCombo();
   followers_ = gathered_ = total_ = knockBacks_ = coins_ = 0;
   finished_ = false;
+  multiplied_ = false;
+  multiplier_ = 1;
+  baseScore_ = 0;
   results_ = {};
 }
 
@@ -105,6 +127,8 @@ const LevelResults& LevelScore::FinishAs(const std::string& level) {
   LevelResults r;
   r.level = level;
   r.score = Score();
+  r.baseScore = scoreBeforeBonus();
+  r.multiplier = multiplier_;
   r.followers = followers_;
   r.pickupsGathered = gathered_;
   r.pickupsTotal = std::max(total_, gathered_);

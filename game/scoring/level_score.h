@@ -39,6 +39,11 @@ class LevelScore : public engine::Component {
   static void CountPickup();
   // A knock-back taken in this level (for the level's analytics result).
   static void CountKnockBack();
+  // Where the bee stopped on the bonus stretch: the score so far is multiplied by
+  // `multiplier` (once a level; a later call changes nothing).
+  static void MultiplyForBonus(int multiplier);
+  // Ends the running combo at once (a knock-back does): the total drops to 0.
+  static void EndCombo();
 
   std::int32_t Add(std::int32_t points, Source source);
   std::int32_t Score() const { return scoreSystem ? scoreSystem->Score() : 0; }
@@ -48,6 +53,8 @@ class LevelScore : public engine::Component {
   int pickupsGathered() const { return gathered_; }
   int pickupsTotal() const { return total_; }
   int knockBacks() const { return knockBacks_; }
+  int bonusMultiplier() const { return multiplier_; }
+  std::int32_t scoreBeforeBonus() const { return multiplied_ ? baseScore_ : Score(); }
 
   void ResetLevel();
   // Fixes the results of the level of the given name, just played (once per level), and
@@ -66,6 +73,7 @@ class LevelScore : public engine::Component {
 
  private:
   void OnComboStep(std::int32_t value);
+  void StopCombo();
 
   int followers_ = 0;
   int coins_ = 0;
@@ -73,6 +81,9 @@ class LevelScore : public engine::Component {
   int total_ = 0;
   int knockBacks_ = 0;
   bool finished_ = false;
+  bool multiplied_ = false;
+  int multiplier_ = 1;
+  std::int32_t baseScore_ = 0;
   bool subscribed_ = false;
   LevelResults results_;
 };

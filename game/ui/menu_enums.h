@@ -10,5 +10,6 @@ BEELINE_ENUM(Enum_Menu_PlayerOverlayComponent, int, PlayerScorePanel, PlayerScor
              ProgressFill)
 BEELINE_ENUM(Enum_Menu_PausedComponent, int, PausedPanel)
 BEELINE_ENUM(Enum_Menu_GameOverComponent, int, Background, EndingPanel, SuccessText, BTN_Sucess, NextLevelText,
-             FailText_0, FailText_1, BTN_Fail, ResultStars, ResultScore, ResultFollowers, ResultBest)
+             FailText_0, FailText_1, BTN_Fail, ResultStars, ResultScore, ResultFollowers, ResultBest,
+             ResultBonus)
 BEELINE_ENUM(Enum_Menu_LoadingComponent, int, LoadingPanel, LoadingBackground, LoadingText)

@@ -22,6 +22,11 @@ std::string UI_Gameover::StarsText(int stars) {
   return out;
 }
 
+std::string UI_Gameover::BonusText(const LevelResults& results) {
+  if (results.multiplier <= 1) return {};
+  return std::to_string(results.baseScore) + " x" + std::to_string(results.multiplier) + " BONUS";
+}
+
 void UI_Gameover::ShowResults(const LevelResults& results) {
   using GO = Enum_Menu_GameOverComponent;
   auto set = [this](GO e, const std::string& text) {
@@ -29,6 +34,7 @@ void UI_Gameover::ShowResults(const LevelResults& results) {
   };
   set(GO::ResultStars, StarsText(results.stars));
   set(GO::ResultScore, std::to_string(results.score));
+  set(GO::ResultBonus, BonusText(results));
   set(GO::ResultFollowers, std::to_string(results.followers));
   set(GO::ResultBest, (results.newBest && results.score > 0 ? "NEW BEST " : "BEST ") + std::to_string(results.best));
   if (SuccessUI)

@@ -6,6 +6,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
 #include "engine/ui/text.h"
+#include "game/audio/sound_manager.h"
 #include "game/scoring/combo_system.h"
 #include "game/scoring/score_system.h"
 #include "game/ui/components_subframe.h"
@@ -67,7 +68,11 @@ float UI_PlayerOverlay::ComboSize(std::int32_t combo) {
 void UI_PlayerOverlay::ShowCombo(std::int32_t combo) {
   if (combo == shownCombo_) return;
   // A climbing combo pops; one that ends just goes.
-  if (combo > shownCombo_ && combo >= 2 && shownCombo_ >= 0) comboPopAge_ = 0.0f;
+  if (combo > shownCombo_ && combo >= 2 && shownCombo_ >= 0) {
+    comboPopAge_ = 0.0f;
+    // Heard as well as seen: each step a tick higher.
+    SoundManager::ComboClimbed(combo);
+  }
   shownCombo_ = combo;
   UI_CTMProGUISubframe* text = Text(Overlay::ComboText);
   if (!text) return;

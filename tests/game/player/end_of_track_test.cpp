@@ -3,6 +3,8 @@
 #include "game/player/player_follower_manager.h"
 #include "game/player/player_movement_control.h"
 #include "game/player/spline_tier.h"
+#include "game/scoring/bonus_steps.h"
+#include "game/scoring/level_score.h"
 #include "player_test_support.h"
 
 namespace {
@@ -86,6 +88,40 @@ TEST_F(EndOfTrackTest, TheEndOfTheBonusStretch_EndsTheLevel_DancesTheSwarmThenDe
   EXPECT_FALSE(main->CanPlay);
   EXPECT_FALSE(player->transform().GetChild(0)->gameObject().activeSelf());
   EXPECT_EQ(errors.size(), 2u) << "no game manager and no dancer template in this world";
+}
+
+// Where the bee stops on the bonus stretch multiplies the level's score: a step for every
+// two followers (x2 at two, x6 at ten and over), none short of the first step.
+TEST_F(EndOfTrackTest, WhereTheBeeStopsOnTheBonusStretch_MultipliesTheScore) {
+  struct Case {
+    int followers, multiplier;
+  };
+  for (const Case c : {Case{0, 1}, Case{1, 1}, Case{2, 2}, Case{3, 2}, Case{5, 3}, Case{9, 5}, Case{10, 6}, Case{14, 6}}) {
+    SCOPED_TRACE(c.followers);
+    world.reset();
+    SetUp();
+    auto& score = world->CreateObject("Score").AddComponent<ScoreSystem>();
+    auto& level = world->CreateObject("Level").AddComponent<LevelScore>();
+    level.scoreSystem = &score;
+    Make();
+    Gather(c.followers);
+    PressStart();
+    Frames(1);
+    score.SetScore(7);
+    Seconds(1.1);
+    ASSERT_TRUE(move->EndingReached);
+    EXPECT_EQ(score.Score(), 7) << "nothing multiplied before the bee stops";
+    Seconds(6.0);
+    ASSERT_FALSE(move->CanMove) << "stopped";
+    EXPECT_EQ(bonus_steps::MultiplierAt(follower->percent()), c.multiplier);
+    EXPECT_EQ(level.bonusMultiplier(), c.multiplier);
+    EXPECT_EQ(score.Score(), 7 * c.multiplier);
+    const LevelResults& r = level.FinishAs("");
+    EXPECT_EQ(r.baseScore, 7);
+    EXPECT_EQ(r.multiplier, c.multiplier);
+    EXPECT_EQ(r.score, 7 * c.multiplier);
+    LevelScore::instance = nullptr;
+  }
 }
 
 TEST_F(EndOfTrackTest, WithoutABonusSpline_TheLevelEndsAtTheEndOfTheTrack) {

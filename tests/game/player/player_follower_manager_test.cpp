@@ -210,6 +210,48 @@ TEST_F(SwarmTest, TheEndDance_KeepsEveryDancerAboveTheGround_AndStillSpreadsThem
   }
 }
 
+// A small swarm still makes a figure: three dancers take evenly spaced places on a ring
+// around the bee (none bunched, the bee inside their triangle), above the ground; a swarm
+// of seven as well.
+TEST_F(SwarmTest, TheEndDanceOfASmallSwarm_SpacesTheDancersEvenlyAroundTheBee) {
+  auto dancer = engine::Template::ParseText(R"({"name": "Dancer", "children": [{"name": "Model"}]})", "dancer.json");
+  for (int count : {3, 7}) {
+    SCOPED_TRACE(testing::Message() << count << " followers");
+    world.reset();
+    SetUp();
+    Make(0.0f);
+    swarm->GroundHeight = 0.0f;
+    std::vector<IFollower*> swarmed;
+    for (int i = 0; i < count; ++i) {
+      IFollower& f = Pickup({0.1f * static_cast<float>(i), 0, -3});
+      f.DancerPrefab = dancer;
+      swarmed.push_back(&f);
+    }
+    Frames(1);
+    for (IFollower* f : swarmed) Join(*f);
+    Frames(40);
+    player->GetComponent<PlayerMain>()->OnEndReachedAction.Invoke();
+    Seconds(2.05);
+    const glm::vec3 bee = player->transform().position();
+    glm::vec2 sum(0.0f);
+    float nearest = 1e9f;
+    for (std::size_t i = 0; i < swarmed.size(); ++i) {
+      const glm::vec3 p = swarmed[i]->transform().position();
+      EXPECT_GE(p.y, PlayerFollowerManager::kDanceClearance - 1e-3f) << "under the meadow";
+      EXPECT_NEAR(p.z, bee.z, 1e-3f);
+      EXPECT_LE(std::hypot(p.x - bee.x, p.y - bee.y), 10.0f + 1e-3f);
+      sum += glm::vec2(p.x - bee.x, p.y);
+      for (std::size_t j = 0; j < i; ++j)
+        nearest = std::min(nearest, glm::distance(p, swarmed[j]->transform().position()));
+    }
+    const glm::vec2 mid = sum / static_cast<float>(count);
+    EXPECT_NEAR(mid.x, 0.0f, 1e-2f) << "centred across the bee";
+    // Evenly spaced on the ring: no two closer than its narrowest spacing allows.
+    const float side = 2.0f * PlayerFollowerManager::kRingRadius.y * std::sin(3.14159265f / static_cast<float>(count));
+    EXPECT_GE(nearest, side - 1e-2f);
+  }
+}
+
 TEST_F(SwarmTest, TheEndDanceWithoutFollowers_OnlyWaitsAFrame) {
   Make(0.0f);
   swarm->EndGameDance();

@@ -108,6 +108,26 @@ TEST_F(ScoreRun, Coin_FlownThroughTwice_ScoresOnceAndIsGone) {
   EXPECT_EQ(level->Score(), 1);
 }
 
+// A knock-back breaks the run: the combo built just before it ends at once (well inside
+// its window), and the next pickup starts a fresh one.
+TEST_F(ScoreRun, KnockBack_EndsTheRunningCombo_AndTheNextPickupStartsAfresh) {
+  for (float z : {20.0f, 23.0f, 26.0f}) Place("Follower", z);
+  Place("KnockBack", 40.0f);
+  Go();
+  FlyTo(27.0f);
+  ASSERT_EQ(level->Combo(), 3);
+  FlyTo(36.0f);
+  RunUntil(now + 0.4f);
+  ASSERT_EQ(follower().direction, engine::SplineDirection::Backward) << "thrown back";
+  EXPECT_EQ(level->Combo(), 0) << "the combo ends with the swarm";
+  const std::int32_t before = level->Score();
+  RunUntil(now + 3.0f);
+  Place("Follower", player->transform().position().z + 6.0f);
+  FlyTo(player->transform().position().z + 8.0f);
+  EXPECT_EQ(level->Combo(), 1);
+  EXPECT_EQ(level->Score(), before + 1);
+}
+
 // The star's shield lasts five seconds of flight: a knock-back met 3 or 4.5 s after the
 // star is flown through, one met after 6 s throws the bee back.
 TEST_F(ScoreRun, GodModeStar_ShieldsFromKnockBacks_ForFiveSecondsOnly) {

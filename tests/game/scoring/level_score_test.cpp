@@ -98,6 +98,30 @@ TEST_F(LevelScoreTest, Finish_FixesTheResultsOncePerLevel_UntilTheNextLevelLoads
   EXPECT_EQ(level->results().best, 3);
 }
 
+// The bonus stretch's multiplier applies once, to the score so far; the results keep both
+// scores, the best is the multiplied one, a huge score holds at the largest there is, and
+// a new level starts unmultiplied.
+TEST_F(LevelScoreTest, TheBonusMultiplier_MultipliesTheScoreOnce_AndTheBestIsTheMultipliedScore) {
+  level->Add(5, LevelScore::Source::Follower);
+  LevelScore::MultiplyForBonus(3);
+  LevelScore::MultiplyForBonus(6);
+  EXPECT_EQ(level->Score(), 15);
+  const LevelResults& r = level->FinishAs("Level01");
+  EXPECT_EQ(r.score, 15);
+  EXPECT_EQ(r.baseScore, 5);
+  EXPECT_EQ(r.multiplier, 3);
+  EXPECT_EQ(r.best, 15);
+  Restart();
+  Base::B_CES_CentralEventSystem::Raise(Base::B_CES_CentralEventSystem::OnAfterLevelLoaded);
+  level->Add(2, LevelScore::Source::Follower);
+  EXPECT_EQ(level->FinishAs("Level01").multiplier, 1) << "a level that never stopped on the stretch";
+  EXPECT_EQ(level->results().best, 15);
+  Base::B_CES_CentralEventSystem::Raise(Base::B_CES_CentralEventSystem::OnAfterLevelLoaded);
+  level->scoreSystem->SetScore(INT32_MAX / 2 + 1);
+  LevelScore::MultiplyForBonus(4);
+  EXPECT_EQ(level->Score(), INT32_MAX);
+}
+
 TEST(LevelScoreStars, ShareOfPickupsGathered_GivesOneToThreeStars) {
   struct Case {
     int gathered, total, stars;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/ui/text.h"
+#include "game/audio/sound_manager.h"
 #include "engine/ui/ui_system.h"
 #include "game/scoring/combo_system.h"
 #include "game/scoring/level_results.h"
@@ -70,6 +71,22 @@ TEST_F(ShippedTexts, Results_StarsScoreAndBest_AsWorded) {
   }
 }
 
+// A score multiplied on the bonus stretch shows what it was and by how much under it; a
+// panel shown again for a level without a multiplier clears the line.
+TEST_F(ShippedTexts, Results_TheBonusMultiplierIsShownUnderTheScore) {
+  LevelResults r;
+  r.baseScore = 31;
+  r.multiplier = 4;
+  r.score = 124;
+  GUIManager::GameOver->ShowResults(r);
+  EXPECT_EQ(Shown(Enum_Menu_GameOverComponent::ResultScore), "124");
+  EXPECT_EQ(Shown(Enum_Menu_GameOverComponent::ResultBonus), "31 x4 BONUS");
+  r.multiplier = 1;
+  r.score = r.baseScore;
+  GUIManager::GameOver->ShowResults(r);
+  EXPECT_EQ(Shown(Enum_Menu_GameOverComponent::ResultBonus), "");
+}
+
 // The overlay shows a running combo from two on ("x2"); a combo of one is just a pickup.
 TEST_F(ShippedTexts, Overlay_ShowsTheComboFromTwoOn) {
   struct Case {
@@ -115,6 +132,31 @@ TEST_F(ShippedTexts, Overlay_TheComboGrowsWarmsAndPopsAsItClimbs) {
   showFor(0);
   EXPECT_EQ(Shown(Enum_Menu_PlayerOverlayComponent::ComboText), "");
   EXPECT_FLOAT_EQ(Swell(Enum_Menu_PlayerOverlayComponent::ComboText), 1.0f) << "an end is no reason to pop";
+}
+
+// The combo is heard as it climbs: a tick at each step up, a pentatonic step higher each
+// time up to the chime's top step; none when it ends or holds.
+TEST_F(ShippedTexts, Overlay_TheComboTicksHigherAsItClimbs_AndIsSilentAsItEnds) {
+  SoundManager& sound = world.CreateObject("Sound").AddComponent<SoundManager>();
+  Frame();
+  auto showFor = [&](std::int32_t c) {
+    combo->SetTotalCombo(c);
+    Frame();
+    return sound.timesPlayed(Sfx::Combo);
+  };
+  EXPECT_EQ(showFor(1), 0) << "one pickup is no combo";
+  EXPECT_EQ(showFor(2), 1);
+  EXPECT_EQ(showFor(2), 1) << "a combo that holds is not heard again";
+  EXPECT_EQ(showFor(3), 2);
+  EXPECT_EQ(showFor(0), 2) << "an end is silent";
+  EXPECT_EQ(showFor(2), 3) << "a fresh combo is heard from its start";
+  float last = 0.0f;
+  for (int c = 2; c <= 11; ++c) {
+    EXPECT_GT(SoundManager::ComboPitch(c), last) << "x" << c;
+    last = SoundManager::ComboPitch(c);
+  }
+  EXPECT_FLOAT_EQ(SoundManager::ComboPitch(40), last) << "no squeak above the top step";
+  SoundManager::instance = nullptr;
 }
 
 // The score swells for a moment when it grows, and not when a new level sets it back to 0.
