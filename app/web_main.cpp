@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "engine/ui/ui_system.h"
 #include "game/levels/level_manager.h"
 #include "game/player/player_main.h"
+#include "game/save/wallet.h"
 #include "game/ui/gui_manager.h"
 #include "game/ui/settings_switch.h"
 
@@ -122,6 +124,31 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* beeline_settings_switch(const char* 
       if (s->Setting == setting) found = &s->gameObject();
   return ScreenCentre(found, pixelRatio);
 }
+
+// For the page's tests: "left top right bottom" in CSS pixels of the start button ("start")
+// or of the level's score panel, the HUD's top row ("score"); empty when it is not on screen.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* beeline_widget_rect(const char* which, double pixelRatio) {
+  static std::string out;
+  out.clear();
+  engine::World* world = engine::World::Current();
+  if (!world || !which || pixelRatio <= 0) return out.c_str();
+  const engine::SceneObject* object = nullptr;
+  if (std::strcmp(which, "start") == 0) {
+    if (auto* b = GUIManager::GetButton(Enum_Menu_MainComponent::BTN_Start)) object = &b->gameObject();
+  } else if (std::strcmp(which, "score") == 0) {
+    if (auto* p = GUIManager::GetPanel(Enum_Menu_PlayerOverlayComponent::PlayerScorePanel)) object = &p->gameObject();
+  }
+  if (!object) return out.c_str();
+  if (auto r = world->System<engine::ui::UISystem>().ScreenRectOf(*object)) {
+    const auto k = static_cast<float>(pixelRatio);
+    out = std::to_string(r->x / k) + " " + std::to_string(r->y / k) + " " + std::to_string((r->x + r->width) / k) + " " +
+          std::to_string((r->y + r->height) / k);
+  }
+  return out.c_str();
+}
+
+// For the page's tests: the coins in the wallet.
+extern "C" EMSCRIPTEN_KEEPALIVE int beeline_coins() { return static_cast<int>(Base::Wallet::Coins()); }
 
 extern "C" EMSCRIPTEN_KEEPALIVE const char* beeline_level_name() {
   static std::string out;

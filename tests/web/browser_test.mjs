@@ -607,3 +607,165 @@ test('the page sends its events to the collector; while it fails they wait, leav
     collector.close();
   }
 });
+
+// --- A phone's notch and home bar, the wallet and the looks kept in the page's storage.
+
+// "left top right bottom" of a widget in CSS pixels ('start': the start button, 'score': the
+// level's score panel at the top), null when it is not on screen.
+const widgetRect = async (page, which) => {
+  const t = await page.evaluate((w) => Module.ccall('beeline_widget_rect', 'string', ['string', 'number'], [w, devicePixelRatio]),
+    which);
+  if (!t) return null;
+  const [left, top, right, bottom] = t.split(' ').map(Number);
+  return { left, top, right, bottom };
+};
+
+// The page's safe-area insets as a notched phone's browser gives them, by a style sheet
+// over the element the game measures them with; null takes them away. A resize follows, as
+// on a rotation.
+const setInsets = (page, insets) => page.evaluate((i) => {
+  let s = document.getElementById('test-insets');
+  if (!i) { if (s) s.remove(); } else {
+    if (!s) { s = document.createElement('style'); s.id = 'test-insets'; document.head.appendChild(s); }
+    s.textContent = `#beeline-safe-area { padding: ${i.top}px ${i.right}px ${i.bottom}px ${i.left}px !important; }`;
+  }
+  window.dispatchEvent(new Event('resize'));
+}, insets);
+
+// Waits until a widget's rectangle has settled (menus slide) and differs from `unlike`.
+async function settledRect(page, which, unlike = null) {
+  let last = null;
+  return waitFor(async () => {
+    const r = await widgetRect(page, which);
+    const same = r && last && JSON.stringify(r) === JSON.stringify(last);
+    last = r;
+    return same && JSON.stringify(r) !== JSON.stringify(unlike) ? r : null;
+  }, 20000, `the ${which} widget settled`);
+}
+
+test('the HUD\'s top row and the bottom buttons keep inside the page\'s safe-area insets, at start and after a resize', async () => {
+  const notch = { top: 44, right: 0, bottom: 34, left: 20 };
+  const near = (a, b, what) => assert.ok(Math.abs(a - b) < 1.5, `${what}: ${a} vs ${b}`);
+
+  // Without insets, then with them after a resize: the start button rises by the home bar
+  // and moves right by half the left inset (it is centred in what is left).
+  const page = await phonePage();
+  await page.goto(base + '?trace', { waitUntil: 'load' });
+  await page.waitForLine(/^state: Start/);
+  const plain = await settledRect(page, 'start');
+  await setInsets(page, notch);
+  const inset = await settledRect(page, 'start', plain);
+  near(inset.bottom, plain.bottom - notch.bottom, 'the start button above the home bar');
+  near(inset.left, plain.left + notch.left / 2, 'the start button centred between the insets');
+  assert.ok(inset.bottom <= 960 - notch.bottom, 'the start button clear of the home bar');
+
+  // In the level the score panel sits below the notch; the insets gone, it goes back up.
+  const [x, y] = await startButton(page);
+  await page.touchscreen.tap(x, y);
+  await page.waitForLine(/^state: Playing/, 20000);
+  const under = await settledRect(page, 'score');
+  assert.ok(under.top >= notch.top, `the score panel below the notch (top ${under.top})`);
+  await setInsets(page, null);
+  const top = await settledRect(page, 'score', under);
+  near(top.top, under.top - notch.top, 'the score panel back at the top');
+  assert.deepEqual(page.errors, [], 'no console or page errors');
+  await page.close();
+
+  // A page that has the insets when it loads lays the menu out inside them from the start.
+  const early = await phonePage();
+  await early.evaluateOnNewDocument((i) => document.addEventListener('DOMContentLoaded', () => {
+    const s = document.createElement('style');
+    s.textContent = `#beeline-safe-area { padding: ${i.top}px ${i.right}px ${i.bottom}px ${i.left}px !important; }`;
+    document.head.appendChild(s);
+  }), notch);
+  await early.goto(base + '?trace', { waitUntil: 'load' });
+  await early.waitForLine(/^state: Start/);
+  const first = await settledRect(early, 'start');
+  near(first.bottom, inset.bottom, 'the start button above the home bar from the first frame on');
+  near(first.left, inset.left, 'and between the side insets');
+  assert.deepEqual(early.errors, [], 'no console or page errors');
+  await early.close();
+});
+
+const coins = (page) => page.evaluate(() => Module.ccall('beeline_coins', 'number', [], []));
+
+test('the coins of a won level are still in the wallet after the page reloads', async () => {
+  const context = await browser.createBrowserContext();
+  const page = await phonePage(context);
+  await page.goto(base + '?autopilot&levels=1&trace', { waitUntil: 'load' });
+  const line = await page.waitForLine(/^coins \d+$/, 300000);
+  const won = Number(/\d+/.exec(line)[0]);
+  assert.ok(won > 0, `the level won paid coins (${won})`);
+  await page.waitForLine(/^beeline: the autopilot finished 1 of 1 levels/, 60000);
+  await waitSaved(page);
+
+  page.log.length = 0;
+  await page.reload({ waitUntil: 'load' });
+  await page.waitForLine(/^state: Start/);
+  assert.equal(await coins(page), won, 'the wallet after the reload');
+  assert.deepEqual(page.errors, [], 'no console or page errors');
+  await context.close();
+});
+
+// How many sampled pixels of the canvas are of the Berry look's pink body (lit or in shade).
+const pinkPixels = (page) => page.evaluate(() => {
+  const c = document.getElementById('canvas');
+  const t = document.createElement('canvas');
+  t.width = c.width; t.height = c.height;
+  const g = t.getContext('2d');
+  g.drawImage(c, 0, 0);
+  const d = g.getImageData(0, 0, t.width, t.height).data;
+  let n = 0;
+  for (let i = 0; i < d.length; i += 4 * 7) {
+    const r = d[i], gr = d[i + 1], b = d[i + 2];
+    if (r > 120 && gr < r * 0.55 && b > gr * 1.2 && b < r * 0.8) ++n;
+  }
+  return n;
+});
+
+// The main save as stored, with its entries changed: {name: value}. The file is a
+// one-string stream: a header, the string's record (its length in 7-bit groups), an end.
+const editMainSave = async (page, entries) => {
+  const files = await progressFiles(page);
+  const name = Object.keys(files).find((p) => /\/Saves\/MainSave\.save$/.test(p));
+  assert.ok(name, 'the main save is stored');
+  const text = files[name];
+  const json = JSON.parse(text.slice(text.indexOf('{'), text.lastIndexOf('}') + 1));
+  for (const [k, v] of Object.entries(entries)) {
+    const e = json.SaveCluster.find((c) => c.Name === k);
+    if (e) e.Value = v; else json.SaveCluster.push({ Name: k, Value: v });
+  }
+  const body = JSON.stringify(json);
+  let length = '';
+  for (let n = body.length; ; n >>= 7) {
+    length += String.fromCharCode((n & 0x7f) | (n > 0x7f ? 0x80 : 0));
+    if (n <= 0x7f) break;
+  }
+  const head = text.slice(0, text.indexOf('\x06\x01\x00\x00\x00') + 5);
+  return { [name]: head + length + body + '\x0b' };
+};
+
+test('a look bought before the page loads is worn by the bee in the level', async () => {
+  const context = await browser.createBrowserContext();
+  const page = await phonePage(context);
+  const play = async () => {
+    page.log.length = 0;
+    await page.goto(base + '?press-start&trace', { waitUntil: 'load' });
+    await page.waitForLine(/^state: Playing/, 60000);
+    await sleep(2500);  // the bee is on its way
+    return pinkPixels(page);
+  };
+  const classic = await play();
+  await waitSaved(page);
+  const errors = [...page.errors];
+
+  // The save changed with the game away (a page of the site without it), as a purchase
+  // in an earlier visit leaves it.
+  await page.goto(base + 'icon.svg');
+  await storeBehindTheGame(page, await editMainSave(page, { OwnedLooks: 'Classic,Berry', WornLook: 'Berry' }));
+  page.errors.length = 0;  // that page's favicon, not the game's
+  const berry = await play();
+  assert.ok(berry > classic * 3 + 100, `the bee wears the pink look (${classic} pink pixels in the classic look, ${berry} in Berry)`);
+  assert.deepEqual([...errors, ...page.errors], [], 'no console or page errors');
+  await context.close();
+});

@@ -3,6 +3,7 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -124,6 +125,52 @@ void UseBrowserVibration() {
   });
 }
 
+EM_BOOL OnResizeEvent(int, const EmscriptenUiEvent*, void* user) {
+  Self(user)->OnLayoutChange();
+  return EM_FALSE;
+}
+
+EM_BOOL OnOrientationEvent(int, const EmscriptenOrientationChangeEvent*, void* user) {
+  Self(user)->OnLayoutChange();
+  return EM_FALSE;
+}
+
+// The part of the canvas outside the page's env(safe-area-inset-*) (the notch, the status
+// bar, the home bar, the rounded corners) in CSS pixels from the canvas's top-left: left,
+// top, right, bottom. CSS alone knows the insets, so a hidden element padded by them is
+// measured; it is made on the first call, its rule first in the page so that the page's
+// own sheets may say otherwise. The insets are the viewport's: a canvas that leaves a
+// margin at a side is cut only by what reaches into it.
+EM_JS(void, beeline_page_safe_rect, (const char* canvas, double* rect), {
+  var out = rect >> 3;
+  var c = document.querySelector(UTF8ToString(canvas));
+  if (!c) return;
+  var probe = document.getElementById('beeline-safe-area');
+  if (!probe) {
+    var style = document.createElement('style');
+    style.textContent = '#beeline-safe-area { position: fixed; left: 0; top: 0; width: 0; height: 0; ' +
+                        'visibility: hidden; pointer-events: none; padding: env(safe-area-inset-top, 0px) ' +
+                        'env(safe-area-inset-right, 0px) env(safe-area-inset-bottom, 0px) env(safe-area-inset-left, 0px); }';
+    document.head.insertBefore(style, document.head.firstChild);
+    probe = document.createElement('div');
+    probe.id = 'beeline-safe-area';
+    document.body.appendChild(probe);
+  }
+  var s = getComputedStyle(probe);
+  var px = function(v) { var n = parseFloat(v); return isFinite(n) && n > 0 ? n : 0; };
+  var r = c.getBoundingClientRect();
+  HEAPF64[out] = Math.max(px(s.paddingLeft) - r.left, 0);
+  HEAPF64[out + 1] = Math.max(px(s.paddingTop) - r.top, 0);
+  HEAPF64[out + 2] = Math.min(window.innerWidth - px(s.paddingRight) - r.left, r.width);
+  HEAPF64[out + 3] = Math.min(window.innerHeight - px(s.paddingBottom) - r.top, r.height);
+});
+
+glm::dvec4 PageSafeRect(const char* canvas) {
+  double out[4] = {0, 0, 1e9, 1e9};  // no canvas: nothing is cut
+  beeline_page_safe_rect(canvas, out);
+  return {out[0], out[1], out[2], out[3]};
+}
+
 }  // namespace
 
 std::unique_ptr<WebBackend> WebBackend::Create(const std::string& canvas, std::string& error) {
@@ -178,13 +225,35 @@ void WebBackend::RegisterEvents() {
   emscripten_set_webglcontextrestored_callback(c, this, EM_FALSE, ContextRestoredEvent);
   emscripten_set_visibilitychange_callback(this, EM_FALSE, OnVisibilityChange);
   emscripten_set_beforeunload_callback(this, OnBeforeUnload);
+  emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, OnResizeEvent);
+  emscripten_set_orientationchange_callback(this, EM_FALSE, OnOrientationEvent);
+}
+
+void WebBackend::OnLayoutChange() { safeAreaDirty_ = true; }
+
+void WebBackend::UpdateSafeArea() {
+  safeAreaDirty_ = false;
+  if (!world_) return;
+  const glm::dvec4 css = PageSafeRect(canvas_.c_str());
+  const glm::dvec2 size(drawable_);
+  // In the backend's pixels, kept within the drawable.
+  const double x0 = std::clamp(css.x * ratio_, 0.0, size.x), y0 = std::clamp(css.y * ratio_, 0.0, size.y);
+  const double x1 = std::clamp(css.z * ratio_, x0, size.x), y1 = std::clamp(css.w * ratio_, y0, size.y);
+  const glm::vec4 area(static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1 - x0),
+                       static_cast<float>(y1 - y0));
+  if (area == safeArea_) return;
+  safeArea_ = area;
+  world_->System<ui::UISystem>().SetSafeArea(area.x, area.y, area.z, area.w);
 }
 
 void WebBackend::UpdateSize() {
   double w = 0, h = 0;
   emscripten_get_element_css_size(canvas_.c_str(), &w, &h);
   const float ratio = static_cast<float>(emscripten_get_device_pixel_ratio());
-  if (w == css_.x && h == css_.y && ratio == ratio_ && context_ > 0) return;
+  if (w == css_.x && h == css_.y && ratio == ratio_ && context_ > 0) {
+    if (safeAreaDirty_) UpdateSafeArea();
+    return;
+  }
   css_ = {w, h};
   ratio_ = ratio > 0 ? ratio : 1.0f;
   drawable_ = glm::max(glm::ivec2(static_cast<int>(std::lround(w * ratio_)), static_cast<int>(std::lround(h * ratio_))),
@@ -194,6 +263,8 @@ void WebBackend::UpdateSize() {
     world_->System<InputSystem>().SetScreenSize(drawable_.x, drawable_.y);
     world_->System<RenderSystem>().SetTarget(renderer_, drawable_);
     world_->System<ui::UISystem>().SetScreenSize(static_cast<float>(drawable_.x), static_cast<float>(drawable_.y));
+    safeArea_ = glm::vec4(-1.0f);  // the new size needs it again
+    UpdateSafeArea();
   }
 }
 

@@ -12,7 +12,8 @@
 namespace engine {
 
 // The browser's backend: a full-page canvas at the device's pixel ratio with a WebGL 2
-// context, touch (the first finger is the pointer; the page gets no mouse events made up
+// context, the UI's safe area from the page's safe-area insets (at start, on a resize and
+// on an orientation change), touch (the first finger is the pointer; the page gets no mouse events made up
 // from touches), mouse and keys; the page going hidden is the app's pause (the game saves
 // then), leaving the page its quit. A lost WebGL context pauses the game where it stands
 // (no frame runs, the page says so in a line) until the browser restores it; the GL
@@ -41,12 +42,16 @@ class WebBackend : public AppBackend {
   void OnLeave();
   void OnContextLost();
   void OnContextRestored();
+  // A resize or an orientation change: the safe area is read again before the next frame.
+  void OnLayoutChange();
   World* world() const { return world_; }
   bool contextLost() const { return contextLost_; }
 
  private:
   explicit WebBackend(std::string canvas) : canvas_(std::move(canvas)) {}
   void UpdateSize();
+  // The UI's safe area from the page's safe-area insets.
+  void UpdateSafeArea();
   // Paused while the page is hidden or the context is lost.
   void UpdatePause();
   void RegisterEvents();
@@ -59,6 +64,8 @@ class WebBackend : public AppBackend {
   glm::ivec2 drawable_{1, 1};
   glm::dvec2 css_{0.0};
   float ratio_ = 1.0f;
+  glm::vec4 safeArea_{-1.0f};
+  bool safeAreaDirty_ = true;
   bool paused_ = false, hidden_ = false, contextLost_ = false;
   bool quit_ = false, running_ = false, firstFrameShown_ = false;
   FrameClock clock_{false};
