@@ -221,12 +221,13 @@ test('autoplayed levels are heard and felt: Web Audio runs after the first gestu
   assert.ok(played.followers > 0, `the levels had pickups: ${JSON.stringify(played)}`);
   assert.ok(count(12) >= played.followers, `each pickup vibrates softly, 12 ms (${count(12)} for ${played.followers} followers)`);
   assert.equal(count(40), played.knockBacks, 'each knock-back vibrates firmly, 40 ms');
-  assert.equal(count(12) + count(40), felt.length, `nothing else vibrates: ${felt}`);
+  // A slow-down (28 ms) and a honey wall's burst (18 ms) are felt each their own way too.
+  assert.equal(count(12) + count(40) + count(28) + count(18), felt.length, `nothing else vibrates: ${felt}`);
   if (played.knockBacks === 0) t.diagnostic('the autopilot flew into no knock-back this time');
   const heard = await page.evaluate(() => ({ contexts: beelineAudio.contexts.map((c) => c.state), started: beelineAudio.started }));
   assert.deepEqual(heard.contexts, ['running'], 'one AudioContext, running after the gesture');
   assert.ok(heard.started > played.followers, `the levels' sounds were started (${heard.started} sources)`);
-  t.diagnostic(`${heard.started} Web Audio sources started; ${count(12)} soft and ${count(40)} firm vibrations`);
+  t.diagnostic(`${heard.started} Web Audio sources started; ${count(12)} soft, ${count(40)} firm, ${count(28)} slow-down and ${count(18)} wall vibrations`);
 
   // The vibration switch turned off on the main menu, as a player taps it: nothing is felt.
   page.log.length = 0;
