@@ -27,6 +27,7 @@
 #include "game/player/spline_tier.h"
 #include "game/track/honey_walls.h"
 #include "game/track/i_knocback.h"
+#include "game/track/i_sliding_knockback.h"
 #include "game/track/interactable_base.h"
 #include "game/track/track_placement.h"
 #include "game/track/track_ribbon.h"
@@ -233,6 +234,14 @@ LevelReport LevelValidator::Check(const engine::Template& level, std::string nam
     double along = p.percent * length;
     p.along = {along + e.centre.z - e.half.z, along + e.centre.z + e.half.z};
     p.lateral = {e.centre.x - e.half.x, e.centre.x + e.half.x};
+    // A slider is checked over the whole width it sweeps: it must fit the steering range,
+    // leave a gap the bee can hold whenever it comes, and sweep through nothing else.
+    if (auto* slider = o.GetComponent<ISlidingKnockback>()) {
+      // Measured about where it was placed, wherever in its slide it stands now.
+      const double back = glm::dot(slider->Centre() - slider->transform().position(), s.right);
+      const double reach = slider->Reach();
+      p.lateral = {p.lateral.lo + back - reach, p.lateral.hi + back + reach};
+    }
     p.vertical = {e.centre.y - e.half.y, e.centre.y + e.half.y};
     p.offTrack = p.along.hi < 0.0 || p.along.lo > length;
     placed.push_back(p);
@@ -247,6 +256,12 @@ LevelReport LevelValidator::Check(const engine::Template& level, std::string nam
   // Names repeat along a track ("Follower"), so each object is named with where it is.
   auto where = [&](const Placed& p) { return p.object->Path() + " at " + Fixed((p.along.lo + p.along.hi) / 2) + " units"; };
   auto objectProblem = [&](const Placed& p, std::string message) { report.problems.push_back({where(p), std::move(message)}); };
+  for (auto* slider : world.FindObjectsOfType<ISlidingKnockback>())
+    if (!std::isfinite(slider->Sweep) || !std::isfinite(slider->Phase) ||
+        (slider->Reach() > 0.0f && !(std::isfinite(slider->Period) && slider->Period >= 0.1f)))
+      report.problems.push_back({slider->gameObject().Path(), "slides with a broken sweep, period or phase (Sweep " +
+                                                                   Fixed(slider->Sweep) + ", Period " + Fixed(slider->Period) +
+                                                                   "), so it stands still"});
   for (const Placed& p : placed) {
     // Placement clamps a percent beyond the ends, which would hide the slip.
     if (auto* tp = p.object->GetComponent<TrackPlacement>(); tp && !(tp->percent >= 0.0f && tp->percent <= 1.0f))

@@ -70,6 +70,8 @@ TEST(WorldData, ShippedWorlds_FiveOfSixLevelsInTheMainOrder_TheFirstWearingToday
     EXPECT_EQ(have, c) << hex;
   }
   EXPECT_FALSE(meadow.music) << "the meadow plays the game's own loop";
+  // The sliding knock-back comes with the second world and stays for every one after it.
+  for (const WorldData& w : worlds.worlds()) EXPECT_EQ(w.Brings("SlidingKnockBack"), w.order >= 2) << w.name;
   // Every other world is heard: a loop of its own, in its own key or tempo.
   for (std::size_t i = 1; i < worlds.worlds().size(); ++i) {
     const WorldData& w = worlds.worlds()[i];
@@ -102,6 +104,9 @@ TEST(WorldData, BrokenFile_OneLineNamingTheFileAndTheField) {
       {"an order of zero", [](nlohmann::json& j) { j["order"] = 0; }, "\"order\""},
       {"air of no colour", [](nlohmann::json& j) { j["air"] = {{"color", 3}, {"size", 0.1}, {"rate", 5}, {"speed", 1}, {"gravity", 0}, {"lifetime", 5}}; }, "\"air.color\""},
       {"air without a lifetime", [](nlohmann::json& j) { j["air"] = {{"color", "#FFFFFF"}, {"size", 0.1}, {"rate", 5}, {"speed", 1}, {"gravity", 0}}; }, "\"air.lifetime\": missing"},
+      {"a track object no world can bring", [](nlohmann::json& j) { j["trackObjects"] = {"SlidingKnockBack", "Windmill"}; }, "\"trackObjects[1]\""},
+      {"a track object listed twice", [](nlohmann::json& j) { j["trackObjects"] = {"SlidingKnockBack", "SlidingKnockBack"}; }, "\"trackObjects[1]\""},
+      {"track objects not a list", [](nlohmann::json& j) { j["trackObjects"] = "SlidingKnockBack"; }, "\"trackObjects\""},
       {"music without tracks", [](nlohmann::json& j) { j["music"] = {{"bpm", 90}}; }, "\"music\""},
       {"music out of range", [](nlohmann::json& j) { j["music"] = {{"bpm", -4}, {"tracks", {{{"notes", {0}}}}}}; }, "\"music\""},
   };

@@ -10,6 +10,7 @@
 #include "game/player/player_movement_control.h"
 #include "game/track/i_follower.h"
 #include "game/track/i_knocback.h"
+#include "game/track/i_sliding_knockback.h"
 #include "game/track/interactable_base.h"
 #include "game/track/track_ribbon.h"
 #include "player_test_support.h"
@@ -84,4 +85,24 @@ TEST_F(AutopilotTest, OnARoadOfAbsurdWidth_ItStillSteersFrameByFrame) {
     world.reset();
     SetUp();
   }
+}
+
+TEST_F(AutopilotTest, ItKeepsClearOfASlidingKnockBacksWholeSweep_AndStillGathersBehindIt) {
+  track->SetPoints({{0, 0, 0}, {0, 0, 80}, {0, 0, 160}});
+  // Sliders across the middle of the road, each starting its own way, and a follower in
+  // the middle behind each: the way is round the sweep and back.
+  int placed = 0;
+  for (float z : {30.0f, 65.0f, 100.0f}) {
+    auto& slider = Object<ISlidingKnockback>(InteractableType::KockBack, {0, 0, z}, 0.5f);
+    slider.Sweep = 1.5f;
+    slider.Period = 2.4f;
+    slider.Phase = z / 100.0f;
+    Object<IFollower>(InteractableType::Follower, {0, 0, z + 14.0f});
+    ++placed;
+  }
+  Fly(30.0f);
+  const Autopilot& pilot = *world->FindSystem<Autopilot>();
+  ASSERT_EQ(pilot.reports().size(), 1u);
+  EXPECT_EQ(pilot.reports()[0].knockBacks, 0);
+  EXPECT_EQ(pilot.reports()[0].followersGathered, placed);
 }
