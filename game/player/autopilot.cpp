@@ -317,8 +317,12 @@ float Autopilot::ChooseLane(const glm::vec3& bee, const glm::vec3& forward, cons
       float gap = std::fabs(laneAt(i) - a.across);
       float gain = 0.0f;
       if (a.type == InteractableType::KockBack) {
-        gap = std::max(0.0f, gap - a.sweep);  // a slider: kept clear of its whole sweep
-        if (gap < 2.2f) gain = -(60.0f + 20.0f * (1.0f - gap / 2.2f));
+        // A slider: kept clear of its whole sweep, by what touching it takes (its ball and
+        // the bee, a little over) rather than a standing one's wide berth, which beside a
+        // sweep would leave no lane of the road without a price.
+        const float berth = a.sweep > 0.0f ? 1.7f : 2.2f;
+        gap = std::max(0.0f, gap - a.sweep);
+        if (gap < berth) gain = -(60.0f + 20.0f * (1.0f - gap / berth));
       } else if (gap < 1.4f) {
         gain = Worth(a.type) * (1.0f - gap / 1.4f) * 4.0f;
       }
