@@ -5,7 +5,9 @@
 //       how hard each level plays (every main level when none is named)
 //   level_gen --batch N --out DIR [--first-seed S] [--worlds]
 //       N main levels of rising difficulty, ordered by their measure, as DIR/Level01.json ...;
-//       with --worlds each is laid out for the world that lists its name (assets/Worlds)
+//       with --worlds each is laid out for the world that lists its name (assets/Worlds),
+//       measured again so (a world's own track objects change the layout) and each world's
+//       levels ordered again among themselves
 // --world NAME lays the one level out for that world (its colours, its name kept).
 // --assets DIR reads the game's resources from another folder. Exit 1 when a level cannot
 // be made or measured, 2 on a usage error.
