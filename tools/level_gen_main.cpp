@@ -5,7 +5,9 @@
 //       how hard each level plays (every main level when none is named)
 //   level_gen --batch N --out DIR [--first-seed S] [--worlds]
 //       N main levels of rising difficulty, ordered by their measure, as DIR/Level01.json ...;
-//       with --worlds each is laid out for the world that lists its name (assets/Worlds)
+//       with --worlds each is laid out for the world that lists its name (assets/Worlds),
+//       measured again so (a world's own track objects change the layout) and each world's
+//       levels ordered again among themselves
 // --world NAME lays the one level out for that world (its colours, its name kept).
 // --assets DIR reads the game's resources from another folder. Exit 1 when a level cannot
 // be made or measured, 2 on a usage error.
@@ -158,6 +160,41 @@ int Batch(const Options& o) {
         return 1;
       }
     }
+  }
+  if (worlds) {
+    // A world's own track objects change its levels' layouts, and so how hard they play:
+    // each is measured again as laid out for its world, and each world's levels are put
+    // in order again among themselves (the world a place belongs to stays, so the layouts
+    // do too), the breathers where they were.
+    for (std::size_t i = 0; i < made.size(); ++i) {
+      Made& m = made[i];
+      if (m.params.world->trackObjects.empty()) continue;
+      GeneratedLevel g = GenerateLevel(m.params);
+      if (!g.ok()) {
+        std::cerr << g.problems;
+        return 1;
+      }
+      m.measure = MeasureDifficulty(*engine::Template::Parse(nlohmann::json::parse(g.level.dump()), m.params.name), o.rules);
+      std::printf("[%zu/%zu] seed %u in %s: measured %.3f\n", i + 1, made.size(), m.params.seed, m.params.world->name.c_str(),
+                  m.measure.difficulty);
+      std::fflush(stdout);
+    }
+    for (std::size_t first = 0; first < made.size();) {
+      std::size_t end = first;
+      while (end < made.size() && made[end].params.world == made[first].params.world) ++end;
+      std::stable_sort(made.begin() + static_cast<std::ptrdiff_t>(first), made.begin() + static_cast<std::ptrdiff_t>(end),
+                       [](const Made& a, const Made& b) { return a.measure.difficulty < b.measure.difficulty; });
+      for (std::size_t k = 4; k + 1 < made.size(); k += 5)
+        if (k >= first && k + 1 < end) std::swap(made[k], made[k + 1]);
+      first = end;
+    }
+    for (std::size_t i = 0; i < made.size(); ++i) {
+      made[i].params.name = LevelName(static_cast<int>(i));
+      made[i].params.levelCount = static_cast<int>(i);
+    }
+  }
+  for (std::size_t i = 0; i < made.size(); ++i) {
+    Made& m = made[i];
     GeneratedLevel g = GenerateLevel(m.params);
     if (!g.ok() || !Write((fs::path(o.out) / (m.params.name + ".json")).string(), LevelFileText(g.level))) {
       std::cerr << "level_gen: cannot write " << m.params.name << "\n" << g.problems;

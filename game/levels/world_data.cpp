@@ -68,6 +68,15 @@ class Reader {
 };
 }  // namespace
 
+namespace {
+// The track objects a world may bring, by prefab name under Prefabs/Track/.
+constexpr const char* kWorldTrackObjects[] = {"SlidingKnockBack"};
+}  // namespace
+
+bool WorldData::Brings(const std::string& prefab) const {
+  return std::find(trackObjects.begin(), trackObjects.end(), prefab) != trackObjects.end();
+}
+
 bool WorldData::Lists(const std::string& level) const {
   return std::find(levels.begin(), levels.end(), level) != levels.end();
 }
@@ -78,7 +87,7 @@ WorldData WorldList::Parse(const std::string& jsonText, const std::string& file)
   const Reader r(file);
   r.Known(root, "",
           {"name", "order", "levels", "sky", "fog", "ground", "groundPatch", "ribbon", "ribbonEdge", "light", "dressing",
-           "air", "music"});
+           "air", "music", "trackObjects"});
   WorldData w;
   w.file = file;
   const json& name = r.Member(root, "", "name");
@@ -130,6 +139,18 @@ WorldData WorldList::Parse(const std::string& jsonText, const std::string& file)
     if (!colors[i].is_string() || !engine::detail::ParseHexColour(colors[i].get<std::string>(), c))
       Fail(file, "dressing.colors[" + std::to_string(i) + "]", "expected a colour \"#RRGGBB\"");
     w.dressingColors.push_back(c);
+  }
+  if (auto objects = root.find("trackObjects"); objects != root.end()) {
+    if (!objects->is_array()) Fail(file, "trackObjects", "expected a list of track object names");
+    for (std::size_t i = 0; i < objects->size(); ++i) {
+      const json& o = (*objects)[i];
+      const std::string at = "trackObjects[" + std::to_string(i) + "]";
+      if (!o.is_string() || std::find(std::begin(kWorldTrackObjects), std::end(kWorldTrackObjects), o.get<std::string>()) ==
+                                std::end(kWorldTrackObjects))
+        Fail(file, at, "no such track object a world can bring");
+      if (w.Brings(o.get<std::string>())) Fail(file, at, "listed twice: " + o.get<std::string>());
+      w.trackObjects.push_back(o.get<std::string>());
+    }
   }
   if (root.contains("air")) {
     const json& air = r.Object(root, "", "air", {"color", "size", "rate", "speed", "gravity", "lifetime"});

@@ -50,7 +50,12 @@ struct WorldData {
   std::optional<Air> air;
   std::optional<engine::audio::MusicPattern> music;
 
+  // The track objects its levels use beside the six kinds and the honey wall, by prefab
+  // name ("SlidingKnockBack"): the one it brings and those of the worlds before it.
+  std::vector<std::string> trackObjects;
+
   bool Lists(const std::string& level) const;
+  bool Brings(const std::string& prefab) const;
 };
 
 // Every world of the game, in their order. Broken data throws engine::DataError with one

@@ -12,6 +12,7 @@
 #include "engine/spline/spline_computer.h"
 #include "engine/spline/spline_follower.h"
 #include "game/player/player_main.h"
+#include "game/track/i_sliding_knockback.h"
 #include "game/track/interactable_base.h"
 #include "game/track/track_ribbon.h"
 
@@ -134,9 +135,15 @@ void Autopilot::Look(engine::World& world, PlayerMain& player) {
   model_ = player.transform().GetChild(0);
   seen_.clear();
   ahead_.clear();
-  for (InteractableBase* object : world.FindObjectsOfType<InteractableBase>())
+  for (InteractableBase* object : world.FindObjectsOfType<InteractableBase>()) {
     seen_.push_back({object, &object->transform(), object->transform().position(), object->transform().localPosition(),
                      object->Itype, false});
+    // A slider is read as a person reads it: the width it sweeps, about where it was put.
+    if (auto* slider = dynamic_cast<ISlidingKnockback*>(object)) {
+      seen_.back().origin = slider->Centre();
+      seen_.back().sweep = slider->Reach();
+    }
+  }
   ahead_.reserve(seen_.size());
   // Where each object stands on the road, read once: how far along and how far across. On
   // a bend that is what a player reads, not where it stands from the bee's nose.
@@ -263,12 +270,13 @@ float Autopilot::ChooseLane(const glm::vec3& bee, const glm::vec3& forward, cons
   for (const Seen& s : seen_) {
     const engine::Transform* t = s.transform.get();
     if (!t || !s.object || !t->gameObject().activeInHierarchy()) continue;
-    if (glm::distance(t->localPosition(), s.localOrigin) > 0.3f || t->localScale().x < 0.3f) continue;
+    // Taken or knocked away: shrunk, or (but for a slider, which moves by itself) moved.
+    if ((s.sweep <= 0.0f && glm::distance(t->localPosition(), s.localOrigin) > 0.3f) || t->localScale().x < 0.3f) continue;
     const glm::vec3 rel = s.origin - bee;
     const float distance = onRoad_ ? s.along - along_ : glm::dot(rel, forward);
     if (distance < 0.5f || distance > lookAhead_) continue;
     if (distance < startDistance) continue;  // too near to be answered any more
-    ahead_.push_back({distance, onRoad_ ? s.across : glm::dot(rel, right) + beeLateral, s.type});
+    ahead_.push_back({distance, onRoad_ ? s.across : glm::dot(rel, right) + beeLateral, s.type, s.sweep});
   }
   // The plan: the bee's way through what lies ahead, found over a grid of lanes. Each
   // object ahead is a step; from one step to the next the bee can slide sideways only as
@@ -306,10 +314,15 @@ float Autopilot::ChooseLane(const glm::vec3& bee, const glm::vec3& forward, cons
         const float v = value_[j] - moveCost * static_cast<float>(std::abs(i - j));
         if (v > best) best = v, from = j;
       }
-      const float gap = std::fabs(laneAt(i) - a.across);
+      float gap = std::fabs(laneAt(i) - a.across);
       float gain = 0.0f;
       if (a.type == InteractableType::KockBack) {
-        if (gap < 2.2f) gain = -(60.0f + 20.0f * (1.0f - gap / 2.2f));
+        // A slider: kept clear of its whole sweep, by what touching it takes (its ball and
+        // the bee, a little over) rather than a standing one's wide berth, which beside a
+        // sweep would leave no lane of the road without a price.
+        const float berth = a.sweep > 0.0f ? 1.7f : 2.2f;
+        gap = std::max(0.0f, gap - a.sweep);
+        if (gap < berth) gain = -(60.0f + 20.0f * (1.0f - gap / berth));
       } else if (gap < 1.4f) {
         gain = Worth(a.type) * (1.0f - gap / 1.4f) * 4.0f;
       }

@@ -77,6 +77,7 @@ class Autopilot final : public engine::WorldSystem {
     bool counted = false;  // a follower seen joining the swarm
     float along = 0.0f;    // where it stands on the road: how far from its start
     float across = 0.0f;   // and how far right of its centre line
+    float sweep = 0.0f;    // a slider: how far either side of that it goes
   };
 
   void Look(engine::World& world, PlayerMain& player);
@@ -96,6 +97,7 @@ class Autopilot final : public engine::WorldSystem {
   struct Ahead {
     float distance, across;
     InteractableType type;
+    float sweep;
   };
   std::vector<Ahead> ahead_;
   // The plan's working rows, one value per lane, kept to spare the allocation.

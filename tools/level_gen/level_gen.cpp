@@ -127,12 +127,15 @@ json LayObjects(const std::vector<TrackObject>& objects, double trackLength) {
   json list = json::array();
   for (const TrackObject& o : objects) {
     const double percent = std::clamp(Round(o.along / trackLength, 0.0001), 0.0, 1.0);
-    list.push_back({{"prefab", std::string("Prefabs/Track/") + o.prefab},
-                    {"name", o.prefab},
-                    {"components", json::array({{{"type", "TrackPlacement"},
-                                                 {"track", "#track"},
-                                                 {"percent", percent},
-                                                 {"offset", json::array({Round(o.lateral, 0.01), 0.0})}}})}});
+    json item = {{"prefab", std::string("Prefabs/Track/") + o.prefab},
+                 {"name", o.prefab},
+                 {"components", json::array({{{"type", "TrackPlacement"},
+                                              {"track", "#track"},
+                                              {"percent", percent},
+                                              {"offset", json::array({Round(o.lateral, 0.01), 0.0})}}})}};
+    // Sliders side by side along a track would move in step; each starts its own way.
+    if (o.phase >= 0.0) item["overrides"] = {{"", {{"ISlidingKnockback", {{"Phase", Round(o.phase, 0.01)}}}}}};
+    list.push_back(std::move(item));
   }
   return {{"name", "TrackObjects"}, {"children", list}};
 }
@@ -160,6 +163,7 @@ json LayOutLevel(const LevelGenParams& params, std::uint32_t attempt) {
   const double trackLength = track.length();
 
   PatternContext context{rng, d, kEmptyStartSeconds * speed, trackLength - 14.0};
+  context.sliders = params.world && params.world->Brings("SlidingKnockBack");
   const std::vector<TrackObject> objects = LayPatterns(context);
 
   // The ground reaches past the bonus stretch as well, so the meadow melts into the fog

@@ -10,7 +10,7 @@ namespace {
 using Out = std::vector<TrackObject>;
 constexpr std::array<double, 5> kLanes = {-3.0, -1.5, 0.0, 1.5, 3.0};
 
-enum class Kind { Row, ZigZag, Slalom, Gate, Dodge, Weave, Wall, Coins, Star, Boost, Puddle };
+enum class Kind { Row, ZigZag, Slalom, Gate, Dodge, Weave, Wall, Coins, Star, Boost, Puddle, Slide };
 
 double Lane(LayoutRng& rng) { return kLanes[rng.Int(0, static_cast<int>(kLanes.size()))]; }
 double OuterLane(LayoutRng& rng) { return rng.Chance(0.5) ? -3.0 : 3.0; }
@@ -103,6 +103,16 @@ double Puddle(PatternContext& c, double s, Out& out) {
   return 2.5;
 }
 
+// A knock-back sliding across the middle of the track, a follower waiting in each outer
+// lane beside it and two more behind it on one side: the outer lanes stay open whenever
+// it comes, and reading its timing cuts the corner.
+double Slide(PatternContext& c, double s, Out& out) {
+  out.push_back({"SlidingKnockBack", s, 0.0, c.rng.Range(0.0, 1.0)});
+  for (double side : {-3.3, 3.3}) out.push_back({"Follower", s, side});
+  Row(s + 5.0, out, OuterLane(c.rng) * 1.1, 2);
+  return 9.5;
+}
+
 double Lay(Kind kind, PatternContext& c, double s, Out& out) {
   switch (kind) {
     case Kind::Row: return Row(s, out, Lane(c.rng), 3 + c.rng.Int(0, 3));
@@ -116,6 +126,7 @@ double Lay(Kind kind, PatternContext& c, double s, Out& out) {
     case Kind::Star: return Star(c, s, out);
     case Kind::Boost: return Boost(c, s, out);
     case Kind::Puddle: return Puddle(c, s, out);
+    case Kind::Slide: return Slide(c, s, out);
   }
   return 0.0;
 }
@@ -123,7 +134,7 @@ double Lay(Kind kind, PatternContext& c, double s, Out& out) {
 // How often each pattern comes, from easy to hard: pickups first, hazards later.
 Kind Draw(PatternContext& c) {
   const double d = c.difficulty;
-  const std::array<std::pair<Kind, double>, 9> weights = {{{Kind::Row, 3.0 - 1.5 * d},
+  const std::array<std::pair<Kind, double>, 10> weights = {{{Kind::Row, 3.0 - 1.5 * d},
                                                            {Kind::ZigZag, 1.5 + 0.5 * d},
                                                            {Kind::Slalom, 0.3 + 1.5 * d},
                                                            {Kind::Gate, 0.4 + 1.8 * d},
@@ -131,7 +142,8 @@ Kind Draw(PatternContext& c) {
                                                            {Kind::Weave, 2.2 * d},
                                                            {Kind::Coins, 1.0},
                                                            {Kind::Boost, 0.6},
-                                                           {Kind::Puddle, 0.2 + 0.8 * d}}};
+                                                           {Kind::Puddle, 0.2 + 0.8 * d},
+                                                           {Kind::Slide, c.sliders ? 0.5 + 1.2 * d : 0.0}}};
   double total = 0.0;
   for (auto& w : weights) total += w.second;
   double pick = c.rng.Range(0.0, total);
@@ -145,6 +157,7 @@ std::vector<TrackObject> LayPatterns(PatternContext& c) {
   // Every kind of object must come up in each level; these go into the first three
   // quarters of the patterns, at places drawn from the seed, the rest are drawn by weight.
   std::vector<Kind> must = {Kind::Dodge, Kind::Wall, Kind::Coins, Kind::Star, Kind::Boost, Kind::Puddle, Kind::Wall};
+  if (c.sliders) must.push_back(Kind::Slide);
   const double breather = 15.0 - 8.0 * c.difficulty;
   const int estimate = std::max(static_cast<int>(must.size()) + 2, static_cast<int>((c.end - c.start) / (breather + 12.0)));
   std::vector<Kind> plan(estimate, Kind::Row);

@@ -12,6 +12,7 @@ struct TrackObject {
   const char* prefab;
   double along;
   double lateral;
+  double phase = -1.0;  // a sliding knock-back's start in its period, 0 to 1; below 0: the prefab's
 };
 
 struct PatternContext {
@@ -19,11 +20,12 @@ struct PatternContext {
   double difficulty;
   double start;  // the first object stands no nearer the start than this
   double end;    // and none beyond this
+  bool sliders = false;  // the level's world brings knock-backs that slide from side to side
 };
 
 // Fills the track from start to end with patterns, one after another with a breather
 // between them that shortens as the difficulty rises. Every object type appears at least
-// once; knock-backs always leave a lane open.
+// once (a world's own object too); knock-backs always leave a lane open.
 std::vector<TrackObject> LayPatterns(PatternContext& context);
 
 // Whether a laid-out level holds every kind of track object.

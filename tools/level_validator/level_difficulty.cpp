@@ -18,6 +18,7 @@
 #include "game/levels/level_manager.h"
 #include "game/player/autopilot.h"
 #include "game/player/player_main.h"
+#include "game/track/i_sliding_knockback.h"
 #include "game/track/interactable_base.h"
 #include "game/track/track_placement.h"
 
@@ -44,6 +45,7 @@ double LayoutDemand(engine::World& world) {
   struct Placed {
     float percent, across;
     bool knockBack;
+    float sweep;  // how far a sliding knock-back goes either side of its place
   };
   std::vector<Placed> placed;
   double length = 0.0;
@@ -53,7 +55,10 @@ double LayoutDemand(engine::World& world) {
     if (length <= 0.0) length = t->track->CalculateLength();
     const InteractableType type = object->Itype;
     if (type == InteractableType::Follower || type == InteractableType::ExtraPoint || type == InteractableType::KockBack)
-      placed.push_back({t->percent, t->offset.x, type == InteractableType::KockBack});
+    {
+      const auto* slider = t->gameObject().GetComponent<ISlidingKnockback>();
+      placed.push_back({t->percent, t->offset.x, type == InteractableType::KockBack, slider ? slider->Reach() : 0.0f});
+    }
   }
   if (!(length > 1.0)) return 0.0;
   std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.percent < b.percent; });
@@ -61,7 +66,9 @@ double LayoutDemand(engine::World& world) {
   float last = 0.0f;
   for (const Placed& p : placed) {
     if (p.knockBack) {
-      knockBacks += 1.0;
+      // One that slides asks more: the bee must read its timing or keep clear of its
+      // whole sweep, each 1.5 units of sweep as much again as a standing one.
+      knockBacks += 1.0 + std::min(p.sweep, 4.0f) / 1.5;
       continue;
     }
     sideways += std::fabs(p.across - last);

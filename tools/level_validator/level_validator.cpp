@@ -27,6 +27,7 @@
 #include "game/player/spline_tier.h"
 #include "game/track/honey_walls.h"
 #include "game/track/i_knocback.h"
+#include "game/track/i_sliding_knockback.h"
 #include "game/track/interactable_base.h"
 #include "game/track/track_placement.h"
 #include "game/track/track_ribbon.h"
@@ -261,6 +262,14 @@ void Place(LevelScan& s, engine::SceneObject& o, bool knockBack, bool wall) {
   double along = p.percent * s.length;
   p.along = {along + e.centre.z - e.half.z, along + e.centre.z + e.half.z};
   p.lateral = {e.centre.x - e.half.x, e.centre.x + e.half.x};
+  // A slider is checked over the whole width it sweeps: it must fit the steering range,
+  // leave a gap the bee can hold whenever it comes, and sweep through nothing else.
+  if (auto* slider = o.GetComponent<ISlidingKnockback>()) {
+    // Measured about where it was placed, wherever in its slide it stands now.
+    const double back = glm::dot(slider->Centre() - slider->transform().position(), sample.right);
+    const double reach = slider->Reach();
+    p.lateral = {p.lateral.lo + back - reach, p.lateral.hi + back + reach};
+  }
   p.vertical = {e.centre.y - e.half.y, e.centre.y + e.half.y};
   p.offTrack = p.along.hi < 0.0 || p.along.lo > s.length;
   s.placed.push_back(p);
@@ -281,6 +290,12 @@ bool CheckPlacement(LevelScan& s) {
   const Extents& body = s.body;
   const Interval reachLateral{-s.clamp.x + body.centre.x - body.half.x, s.clamp.x + body.centre.x + body.half.x};
   const Interval reachVertical{-s.clamp.y + body.centre.y - body.half.y, s.clamp.y + body.centre.y + body.half.y};
+  for (auto* slider : s.world.FindObjectsOfType<ISlidingKnockback>())
+    if (!std::isfinite(slider->Sweep) || !std::isfinite(slider->Phase) ||
+        (slider->Reach() > 0.0f && !(std::isfinite(slider->Period) && slider->Period >= 0.1f)))
+      s.report.problems.push_back({slider->gameObject().Path(), "slides with a broken sweep, period or phase (Sweep " +
+                                                                     Fixed(slider->Sweep) + ", Period " + Fixed(slider->Period) +
+                                                                     "), so it stands still"});
   for (const Placed& p : s.placed) {
     // Placement clamps a percent beyond the ends, which would hide the slip.
     if (auto* tp = p.object->GetComponent<TrackPlacement>(); tp && !(tp->percent >= 0.0f && tp->percent <= 1.0f))

@@ -102,10 +102,17 @@ TEST(WorldData, BrokenFile_OneLineNamingTheFileAndTheField) {
       {"an order of zero", [](nlohmann::json& j) { j["order"] = 0; }, "\"order\""},
       {"air of no colour", [](nlohmann::json& j) { j["air"] = {{"color", 3}, {"size", 0.1}, {"rate", 5}, {"speed", 1}, {"gravity", 0}, {"lifetime", 5}}; }, "\"air.color\""},
       {"air without a lifetime", [](nlohmann::json& j) { j["air"] = {{"color", "#FFFFFF"}, {"size", 0.1}, {"rate", 5}, {"speed", 1}, {"gravity", 0}}; }, "\"air.lifetime\": missing"},
+      {"a track object no world can bring", [](nlohmann::json& j) { j["trackObjects"] = {"SlidingKnockBack", "Windmill"}; }, "\"trackObjects[1]\""},
+      {"a track object listed twice", [](nlohmann::json& j) { j["trackObjects"] = {"SlidingKnockBack", "SlidingKnockBack"}; }, "\"trackObjects[1]\""},
+      {"track objects not a list", [](nlohmann::json& j) { j["trackObjects"] = "SlidingKnockBack"; }, "\"trackObjects\""},
       {"music without tracks", [](nlohmann::json& j) { j["music"] = {{"bpm", 90}}; }, "\"music\""},
       {"music out of range", [](nlohmann::json& j) { j["music"] = {{"bpm", -4}, {"tracks", {{{"notes", {0}}}}}}; }, "\"music\""},
   };
   EXPECT_NO_THROW(Parse(Valid()));
+  nlohmann::json bringing = Valid();
+  bringing["trackObjects"] = {"SlidingKnockBack"};
+  EXPECT_TRUE(Parse(bringing).Brings("SlidingKnockBack"));
+  EXPECT_FALSE(Parse(Valid()).Brings("SlidingKnockBack"));
   for (const Case& c : cases) {
     nlohmann::json j = Valid();
     c.breakIt(j);

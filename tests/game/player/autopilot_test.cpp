@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "engine/physics/box_collider.h"
 #include "engine/physics/sphere_collider.h"
@@ -10,6 +11,7 @@
 #include "game/player/player_movement_control.h"
 #include "game/track/i_follower.h"
 #include "game/track/i_knocback.h"
+#include "game/track/i_sliding_knockback.h"
 #include "game/track/interactable_base.h"
 #include "game/track/track_ribbon.h"
 #include "player_test_support.h"
@@ -84,4 +86,36 @@ TEST_F(AutopilotTest, OnARoadOfAbsurdWidth_ItStillSteersFrameByFrame) {
     world.reset();
     SetUp();
   }
+}
+
+TEST_F(AutopilotTest, ItKeepsClearOfASlidingKnockBacksWholeSweep_AndStillGathersBehindIt) {
+  track->SetPoints({{0, 0, 0}, {0, 0, 80}, {0, 0, 160}});
+  // Sliders across the middle of the road, each starting its own way, and a follower in
+  // the middle behind each: the way is round the whole sweep and back, whenever the
+  // slider happens to stand elsewhere as the bee comes.
+  const std::vector<float> at = {30.0f, 65.0f, 100.0f};
+  for (float z : at) {
+    auto& slider = Object<ISlidingKnockback>(InteractableType::KockBack, {0, 0, z}, 0.5f);
+    slider.Sweep = 2.2f;
+    slider.Period = 2.4f;
+    slider.Phase = z / 100.0f;
+    Object<IFollower>(InteractableType::Follower, {0, 0, z + 14.0f});
+  }
+  Fly(0.0f);
+  std::size_t next = 0;
+  for (int frame = 0; frame < 60 * 30 && next < at.size(); ++frame) {
+    Frames(1);
+    const glm::vec3 bee = main->transform().position();
+    if (bee.z >= at[next]) {
+      // The sweep, the slider's half width and the bee's own radius.
+      EXPECT_GT(std::fabs(bee.x), 2.2f + 0.6f + 0.55f) << "passing the slider at " << at[next];
+      ++next;
+    }
+  }
+  EXPECT_EQ(next, at.size()) << "the bee passed every slider";
+  Seconds(25.0f);
+  const Autopilot& pilot = *world->FindSystem<Autopilot>();
+  ASSERT_EQ(pilot.reports().size(), 1u);
+  EXPECT_EQ(pilot.reports()[0].knockBacks, 0);
+  EXPECT_EQ(pilot.reports()[0].followersGathered, static_cast<int>(at.size()));
 }

@@ -31,6 +31,7 @@ TEST_F(PrefabFixture, EveryTrackObject_IsATriggerThatReportsItsType_WithAVisible
   for (const Case& c : std::vector<Case>{{"SpeedBoost", InteractableType::SpeedBoost, true},
                                          {"SlowDown", InteractableType::SlowDown, true},
                                          {"KnockBack", InteractableType::KockBack, true},
+                                         {"SlidingKnockBack", InteractableType::KockBack, true},
                                          {"ExtraPoint", InteractableType::ExtraPoint, false},
                                          {"GodMode", InteractableType::GodMode, false},
                                          {"Follower", InteractableType::Follower, false}}) {

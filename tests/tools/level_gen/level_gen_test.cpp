@@ -164,8 +164,11 @@ TEST_F(LevelGenFixture, ALevelLaidOutForAWorld_WearsItsColours_NamesIt_AndKeepsI
   plain.seed = 25;
   plain.difficulty = 0.8;
   plain.name = "Level27";
+  // Its looks only: the track objects the world brings are another matter (below).
+  Base::WorldData looks = *dusk;
+  looks.trackObjects.clear();
   LevelGenParams dressed = plain;
-  dressed.world = dusk;
+  dressed.world = &looks;
   const auto a = LayOutLevel(plain, 0), b = LayOutLevel(dressed, 0);
   auto child = [](const nlohmann::ordered_json& level, const char* name) -> const nlohmann::ordered_json& {
     for (const auto& c : level["children"])
@@ -182,4 +185,43 @@ TEST_F(LevelGenFixture, ALevelLaidOutForAWorld_WearsItsColours_NamesIt_AndKeepsI
   EXPECT_EQ(child(a, "Track")["components"][0], child(b, "Track")["components"][0]);
   EXPECT_EQ(child(a, "TrackObjects"), child(b, "TrackObjects"));
   EXPECT_TRUE(GenerateLevel(dressed).ok());
+}
+
+// A world that brings sliding knock-backs has them in every level laid out for it, its
+// first included, and the levels still pass the validator; a world that brings none has
+// none.
+TEST_F(LevelGenFixture, AWorldsOwnTrackObject_ComesInEveryLevelOfThatWorld_AndOnlyThere) {
+  const Base::WorldList worlds = Base::WorldList::Load();
+  auto sliders = [](const nlohmann::ordered_json& level) {
+    int n = 0;
+    for (const auto& c : level["children"])
+      if (c.value("name", "") == "TrackObjects")
+        for (const auto& o : c["children"]) n += o.value("name", "") == "SlidingKnockBack";
+    return n;
+  };
+  struct Case {
+    const char* world;
+    std::uint32_t seed;
+    double difficulty;
+    bool brings;
+  };
+  for (const Case& c : {Case{"Meadow", 3, 0.1, false}, Case{"Meadow", 9, 0.5, false}, Case{"Orchard", 7, 0.2, true},
+                        Case{"Orchard", 8, 0.45, true}, Case{"Sunflowers", 13, 0.5, true}, Case{"Dusk", 29, 0.95, true}}) {
+    LevelGenParams p;
+    p.seed = c.seed;
+    p.difficulty = c.difficulty;
+    p.name = "Level";
+    ASSERT_NE(worlds.Named(c.world), nullptr) << c.world;
+    Base::WorldData world = *worlds.Named(c.world);
+    world.trackObjects.clear();
+    if (c.brings) world.trackObjects.push_back("SlidingKnockBack");
+    p.world = &world;
+    const GeneratedLevel g = GenerateLevel(p);
+    ASSERT_TRUE(g.ok()) << c.world << " " << c.seed << ": " << g.problems;
+    if (c.brings) {
+      EXPECT_GE(sliders(g.level), 1) << c.world << " " << c.seed;
+    } else {
+      EXPECT_EQ(sliders(g.level), 0) << c.world << " " << c.seed;
+    }
+  }
 }

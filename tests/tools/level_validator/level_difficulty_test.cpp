@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "engine/core/template.h"
 #include "engine/platform/log.h"
+#include "engine/platform/resources.h"
 #include "tools/level_validator/level_difficulty.h"
 #include "tools/level_validator/level_validator.h"
 
@@ -103,6 +107,28 @@ TEST_F(LevelDifficulty, ALevelIsFinished_OnlyWhenEveryRunReachesTheDance) {
     rules.maxSeconds = c.limit;
     EXPECT_FALSE(MeasureDifficulty(level, rules).finished) << c.what;
   }
+}
+
+// A slider asks more of a player than a knock-back standing in its place: the layout's
+// demand counts its sweep.
+TEST_F(LevelDifficulty, SlidingKnockBacks_AskMoreThanStandingOnesInTheirPlaces) {
+  const auto file = engine::Resources::Find(MainLevels().front(), ".json");
+  ASSERT_TRUE(file);
+  std::ifstream in(*file);
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string standing = text.str();
+  std::string sliding = standing;
+  const std::string from = "Prefabs/Track/KnockBack\"", to = "Prefabs/Track/SlidingKnockBack\"";
+  int swapped = 0;
+  for (auto at = sliding.find(from); at != std::string::npos; at = sliding.find(from, at + to.size()), ++swapped)
+    sliding.replace(at, from.size(), to);
+  ASSERT_GT(swapped, 0) << "the first main level holds knock-backs";
+  DifficultyRules rules;
+  rules.seeds = 1;
+  const double before = MeasureDifficulty(*engine::Template::ParseText(standing, "Standing.json"), rules).demand;
+  const double after = MeasureDifficulty(*engine::Template::ParseText(sliding, "Sliding.json"), rules).demand;
+  EXPECT_GT(after, before + 0.5 * swapped * 100.0 / 500.0) << before << " -> " << after;
 }
 
 }  // namespace

@@ -262,3 +262,38 @@ TEST(WorldsCheck, TheShippedWorlds_FitTheMainLevels_SixEachInTheirOrder_AndFault
   }
   fs::remove_all(root);
 }
+
+TEST_F(ValidatorFixture, ASlidingKnockBack_IsCheckedOverTheWholeWidthItSweeps) {
+  // Each level would pass with standing knock-backs in the sliders' places: only the sweep
+  // closes the gap, reaches the pickup or leaves the steering range.
+  struct Case {
+    const char* what;
+    std::vector<std::string> objects;
+    const char* expected;  // nullptr: no problem
+  };
+  const std::vector<Case> cases = {
+      {"alone in the middle, followers in the outer lanes",
+       {"SlidingKnockBack@100:0", "Follower@100:-3.3", "Follower@100:3.3"}, nullptr},
+      {"sweeping across the only gap", {"KnockBack@100:-3.4", "SlidingKnockBack@100:0", "KnockBack@100:3.4"}, "cannot be avoided"},
+      {"sweeping through a follower", {"SlidingKnockBack@100:0", "Follower@100:2.0"}, "overlaps"},
+  };
+  for (const Case& c : cases) {
+    LevelReport r = Check(Level(c.objects));
+    if (c.expected) {
+      EXPECT_TRUE(Mentions(r, c.expected)) << c.what << ":\n" << Problems(r);
+    } else {
+      EXPECT_TRUE(r.ok()) << c.what << ":\n" << Problems(r);
+    }
+    std::vector<std::string> standing = c.objects;
+    for (std::string& o : standing)
+      if (o.rfind("Sliding", 0) == 0) o = o.substr(7);
+    EXPECT_TRUE(Check(Level(standing)).ok()) << c.what << " with a standing knock-back:\n" << Problems(Check(Level(standing)));
+  }
+
+  // A sweep, period or phase that is not a number is named, not slid by.
+  std::string broken = Level({"SlidingKnockBack@100:0"});
+  const std::string prefab = R"("prefab": "Prefabs/Track/SlidingKnockBack", )";
+  broken.replace(broken.find(prefab), prefab.size(),
+                 prefab + R"("overrides": {"": {"ISlidingKnockback": {"Period": 0}}}, )");
+  EXPECT_TRUE(Mentions(Check(broken), "slides with a broken sweep, period or phase")) << Problems(Check(broken));
+}
