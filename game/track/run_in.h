@@ -19,10 +19,10 @@ class SplineComputer;
 // The track is the spline of the level whose end meets this object's spline start (within
 // kJoin); without one nothing is built, and that is said.
 //
-// Authored: {"type": "RunIn", "coinSpacing": 4, "clearance": 6, "widenLength": 24}
+// Authored: {"type": "RunIn", "coinSpacing": 6, "clearance": 6, "widenLength": 24}
 class RunIn : public engine::Component {
  public:
-  float coinSpacing = 4.0f;   // along the line of coins
+  float coinSpacing = 6.0f;   // along the line of coins
   float clearance = 6.0f;     // kept free after the track's last object
   float weave = 2.5f;         // how far the line swings to each side on the road
   float weaveLength = 36.0f;  // one full swing, along the road
