@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/scene_object.h"
 #include "engine/core/time.h"
+#include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/platform/log.h"
 #include "engine/tween/tweens.h"
@@ -65,6 +67,7 @@ void PlayerMovementControl::Setup(PlayerMain& playerMain) {
   // Room for the boosts a level has running at once, so that a boost in a frame does not grow them.
   BoostTweens.reserve(kBoostRoom);
   BoostRoutines.reserve(kBoostRoom);
+  winds_.reserve(kWindRoom);
   _startForwardSpeed = CurrentForwardSpeed;
   _startSidewaySpeed = CurrentSidewaySpeed;
   _followerManager = gameObject().GetComponent<PlayerFollowerManager>();
@@ -74,8 +77,12 @@ void PlayerMovementControl::Go() {
   CanAct = true;
   if (engine::SplineFollower* follower = _splineFollower.get()) follower->followSpeed = CurrentForwardSpeed;
   CanMove = true;
+  // Read once as the bee sets off, into room kept from the start, so the level's frames
+  // allocate nothing for them.
   winds_.clear();
-  for (WindLane* lane : world().FindObjectsOfType<WindLane>()) winds_.emplace_back(lane);
+  for (const auto& o : world().objects())
+    if (o->activeInHierarchy() && !o->isDestroyRequested())
+      if (WindLane* lane = o->GetComponent<WindLane>(); lane && winds_.size() < kWindRoom) winds_.emplace_back(lane);
 }
 
 void PlayerMovementControl::UnUpdate() {

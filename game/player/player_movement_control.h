@@ -39,6 +39,7 @@ class PlayerMovementControl : public ModularBase {
   std::vector<engine::Tween> BoostTweens;
   std::vector<engine::RoutineHandle> BoostRoutines;
   static constexpr std::size_t kBoostRoom = 16;
+  static constexpr std::size_t kWindRoom = 32;  // wind lanes a level may hold
   bool CanMove = false;
   engine::Ref<SplineTier> Tier;
   bool EndingReached = false;
