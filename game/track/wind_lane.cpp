@@ -21,8 +21,8 @@ namespace {
 constexpr float kPi = 3.14159265359f;
 // A streak's own look: a thin pale dash, longest in the middle of the road.
 constexpr float kStreakLength = 1.6f;
-constexpr float kStreakThickness = 0.045f;
-const glm::vec4 kStreakColour(1.0f, 1.0f, 0.96f, 0.55f);
+constexpr float kStreakThickness = 0.07f;
+const glm::vec4 kStreakColour(1.0f, 1.0f, 0.97f, 0.8f);
 
 // Fixed scatter for the streaks (the same lane always looks the same): a small hash.
 float Scatter(int i, int salt) {
@@ -52,7 +52,7 @@ bool WindLane::Place() {
   from_ = std::isfinite(placement->percent) ? std::clamp(static_cast<double>(placement->percent), 0.0, 1.0) : 0.0;
   to_ = track->Travel(from_, Length);
   if (auto* ribbon = track->GetComponent<TrackRibbon>())
-    if (std::isfinite(ribbon->width) && ribbon->width > 0.0f) halfWidth_ = std::min(ribbon->width * 0.5f, 50.0f);
+    if (std::isfinite(ribbon->width) && ribbon->width > 0.0f) halfWidth_ = std::min(ribbon->width * 0.45f, 50.0f);
   return true;
 }
 
@@ -64,6 +64,8 @@ void WindLane::Start() {
     engine::SceneObject& dash = world().CreateObject("Streak" + std::to_string(i), &transform());
     auto& renderer = dash.AddComponent<engine::MeshRenderer>();
     renderer.SetMesh(engine::MeshShape::Box);
+    // Unlit: air catches no shadow, and a lit dash this thin reads grey against the road.
+    renderer.material().SetShader(engine::ShaderKind::Unlit);
     renderer.material().SetColor(kStreakColour);
     streaks_[i] = {&dash.transform(), (static_cast<float>(i) + Scatter(i, 1)) / kStreaks, Scatter(i, 2),
                    0.25f + 1.6f * Scatter(i, 3), 0.8f + 0.4f * Scatter(i, 4)};
