@@ -14,7 +14,9 @@
 #include "game/player/player_main.h"
 #include "game/track/i_sliding_knockback.h"
 #include "game/track/interactable_base.h"
+#include "game/track/track_placement.h"
 #include "game/track/track_ribbon.h"
+#include "game/track/wind_lane.h"
 
 namespace {
 // How far ahead a person reads the track (at full skill).
@@ -25,6 +27,8 @@ constexpr float kMaxRange = 50.0f;  // half a road of 102 units, far beyond any 
 constexpr float kGain = 0.06f;
 constexpr float kDamping = 0.008f;
 constexpr float kMaxDragPerFrame = 0.5f;
+// How far one axis unit of drag moves where the bee steers to, as the hand has learned it.
+constexpr float kUnitsPerAxis = 110.0f / 60.0f;
 // About how long the bee takes to settle on a new lane once the finger works towards it.
 constexpr float kSettleSeconds = 0.21f;
 constexpr float kHold = 0.6f;  // worth given up for each unit the way strays from the last choice
@@ -159,6 +163,7 @@ void Autopilot::Look(engine::World& world, PlayerMain& player) {
         s.across = glm::dot(s.origin - sample.position, sample.right);
       }
     }
+  LookAtWinds(world);
   range_ = 4.0f;
   if (auto* follower = player.gameObject().GetComponent<engine::SplineFollower>())
     if (follower->spline)
@@ -247,7 +252,8 @@ void Autopilot::Steer(engine::World& world, engine::Transform& bee) {
     pressed_ = true;
     return;
   }
-  const float drag = std::clamp(kGain * (aimAt - lateral) - kDamping * lateralSpeed, -kMaxDragPerFrame, kMaxDragPerFrame);
+  const float drag = std::clamp(kGain * (aimAt - lateral) - kDamping * lateralSpeed + WindDrag(dt), -kMaxDragPerFrame,
+                                kMaxDragPerFrame);
   const float dx = drag / engine::Input::kPointerAxisPerScreenWidth * screen.x;
   const float next = pointer_.x + dx;
   if (next < screen.x * 0.05f || next > screen.x * 0.95f) {
@@ -340,6 +346,27 @@ float Autopilot::ChooseLane(const glm::vec3& bee, const glm::vec3& forward, cons
   for (int i = 1; i < lanes; ++i)
     if (value_[i] > value_[bestLane]) bestLane = i;
   return laneAt(first_[bestLane]);
+}
+
+void Autopilot::LookAtWinds(engine::World& world) {
+  winds_.clear();
+  if (!road_) return;
+  for (WindLane* lane : world.FindObjectsOfType<WindLane>()) {
+    const auto* placement = lane->GetComponent<TrackPlacement>();
+    if (!placement || placement->track.get() != road_.get() || lane->Push() == 0.0f) continue;
+    const float from = std::clamp(placement->percent, 0.0f, 1.0f) * roadLength_;
+    winds_.push_back({from, from + lane->Span(), lane->Push()});
+  }
+}
+
+// Inside a lane the finger leans against the wind by as much as it blows, so the bee holds
+// the line the plan chose as if the air were still.
+float Autopilot::WindDrag(float dt) const {
+  if (!onRoad_) return 0.0f;
+  float push = 0.0f;
+  for (const Wind& w : winds_)
+    if (along_ >= w.from && along_ <= w.to) push += w.push;
+  return -push * std::min(dt, 0.1f) / kUnitsPerAxis;
 }
 
 void Autopilot::Finish() {

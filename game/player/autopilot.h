@@ -100,6 +100,13 @@ class Autopilot final : public engine::WorldSystem {
     float sweep;
   };
   std::vector<Ahead> ahead_;
+  // The wind lanes of the road, read as their streaks show them: where each blows, how hard.
+  struct Wind {
+    float from, to, push;
+  };
+  std::vector<Wind> winds_;
+  void LookAtWinds(engine::World& world);
+  float WindDrag(float dt) const;
   // The plan's working rows, one value per lane, kept to spare the allocation.
   static constexpr std::size_t kMaxLanes = 64;
   std::vector<float> value_, next_;

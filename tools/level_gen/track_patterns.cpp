@@ -10,7 +10,7 @@ namespace {
 using Out = std::vector<TrackObject>;
 constexpr std::array<double, 5> kLanes = {-3.0, -1.5, 0.0, 1.5, 3.0};
 
-enum class Kind { Row, ZigZag, Slalom, Gate, Dodge, Weave, Wall, Coins, Star, Boost, Puddle, Slide };
+enum class Kind { Row, ZigZag, Slalom, Gate, Dodge, Weave, Wall, Coins, Star, Boost, Puddle, Slide, Wind };
 
 double Lane(LayoutRng& rng) { return kLanes[rng.Int(0, static_cast<int>(kLanes.size()))]; }
 double OuterLane(LayoutRng& rng) { return rng.Chance(0.5) ? -3.0 : 3.0; }
@@ -113,6 +113,21 @@ double Slide(PatternContext& c, double s, Out& out) {
   return 9.5;
 }
 
+// A wind lane across the road, blowing to one side, and a line of followers down the
+// middle of it: a player who holds against the wind gathers every one, one who lets it
+// carry the bee off misses the later ones. Stronger and longer as the difficulty rises.
+double Wind(PatternContext& c, double s, Out& out) {
+  const double side = c.rng.Chance(0.5) ? 1.0 : -1.0;
+  TrackObject lane{"WindLane", s, 0.0};
+  lane.wind = side * (1.2 + 1.6 * c.difficulty);
+  lane.length = 14.0 + 12.0 * c.difficulty;
+  out.push_back(lane);
+  const double line = c.rng.Chance(0.5) ? 0.0 : -side * 1.5;
+  const int count = 1 + static_cast<int>((lane.length - 4.0) / 4.5);
+  Row(s + 2.5, out, line, count);
+  return lane.length;
+}
+
 double Lay(Kind kind, PatternContext& c, double s, Out& out) {
   switch (kind) {
     case Kind::Row: return Row(s, out, Lane(c.rng), 3 + c.rng.Int(0, 3));
@@ -127,6 +142,7 @@ double Lay(Kind kind, PatternContext& c, double s, Out& out) {
     case Kind::Boost: return Boost(c, s, out);
     case Kind::Puddle: return Puddle(c, s, out);
     case Kind::Slide: return Slide(c, s, out);
+    case Kind::Wind: return Wind(c, s, out);
   }
   return 0.0;
 }
@@ -134,7 +150,7 @@ double Lay(Kind kind, PatternContext& c, double s, Out& out) {
 // How often each pattern comes, from easy to hard: pickups first, hazards later.
 Kind Draw(PatternContext& c) {
   const double d = c.difficulty;
-  const std::array<std::pair<Kind, double>, 10> weights = {{{Kind::Row, 3.0 - 1.5 * d},
+  const std::array<std::pair<Kind, double>, 11> weights = {{{Kind::Row, 3.0 - 1.5 * d},
                                                            {Kind::ZigZag, 1.5 + 0.5 * d},
                                                            {Kind::Slalom, 0.3 + 1.5 * d},
                                                            {Kind::Gate, 0.4 + 1.8 * d},
@@ -143,7 +159,8 @@ Kind Draw(PatternContext& c) {
                                                            {Kind::Coins, 1.0},
                                                            {Kind::Boost, 0.6},
                                                            {Kind::Puddle, 0.2 + 0.8 * d},
-                                                           {Kind::Slide, c.sliders ? 0.5 + 1.2 * d : 0.0}}};
+                                                           {Kind::Slide, c.sliders ? 0.5 + 1.2 * d : 0.0},
+                                                           {Kind::Wind, c.winds ? 0.3 + 1.0 * d : 0.0}}};
   double total = 0.0;
   for (auto& w : weights) total += w.second;
   double pick = c.rng.Range(0.0, total);
@@ -158,6 +175,7 @@ std::vector<TrackObject> LayPatterns(PatternContext& c) {
   // quarters of the patterns, at places drawn from the seed, the rest are drawn by weight.
   std::vector<Kind> must = {Kind::Dodge, Kind::Wall, Kind::Coins, Kind::Star, Kind::Boost, Kind::Puddle, Kind::Wall};
   if (c.sliders) must.push_back(Kind::Slide);
+  if (c.winds) must.push_back(Kind::Wind);
   const double breather = 15.0 - 8.0 * c.difficulty;
   const int estimate = std::max(static_cast<int>(must.size()) + 2, static_cast<int>((c.end - c.start) / (breather + 12.0)));
   std::vector<Kind> plan(estimate, Kind::Row);
@@ -189,5 +207,15 @@ bool HasEveryObjectType(const nlohmann::ordered_json& level) {
       for (const auto& o : child["children"]) kinds.insert(o.value("name", ""));
   for (const char* k : {"Follower", "KnockBack", "ExtraPoint", "GodMode", "SlowDown", "SpeedBoost", "HoneyWall"})
     if (!kinds.count(k)) return false;
+  return true;
+}
+
+bool HasEach(const nlohmann::ordered_json& level, const std::vector<std::string>& names) {
+  std::set<std::string> kinds;
+  for (const auto& child : level["children"])
+    if (child.value("name", "") == "TrackObjects")
+      for (const auto& o : child["children"]) kinds.insert(o.value("name", ""));
+  for (const std::string& n : names)
+    if (!kinds.count(n)) return false;
   return true;
 }

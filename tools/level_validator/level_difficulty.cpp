@@ -18,9 +18,11 @@
 #include "game/levels/level_manager.h"
 #include "game/player/autopilot.h"
 #include "game/player/player_main.h"
+#include "game/player/player_movement_control.h"
 #include "game/track/i_sliding_knockback.h"
 #include "game/track/interactable_base.h"
 #include "game/track/track_placement.h"
+#include "game/track/wind_lane.h"
 
 namespace {
 constexpr float kDt = 1.0f / 60.0f;
@@ -36,6 +38,18 @@ struct Run {
   double demand = 0.0;
   double seconds = 0.0;  // flown until the dance, or until the limit
 };
+
+// How far the wind lanes would carry a bee that did not steer against them: what holding
+// against them asks, as that much more sideways steering (at most across the road).
+double WindDemand(engine::World& world) {
+  double speed = 10.0;
+  if (const auto* movement = world.FindObjectOfType<PlayerMovementControl>())
+    if (std::isfinite(movement->CurrentForwardSpeed) && movement->CurrentForwardSpeed > 1.0f) speed = movement->CurrentForwardSpeed;
+  double drift = 0.0;
+  for (const WindLane* lane : world.FindObjectsOfType<WindLane>())
+    drift += std::min(std::fabs(lane->Push()) * lane->Span() / speed, 8.0);
+  return drift;
+}
 
 // What the layout asks of any player, whoever flies it: how far sideways the pickups lead
 // the bee from one to the next, and how many knock-backs stand in the way, for each 100
@@ -74,6 +88,7 @@ double LayoutDemand(engine::World& world) {
     sideways += std::fabs(p.across - last);
     last = p.across;
   }
+  sideways += WindDemand(world);
   const double demand = (sideways + 2.0 * knockBacks) * 100.0 / length;
   return std::isfinite(demand) ? demand : 0.0;
 }

@@ -28,6 +28,7 @@
 #include "game/track/honey_walls.h"
 #include "game/track/i_knocback.h"
 #include "game/track/i_sliding_knockback.h"
+#include "game/track/wind_lane.h"
 #include "game/track/interactable_base.h"
 #include "game/track/track_placement.h"
 #include "game/track/track_ribbon.h"
@@ -353,6 +354,49 @@ bool CheckKnockBackGaps(LevelScan& s) {
   return true;
 }
 
+// A wind lane: numbers a lane means, its whole stretch on the track and past the empty
+// start, no other lane blowing over it, and no knock-back inside it for the wind to carry
+// the bee into.
+bool CheckWindLanes(LevelScan& s) {
+  const std::vector<WindLane*> lanes = s.world.FindObjectsOfType<WindLane>();
+  struct Stretch {
+    const WindLane* lane;
+    double from, to;
+  };
+  std::vector<Stretch> stretches;
+  for (const WindLane* lane : lanes) {
+    const engine::SceneObject& o = lane->gameObject();
+    if (!lane->Sane()) {
+      s.Problem(&o, "blows with broken numbers (Strength " + Fixed(lane->Strength) + ", Length " + Fixed(lane->Length) +
+                        "; at most " + Fixed(WindLane::kMaxStrength) + " either way and " + Fixed(WindLane::kMaxLength) +
+                        " long), so it blows no wind");
+      continue;
+    }
+    const auto* tp = o.GetComponent<TrackPlacement>();
+    if (!tp || tp->track.get() != s.track) {
+      s.Problem(&o, "is not placed on the track, so it blows nowhere");
+      continue;
+    }
+    if (!(tp->percent >= 0.0f && tp->percent <= 1.0f)) {
+      s.Problem(&o, "is placed at " + Fixed(tp->percent * 100.0) + " % of the track, beyond its ends");
+      continue;
+    }
+    const double from = tp->percent * s.length, to = from + lane->Length;
+    if (to > s.length + 0.01)
+      s.Problem(&o, "runs from " + Fixed(from) + " to " + Fixed(to) + " units, past the end of the track (" + Fixed(s.length) + ")");
+    if (s.speed > 0.0 && from < s.rules.emptyStartSeconds * s.speed)
+      s.Problem(&o, "blows in the first " + Fixed(s.rules.emptyStartSeconds) + " s of the track, which is kept empty for the newcomer");
+    for (const Stretch& other : stretches)
+      if (from < other.to && other.from < to)
+        s.Problem(&o, "blows over " + other.lane->gameObject().Path() + " (" + Fixed(other.from) + " to " + Fixed(other.to) + " units)");
+    for (const Placed& p : s.placed)
+      if (p.knockBack && p.along.hi > from && p.along.lo < to)
+        s.Problem(&o, "blows over " + LevelScan::Where(p) + ", a knock-back the wind may carry the bee into");
+    stretches.push_back({lane, from, to});
+  }
+  return true;
+}
+
 }  // namespace
 
 LevelReport LevelValidator::Check(const engine::Template& level, std::string name) const {
@@ -366,7 +410,7 @@ LevelReport LevelValidator::Check(const engine::Template& level, std::string nam
   using Step = bool (*)(LevelScan&);
   static constexpr Step kSteps[] = {FindPlayerAndTrack, CheckPlayTime,     CheckBonusSpline, CheckSelfCrossing,
                                     MeasurePlayer,      PlaceTrackObjects, CheckPlacement,   CheckOverlaps,
-                                    CheckKnockBackGaps};
+                                    CheckKnockBackGaps, CheckWindLanes};
   for (Step step : kSteps)
     if (!step(scan)) break;
   return report;

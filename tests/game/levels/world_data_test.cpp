@@ -113,6 +113,10 @@ TEST(WorldData, BrokenFile_OneLineNamingTheFileAndTheField) {
   bringing["trackObjects"] = {"SlidingKnockBack"};
   EXPECT_TRUE(Parse(bringing).Brings("SlidingKnockBack"));
   EXPECT_FALSE(Parse(Valid()).Brings("SlidingKnockBack"));
+  nlohmann::json windy = Valid();
+  windy["trackObjects"] = {"SlidingKnockBack", "WindLane"};
+  EXPECT_TRUE(Parse(windy).Brings("WindLane"));
+  EXPECT_FALSE(Parse(bringing).Brings("WindLane"));
   for (const Case& c : cases) {
     nlohmann::json j = Valid();
     c.breakIt(j);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -14,6 +15,8 @@
 #include "game/track/i_sliding_knockback.h"
 #include "game/track/interactable_base.h"
 #include "game/track/track_ribbon.h"
+#include "game/track/track_placement.h"
+#include "game/track/wind_lane.h"
 #include "player_test_support.h"
 
 namespace {
@@ -118,4 +121,44 @@ TEST_F(AutopilotTest, ItKeepsClearOfASlidingKnockBacksWholeSweep_AndStillGathers
   ASSERT_EQ(pilot.reports().size(), 1u);
   EXPECT_EQ(pilot.reports()[0].knockBacks, 0);
   EXPECT_EQ(pilot.reports()[0].followersGathered, static_cast<int>(at.size()));
+}
+
+TEST_F(AutopilotTest, ItCounterSteersInsideAWindLane_GathersTheLineThroughIt_AndIsNeverCarriedIntoAKnockBack) {
+  track->SetPoints({{0, 0, 0}, {0, 0, 80}, {0, 0, 160}});
+  // Two lanes blowing opposite ways, a line of followers down each, and a knock-back just
+  // past each on the side the wind blows to: a bee carried off its line meets it.
+  struct Lane {
+    float from, strength, line;
+  };
+  int followers = 0;
+  const std::vector<Lane> lanes = {{30.0f, 3.0f, 0.0f}, {85.0f, -3.0f, 1.5f}};
+  for (const Lane& l : lanes) {
+    engine::SceneObject& o = world->CreateObject("WindLane");
+    auto& placement = o.AddComponent<TrackPlacement>();
+    placement.track = track;
+    placement.percent = l.from / 160.0f;
+    placement.Place();
+    auto& lane = o.AddComponent<WindLane>();
+    lane.Strength = l.strength;
+    lane.Length = 26.0f;
+    for (float z = l.from + 2.5f; z < l.from + 25.0f; z += 4.5f, ++followers)
+      Object<IFollower>(InteractableType::Follower, {l.line, 0, z});
+    Object<IKnocback>(InteractableType::KockBack, {l.line + (l.strength > 0 ? 2.4f : -2.4f), 0, l.from + 27.5f});
+  }
+  Fly(0.0f);
+  // Down each lane's line it leans on the wind from the first moment: never carried
+  // further off it than a finger's slip, where the wind unanswered would take it half a
+  // unit and more.
+  float worst = 0.0f;
+  for (int frame = 0; frame < 60 * 30; ++frame) {
+    Frames(1);
+    const glm::vec3 bee = main->transform().position();
+    for (const Lane& l : lanes)
+      if (bee.z > l.from + 4.0f && bee.z < l.from + 24.0f) worst = std::max(worst, std::fabs(bee.x - l.line));
+  }
+  EXPECT_LT(worst, 0.25f);
+  const Autopilot& pilot = *world->FindSystem<Autopilot>();
+  ASSERT_EQ(pilot.reports().size(), 1u);
+  EXPECT_EQ(pilot.reports()[0].knockBacks, 0);
+  EXPECT_EQ(pilot.reports()[0].followersGathered, followers);
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/template.h"
 #include "engine/platform/log.h"
 #include "engine/platform/resources.h"
@@ -131,4 +133,30 @@ TEST_F(LevelDifficulty, SlidingKnockBacks_AskMoreThanStandingOnesInTheirPlaces) 
   EXPECT_GT(after, before + 0.5 * swapped * 100.0 / 500.0) << before << " -> " << after;
 }
 
+}  // namespace
+
+namespace {
+// A wind lane asks more of a player than the same level without it: what holding against
+// it takes counts in the layout's demand, and more for a stronger one.
+TEST_F(LevelDifficulty, AWindLane_AsksMoreThanNoneAtTheSamePlace_AndMoreTheStrongerItBlows) {
+  const auto file = engine::Resources::Find(MainLevels().front(), ".json");
+  ASSERT_TRUE(file);
+  std::ifstream in(*file);
+  const nlohmann::json level = nlohmann::json::parse(in);
+  auto with = [&](double strength) {
+    nlohmann::json l = level;
+    for (auto& c : l["children"])
+      if (c.value("name", "") == "TrackObjects")
+        c["children"].push_back({{"prefab", "Prefabs/Track/WindLane"},
+                                 {"name", "WindLane"},
+                                 {"overrides", {{"", {{"WindLane", {{"Strength", strength}, {"Length", 20.0}}}}}}},
+                                 {"components", {{{"type", "TrackPlacement"}, {"track", "#track"}, {"percent", 0.5}}}}});
+    DifficultyRules rules;
+    rules.seeds = 1;
+    return MeasureDifficulty(*engine::Template::ParseText(l.dump(), "Windy.json"), rules).demand;
+  };
+  const double none = with(0.0), soft = with(1.5), strong = with(-4.0);
+  EXPECT_GT(soft, none + 0.5) << none << " -> " << soft;
+  EXPECT_GT(strong, soft + 0.5) << soft << " -> " << strong;
+}
 }  // namespace

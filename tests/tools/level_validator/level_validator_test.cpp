@@ -297,3 +297,57 @@ TEST_F(ValidatorFixture, ASlidingKnockBack_IsCheckedOverTheWholeWidthItSweeps) {
                  prefab + R"("overrides": {"": {"ISlidingKnockback": {"Period": 0}}}, )");
   EXPECT_TRUE(Mentions(Check(broken), "slides with a broken sweep, period or phase")) << Problems(Check(broken));
 }
+
+TEST_F(ValidatorFixture, AWindLane_IsCheckedForItsNumbers_ItsStretch_AndWhatItBlowsOver) {
+  // The prefab's lane runs 16 units from its place.
+  auto lane = [](double at, const char* overrides = nullptr) {
+    std::string o = "WindLane@" + std::to_string(at) + ":0";
+    return overrides ? o + "|" + overrides : o;
+  };
+  auto level = [](const std::vector<std::string>& objects) {
+    std::vector<std::string> plain;
+    std::vector<std::pair<std::size_t, std::string>> numbers;
+    for (const std::string& o : objects) {
+      const auto bar = o.find('|');
+      plain.push_back(o.substr(0, bar));
+      numbers.push_back({bar, bar == std::string::npos ? "" : o.substr(bar + 1)});
+    }
+    std::string text = Level(plain);
+    const std::string prefab = R"("prefab": "Prefabs/Track/WindLane", )";
+    std::size_t from = 0;
+    for (const auto& n : numbers) {
+      if (plain[&n - &numbers[0]].rfind("WindLane", 0) != 0) continue;
+      from = text.find(prefab, from);
+      if (!n.second.empty()) text.replace(from, prefab.size(), prefab + R"("overrides": {"": {"WindLane": {)" + n.second + "}}}, ");
+      from += prefab.size();
+    }
+    return text;
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::string> objects;
+    const char* expected;  // nullptr: no problem
+  };
+  const std::vector<Case> cases = {
+      {"a lane with its followers", {lane(100), "Follower@104:0", "Follower@110:-1.5"}, nullptr},
+      {"a lane blowing left, long", {lane(100, R"("Strength": -3.5, "Length": 60)")}, nullptr},
+      {"a strength just beyond the most", {lane(100, R"("Strength": -6.5)")}, "broken numbers"},
+      {"a strength no player holds against", {lane(100, R"("Strength": 40)")}, "broken numbers"},
+      {"a length of none", {lane(100, R"("Length": 0)")}, "broken numbers"},
+      {"a length below none", {lane(100, R"("Length": -8)")}, "broken numbers"},
+      {"past the end of the track", {lane(290)}, "past the end of the track"},
+      {"in the empty start", {lane(10)}, "kept empty"},
+      {"two lanes over each other", {lane(100), lane(110)}, "blows over"},
+      {"two lanes one after the other", {lane(100), lane(120)}, nullptr},
+      {"a knock-back inside", {lane(100), "KnockBack@108:2"}, "a knock-back the wind may carry the bee into"},
+      {"a knock-back just after it", {lane(100), "KnockBack@125:2"}, nullptr},
+  };
+  for (const Case& c : cases) {
+    const LevelReport r = Check(level(c.objects));
+    if (c.expected) {
+      EXPECT_TRUE(Mentions(r, c.expected)) << c.what << ":\n" << Problems(r);
+    } else {
+      EXPECT_TRUE(r.ok()) << c.what << ":\n" << Problems(r);
+    }
+  }
+}
