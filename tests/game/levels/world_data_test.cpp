@@ -113,6 +113,9 @@ TEST(WorldData, BrokenFile_OneLineNamingTheFileAndTheField) {
   bringing["trackObjects"] = {"SlidingKnockBack"};
   EXPECT_TRUE(Parse(bringing).Brings("SlidingKnockBack"));
   EXPECT_FALSE(Parse(Valid()).Brings("SlidingKnockBack"));
+  bringing["trackObjects"] = {"SlidingKnockBack", "Gate", "BoostRing"};
+  EXPECT_TRUE(Parse(bringing).Brings("Gate"));
+  EXPECT_TRUE(Parse(bringing).Brings("BoostRing"));
   for (const Case& c : cases) {
     nlohmann::json j = Valid();
     c.breakIt(j);
