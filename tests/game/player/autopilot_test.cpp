@@ -130,7 +130,10 @@ TEST_F(AutopilotTest, AtFullSkill_ItThreadsEveryGate_AndFliesEveryRingsMiddle_Ne
     const char* prefab;
     float z, x;
   };
-  const std::vector<Placed> objects = {{"Gate", 30, 0.75f},     {"BoostRing", 55, -3.0f}, {"Gate", 85, -0.75f},
+  // Gates off the lanes' grid leave no lane a standing knock-back's wide berth from both
+  // posts; the last ring has a follower just beside and behind it, which a lane on the
+  // ring's rim would seem to reach as well.
+  const std::vector<Placed> objects = {{"Gate", 30, 0.6f},      {"BoostRing", 55, -3.0f}, {"Gate", 85, -0.85f},
                                        {"BoostRing", 115, 1.5f}, {"Gate", 150, 0.0f},     {"BoostRing", 180, 3.0f},
                                        {"Gate", 215, 0.75f},     {"BoostRing", 245, 0.0f}};
   std::vector<engine::SceneObject*> placed;
@@ -138,6 +141,7 @@ TEST_F(AutopilotTest, AtFullSkill_ItThreadsEveryGate_AndFliesEveryRingsMiddle_Ne
     placed.push_back(&world->Instantiate(std::string("Prefabs/Track/") + o.prefab));
     placed.back()->transform().SetPosition({o.x, 0, o.z});
   }
+  world->Instantiate("Prefabs/Track/Follower").transform().SetPosition({1.6f, 0, 247});
   Fly(0.0f);
   std::size_t next = 0;
   for (int frame = 0; frame < 60 * 40 && next < objects.size(); ++frame) {

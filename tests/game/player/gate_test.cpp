@@ -108,8 +108,9 @@ TEST_F(GateRun, APostTouched_IsAnOrdinaryKnockBackAndNoBonus_BesideTheGateNothin
     float x;  // the gate's place across the track; the bee flies the centre line
     bool knocked;
   };
-  for (const Case& c : {Case{"grazing a post from inside the gap", 1.35f, true}, Case{"into a post head on", 2.25f, true},
-                        Case{"beside the gate", 4.7f, false}}) {
+  // Grazing 1.4 units beside a post the bee is in the gate's trigger before it touches.
+  for (const Case& c : {Case{"grazing a post from inside the gap", 0.85f, true}, Case{"near the gap's edge", 1.35f, true},
+                        Case{"into a post head on", 2.25f, true}, Case{"beside the gate", 4.7f, false}}) {
     SCOPED_TRACE(c.what);
     TearDown();
     SetUp();
@@ -120,6 +121,6 @@ TEST_F(GateRun, APostTouched_IsAnOrdinaryKnockBackAndNoBonus_BesideTheGateNothin
     EXPECT_EQ(Heard(Sfx::Gate), 0);
     EXPECT_EQ(level->knockBacks(), c.knocked ? 1 : 0);
     EXPECT_EQ(Heard(Sfx::KnockBack), c.knocked ? 1 : 0);
-    EXPECT_EQ(level->Score(), 0) << "no coin of the line was on the way, and no bonus";
+    EXPECT_EQ(level->Score(), level->coinsGathered()) << "the coins it met, and no bonus";
   }
 }
