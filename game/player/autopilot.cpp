@@ -12,6 +12,9 @@
 #include "engine/spline/spline_computer.h"
 #include "engine/spline/spline_follower.h"
 #include "game/player/player_main.h"
+#include "engine/physics/collider.h"
+#include "game/track/i_boost_ring.h"
+#include "game/track/i_gate.h"
 #include "game/track/i_sliding_knockback.h"
 #include "game/track/interactable_base.h"
 #include "game/track/track_placement.h"
@@ -32,6 +35,9 @@ constexpr float kUnitsPerAxis = 110.0f / 60.0f;
 // About how long the bee takes to settle on a new lane once the finger works towards it.
 constexpr float kSettleSeconds = 0.21f;
 constexpr float kHold = 0.6f;  // worth given up for each unit the way strays from the last choice
+// How near a gate's post the bee's line may pass: what touching it takes (its ball and the
+// bee), a little over.
+constexpr float kPostBerth = 1.7f;
 // How far the bee slides sideways in a given time once the finger sets off: it settles on
 // a new lane about as fast whatever the distance (the drag follows the error), so a small
 // correction is nearly free and the widest slide takes about half a second.
@@ -147,6 +153,11 @@ void Autopilot::Look(engine::World& world, PlayerMain& player) {
       seen_.back().origin = slider->Centre();
       seen_.back().sweep = slider->Reach();
     }
+    // A gate's post is passed as near as touching it allows: the gap between the two is
+    // the way through, not a place to keep clear of.
+    if (const engine::Transform* gate = object->transform().parent();
+        gate && dynamic_cast<IKnocback*>(object) && gate->gameObject().GetComponent<IGate>())
+      seen_.back().width = kPostBerth;
   }
   ahead_.reserve(seen_.size());
   // Where each object stands on the road, read once: how far along and how far across. On
@@ -161,6 +172,15 @@ void Autopilot::Look(engine::World& world, PlayerMain& player) {
         const engine::SplineSample sample = road->Evaluate(at);
         s.along = static_cast<float>(at) * roadLength_;
         s.across = glm::dot(s.origin - sample.position, sample.right);
+        // A ring boosts only through its middle: how far across from its centre the bee,
+        // at its own height over the road, still passes inside it.
+        if (const auto* ring = dynamic_cast<const IBoostRing*>(s.object.get())) {
+          const auto* body = player.gameObject().GetComponent<engine::Collider>();
+          const float beeHeight = body ? body->center().y : 0.0f;
+          const float rise = glm::dot(ring->Centre() - sample.position, sample.up) - beeHeight;
+          const float opening = ring->Opening();
+          s.width = std::sqrt(std::max(0.0f, opening * opening - rise * rise));
+        }
       }
     }
   LookAtWinds(world);
@@ -282,7 +302,7 @@ float Autopilot::ChooseLane(const glm::vec3& bee, const glm::vec3& forward, cons
     const float distance = onRoad_ ? s.along - along_ : glm::dot(rel, forward);
     if (distance < 0.5f || distance > lookAhead_) continue;
     if (distance < startDistance) continue;  // too near to be answered any more
-    ahead_.push_back({distance, onRoad_ ? s.across : glm::dot(rel, right) + beeLateral, s.type, s.sweep});
+    ahead_.push_back({distance, onRoad_ ? s.across : glm::dot(rel, right) + beeLateral, s.type, s.sweep, s.width});
   }
   // The plan: the bee's way through what lies ahead, found over a grid of lanes. Each
   // object ahead is a step; from one step to the next the bee can slide sideways only as
@@ -326,11 +346,11 @@ float Autopilot::ChooseLane(const glm::vec3& bee, const glm::vec3& forward, cons
         // A slider: kept clear of its whole sweep, by what touching it takes (its ball and
         // the bee, a little over) rather than a standing one's wide berth, which beside a
         // sweep would leave no lane of the road without a price.
-        const float berth = a.sweep > 0.0f ? 1.7f : 2.2f;
+        const float berth = a.width > 0.0f ? a.width : a.sweep > 0.0f ? 1.7f : 2.2f;
         gap = std::max(0.0f, gap - a.sweep);
         if (gap < berth) gain = -(60.0f + 20.0f * (1.0f - gap / berth));
-      } else if (gap < 1.4f) {
-        gain = Worth(a.type) * (1.0f - gap / 1.4f) * 4.0f;
+      } else if (const float window = a.width > 0.0f ? a.width : 1.4f; gap < window) {
+        gain = Worth(a.type) * (1.0f - gap / window) * 4.0f;
       }
       // A person holds to the way once chosen unless a better one is clearly better, rather
       // than swaying between two that are worth the same.

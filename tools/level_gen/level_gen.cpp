@@ -171,6 +171,8 @@ json LayOutLevel(const LevelGenParams& params, std::uint32_t attempt) {
   PatternContext context{rng, d, kEmptyStartSeconds * speed, trackLength - 14.0};
   context.sliders = params.world && params.world->Brings("SlidingKnockBack");
   context.winds = params.world && params.world->Brings("WindLane");
+  context.gates = params.world && params.world->Brings("Gate");
+  context.rings = params.world && params.world->Brings("BoostRing");
   const std::vector<TrackObject> objects = LayPatterns(context);
 
   // The ground reaches past the bonus stretch as well, so the meadow melts into the fog

@@ -24,6 +24,8 @@ struct PatternContext {
   double end;    // and none beyond this
   bool sliders = false;  // the level's world brings knock-backs that slide from side to side
   bool winds = false;    // the level's world brings wind lanes
+  bool gates = false;    // the level's world brings gates to thread
+  bool rings = false;    // the level's world brings rings that boost through their middle
 };
 
 // Fills the track from start to end with patterns, one after another with a breather

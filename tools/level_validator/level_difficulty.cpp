@@ -19,6 +19,8 @@
 #include "game/player/autopilot.h"
 #include "game/player/player_main.h"
 #include "game/player/player_movement_control.h"
+#include "game/track/i_boost_ring.h"
+#include "game/track/i_gate.h"
 #include "game/track/i_sliding_knockback.h"
 #include "game/track/interactable_base.h"
 #include "game/track/track_placement.h"
@@ -60,18 +62,32 @@ double LayoutDemand(engine::World& world) {
     float percent, across;
     bool knockBack;
     float sweep;  // how far a sliding knock-back goes either side of its place
+    // How far the bee must aim across beyond reaching the lane: a ring forgives about a
+    // lane less than a pickup, which is gathered from beside it.
+    float aim = 0.0f;
   };
   std::vector<Placed> placed;
   double length = 0.0;
   for (TrackPlacement* t : world.FindObjectsOfType<TrackPlacement>()) {
+    // A gate: its coin line leads to its gap as a pickup there would, and its two posts
+    // stand in the way; threading them asks more than a coin line alone.
+    if (t->track && t->gameObject().GetComponent<IGate>()) {
+      if (length <= 0.0) length = t->track->CalculateLength();
+      placed.push_back({t->percent, t->offset.x, false, 0.0f});
+      for (int post = 0; post < 2; ++post) placed.push_back({t->percent, t->offset.x, true, 0.0f});
+      continue;
+    }
     auto* object = t->gameObject().GetComponent<InteractableBase>();
     if (!object || !t->track) continue;
     if (length <= 0.0) length = t->track->CalculateLength();
     const InteractableType type = object->Itype;
-    if (type == InteractableType::Follower || type == InteractableType::ExtraPoint || type == InteractableType::KockBack)
+    // A ring is a boost that must be aimed: a pickup in its lane, and a lane's aim more.
+    const bool ring = dynamic_cast<const IBoostRing*>(object) != nullptr;
+    if (type == InteractableType::Follower || type == InteractableType::ExtraPoint || type == InteractableType::KockBack || ring)
     {
       const auto* slider = t->gameObject().GetComponent<ISlidingKnockback>();
-      placed.push_back({t->percent, t->offset.x, type == InteractableType::KockBack, slider ? slider->Reach() : 0.0f});
+      placed.push_back(
+          {t->percent, t->offset.x, type == InteractableType::KockBack, slider ? slider->Reach() : 0.0f, ring ? 1.5f : 0.0f});
     }
   }
   if (!(length > 1.0)) return 0.0;
@@ -85,7 +101,7 @@ double LayoutDemand(engine::World& world) {
       knockBacks += 1.0 + std::min(p.sweep, 4.0f) / 1.5;
       continue;
     }
-    sideways += std::fabs(p.across - last);
+    sideways += std::fabs(p.across - last) + p.aim;
     last = p.across;
   }
   sideways += WindDemand(world);

@@ -27,6 +27,8 @@
 #include "game/player/spline_tier.h"
 #include "game/track/honey_walls.h"
 #include "game/track/i_knocback.h"
+#include "game/track/i_boost_ring.h"
+#include "game/track/i_gate.h"
 #include "game/track/i_sliding_knockback.h"
 #include "game/track/wind_lane.h"
 #include "game/track/interactable_base.h"
@@ -397,6 +399,64 @@ bool CheckWindLanes(LevelScan& s) {
   return true;
 }
 
+// A gate: two knock-backs standing either side of a gap the bee fits through inside the
+// steering range, a trigger across that gap, and a bonus of a sane size.
+bool CheckGates(LevelScan& s) {
+  constexpr double kSlack = 0.1;  // as for any gap: narrower than this is no gap for a finger
+  for (IGate* gate : s.world.FindObjectsOfType<IGate>()) {
+    engine::SceneObject& g = gate->gameObject();
+    if (!(gate->Bonus > 0 && gate->Bonus <= 1000))
+      s.Problem(&g, "a gate that scores a bonus of " + std::to_string(gate->Bonus) + " (1 to 1000 is sane)");
+    if (g.GetComponents<engine::Collider>().empty()) s.Problem(&g, "a gate without a trigger across its gap can never be threaded");
+    std::vector<const Placed*> posts;
+    for (engine::Transform* child : g.transform().children())
+      if (child->gameObject().GetComponent<IKnocback>())
+        for (const Placed& p : s.placed)
+          if (p.object == &child->gameObject()) posts.push_back(&p);
+    if (posts.size() != 2) {
+      s.Problem(&g, "a gate stands between two knock-backs, this one has " + std::to_string(posts.size()));
+      continue;
+    }
+    if (posts[0]->lateral.lo > posts[1]->lateral.lo) std::swap(posts[0], posts[1]);
+    // Where the bee's centre may go between the posts without touching either.
+    const Interval through{posts[0]->lateral.hi - s.body.centre.x + s.body.half.x + kSlack,
+                           posts[1]->lateral.lo - s.body.centre.x - s.body.half.x - kSlack};
+    if (through.hi <= through.lo)
+      s.ObjectProblem(*posts[0], "the gate's gap (" + Fixed(posts[1]->lateral.lo - posts[0]->lateral.hi) +
+                                     " units) is too narrow for the bee to thread");
+    else if (through.hi <= -s.clamp.x || through.lo >= s.clamp.x)
+      s.ObjectProblem(*posts[0], "the gate's gap lies outside the steering range (MovementClamp " + Fixed(s.clamp.x) + ")");
+  }
+  return true;
+}
+
+// A ring: sane numbers, and a middle the bee can fly through from somewhere in the
+// steering range (at its own height over the track, inside the inner radius).
+bool CheckRings(LevelScan& s) {
+  for (IBoostRing* ring : s.world.FindObjectsOfType<IBoostRing>()) {
+    engine::SceneObject& r = ring->gameObject();
+    if (!(std::isfinite(ring->InnerRadius) && ring->InnerRadius > 0.0f && ring->InnerRadius <= 20.0f) ||
+        !(std::isfinite(ring->Height) && std::fabs(ring->Height) <= 50.0f)) {
+      s.Problem(&r, "a ring with a broken inner radius or height (InnerRadius " + Fixed(ring->InnerRadius) + ", Height " +
+                        Fixed(ring->Height) + "), so it boosts nothing");
+      continue;
+    }
+    const glm::vec3 centre = ring->Centre();
+    const engine::SplineSample sample = s.track->Evaluate(s.track->Project(centre));
+    const double across = glm::dot(centre - sample.position, sample.right);
+    const double up = glm::dot(centre - sample.position, sample.up);
+    // The bee's centre nearest the ring's: anywhere across the steering range, at its height.
+    const double clampX = s.clamp.x, clampY = s.clamp.y, bodyX = s.body.centre.x, bodyY = s.body.centre.y;
+    const double beeAcross = std::clamp(across, bodyX - clampX, bodyX + clampX);
+    const double beeUp = std::clamp(up, bodyY - clampY, bodyY + clampY);
+    const double miss = std::hypot(across - beeAcross, up - beeUp);
+    if (!(miss < ring->InnerRadius))
+      s.Problem(&r, "the ring's middle is out of the bee's reach (" + Fixed(across) + " across and " + Fixed(up) +
+                        " up, inner radius " + Fixed(ring->InnerRadius) + "), so it can never boost");
+  }
+  return true;
+}
+
 }  // namespace
 
 LevelReport LevelValidator::Check(const engine::Template& level, std::string name) const {
@@ -410,7 +470,7 @@ LevelReport LevelValidator::Check(const engine::Template& level, std::string nam
   using Step = bool (*)(LevelScan&);
   static constexpr Step kSteps[] = {FindPlayerAndTrack, CheckPlayTime,     CheckBonusSpline, CheckSelfCrossing,
                                     MeasurePlayer,      PlaceTrackObjects, CheckPlacement,   CheckOverlaps,
-                                    CheckKnockBackGaps, CheckWindLanes};
+                                    CheckKnockBackGaps, CheckWindLanes, CheckGates, CheckRings};
   for (Step step : kSteps)
     if (!step(scan)) break;
   return report;

@@ -117,6 +117,9 @@ TEST(WorldData, BrokenFile_OneLineNamingTheFileAndTheField) {
   windy["trackObjects"] = {"SlidingKnockBack", "WindLane"};
   EXPECT_TRUE(Parse(windy).Brings("WindLane"));
   EXPECT_FALSE(Parse(bringing).Brings("WindLane"));
+  bringing["trackObjects"] = {"SlidingKnockBack", "Gate", "BoostRing"};
+  EXPECT_TRUE(Parse(bringing).Brings("Gate"));
+  EXPECT_TRUE(Parse(bringing).Brings("BoostRing"));
   for (const Case& c : cases) {
     nlohmann::json j = Valid();
     c.breakIt(j);

@@ -287,3 +287,51 @@ TEST_F(LevelGenFixture, AWorldsWindLanes_ComeInEveryLevel_MoreWithDifficulty_The
   }
   EXPECT_GT(hard, easy) << "more lanes with difficulty";
 }
+
+// A world that brings gates or rings has them in every level laid out for it (its first,
+// the easiest, too) and more of them as the difficulty rises; the levels still pass the
+// validator, and a world without them has none.
+TEST_F(LevelGenFixture, AWorldsOwnTrackObject_GatesAndRings_InEveryLevelOfThatWorld_MoreWithDifficulty) {
+  const Base::WorldList worlds = Base::WorldList::Load();
+  ASSERT_NE(worlds.Named("Pond"), nullptr);
+  auto count = [](const nlohmann::ordered_json& level, const std::string& name) {
+    int n = 0;
+    for (const auto& c : level["children"])
+      if (c.value("name", "") == "TrackObjects")
+        for (const auto& o : c["children"]) n += o.value("name", "") == name;
+    return n;
+  };
+  struct Case {
+    std::vector<std::string> brings;
+    double easy, hard;  // the difficulties tried: a world bringing three comes late, its levels hard
+  };
+  for (const Case& c : {Case{{"Gate"}, 0.05, 0.95}, Case{{"BoostRing"}, 0.05, 0.95},
+                        Case{{"SlidingKnockBack", "Gate", "BoostRing"}, 0.6, 0.95}, Case{{}, 0.05, 0.95}}) {
+    Base::WorldData world = *worlds.Named("Pond");
+    world.trackObjects = c.brings;
+    int easy = 0, hard = 0;
+    for (std::uint32_t seed = 1; seed <= 4; ++seed)
+      for (double difficulty : {c.easy, c.hard}) {
+        LevelGenParams p;
+        p.seed = seed;
+        p.difficulty = difficulty;
+        p.name = "Level";
+        p.world = &world;
+        const GeneratedLevel g = GenerateLevel(p);
+        ASSERT_TRUE(g.ok()) << c.brings.size() << " brought, seed " << seed << " at " << difficulty << ": " << g.problems;
+        for (const char* object : {"Gate", "BoostRing"}) {
+          const bool brought = world.Brings(object);
+          const int n = count(g.level, object);
+          if (brought) {
+            EXPECT_GE(n, 1) << object << ", seed " << seed << " at " << difficulty;
+          } else {
+            EXPECT_EQ(n, 0) << object << ", seed " << seed << " at " << difficulty;
+          }
+          (difficulty == c.easy ? easy : hard) += n;
+        }
+      }
+    if (!c.brings.empty()) {
+      EXPECT_GT(hard, easy) << "more of a world's own objects in its harder levels";
+    }
+  }
+}

@@ -351,3 +351,66 @@ TEST_F(ValidatorFixture, AWindLane_IsCheckedForItsNumbers_ItsStretch_AndWhatItBl
     }
   }
 }
+
+// A gate is two knock-backs and a coin line: each is checked as its kind is (reach,
+// overlaps, the gap rule), and the gate as a whole must leave the bee a gap to thread
+// inside the steering range and score a sane bonus.
+TEST_F(ValidatorFixture, AGate_IsCheckedAsItsPostsAndCoins_AndForAGapTheBeeThreads) {
+  const auto withPrefabFields = [](std::string level, const std::string& fields) {
+    const std::string prefab = R"("prefab": "Prefabs/Track/Gate", )";
+    return level.replace(level.find(prefab), prefab.size(), prefab + fields);
+  };
+  struct Case {
+    const char* what;
+    std::string level;
+    const char* expected;  // nullptr: no problem
+  };
+  const std::vector<Case> cases = {
+      {"in the middle, followers in its lane behind it", Level({"Gate@100:0", "Follower@107:0", "Follower@111.5:0"}), nullptr},
+      {"off the middle", Level({"Gate@100:0.75"}), nullptr},
+      {"a follower on a post", Level({"Gate@100:0", "Follower@100:2.25"}), "overlaps"},
+      {"its gap beyond the steering range", Level({"Gate@100:5"}), "outside the steering range"},
+      {"squeezed until the bee no longer fits", withPrefabFields(Level({"Gate@100:0"}), R"("scale": [0.55, 1, 1], )"),
+       "too narrow for the bee to thread"},
+      {"a bonus of nothing", withPrefabFields(Level({"Gate@100:0"}), R"("overrides": {"": {"IGate": {"Bonus": 0}}}, )"),
+       "scores a bonus of 0"},
+  };
+  for (const Case& c : cases) {
+    LevelReport r = Check(c.level);
+    if (c.expected) {
+      EXPECT_TRUE(Mentions(r, c.expected)) << c.what << ":\n" << Problems(r);
+    } else {
+      EXPECT_TRUE(r.ok()) << c.what << ":\n" << Problems(r);
+    }
+  }
+}
+
+// A ring must let the bee through its middle from somewhere in the steering range, which
+// its collider's reach alone does not show; and its numbers must be numbers.
+TEST_F(ValidatorFixture, ARing_MustHaveAMiddleTheBeeCanFlyThrough) {
+  const auto withRing = [](std::string level, const std::string& fields) {
+    const std::string prefab = R"("prefab": "Prefabs/Track/BoostRing", )";
+    return level.replace(level.find(prefab), prefab.size(), prefab + R"("overrides": {"": {"IBoostRing": {)" + fields + "}}}, ");
+  };
+  struct Case {
+    const char* what;
+    std::string level;
+    const char* expected;
+  };
+  const std::vector<Case> cases = {
+      {"in the middle, followers behind it", Level({"BoostRing@100:0", "Follower@106:0"}), nullptr},
+      {"in an outer lane", Level({"BoostRing@100:3"}), nullptr},
+      {"too far aside, its rim still in reach", Level({"BoostRing@100:5.3"}), "out of the bee's reach"},
+      {"raised over the bee", withRing(Level({"BoostRing@100:0"}), R"("Height": 3.5)"), "out of the bee's reach"},
+      {"an inner radius of nothing", withRing(Level({"BoostRing@100:0"}), R"("InnerRadius": 0)"), "broken inner radius"},
+      {"a follower inside it", Level({"BoostRing@100:0", "Follower@100:0"}), "overlaps"},
+  };
+  for (const Case& c : cases) {
+    LevelReport r = Check(c.level);
+    if (c.expected) {
+      EXPECT_TRUE(Mentions(r, c.expected)) << c.what << ":\n" << Problems(r);
+    } else {
+      EXPECT_TRUE(r.ok()) << c.what << ":\n" << Problems(r);
+    }
+  }
+}
