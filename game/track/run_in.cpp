@@ -94,7 +94,7 @@ void RunIn::Start() {
     if (!object->gameObject().isDestroyRequested())
       last = std::max(last, road->Project(object->transform().position()));
 
-  const float spacing = Usable(coinSpacing, 1.0f) ? coinSpacing : 6.0f;
+  const float spacing = Usable(coinSpacing, 1.0f) ? coinSpacing : 9.0f;
   const float swing = std::isfinite(weave) ? std::fabs(weave) : 0.0f;
   const float reach = roadRibbon ? std::max(0.0f, roadRibbon->width * 0.5f - 1.5f) : 0.0f;
   const float amplitude = std::min(swing, reach);

@@ -19,15 +19,15 @@ class SplineComputer;
 // The track is the spline of the level whose end meets this object's spline start (within
 // kJoin); without one nothing is built, and that is said.
 //
-// Authored: {"type": "RunIn", "coinSpacing": 6, "clearance": 6, "widenLength": 24}
+// Authored: {"type": "RunIn", "coinSpacing": 9, "clearance": 6, "widenLength": 24}
 class RunIn : public engine::Component {
  public:
-  float coinSpacing = 6.0f;   // along the line of coins
+  float coinSpacing = 9.0f;   // along the line of coins
   float clearance = 6.0f;     // kept free after the track's last object
   float weave = 2.5f;         // how far the line swings to each side on the road
   float weaveLength = 36.0f;  // one full swing, along the road
   float widenLength = 24.0f;  // of the slab, from the road's width to its own
-  float slabCoins = 12.0f;    // the line runs on this far over the slab, down its middle
+  float slabCoins = 18.0f;    // the line runs on this far over the slab, down its middle
 
   // How far apart the road's end and the slab's start may lie and still be one way.
   static constexpr float kJoin = 2.0f;
