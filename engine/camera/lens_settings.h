@@ -13,7 +13,7 @@ struct LensSettings {
   float farClipPlane = 1000.0f;
   float dutch = 0.0f;  // roll about the view direction, degrees
 
-  static void Fields(StructFields<LensSettings>& f) {
+  static void Fields(FieldList<LensSettings>& f) {
     f.Add("fieldOfView", &LensSettings::fieldOfView)
         .Add("nearClipPlane", &LensSettings::nearClipPlane)
         .Add("farClipPlane", &LensSettings::farClipPlane)

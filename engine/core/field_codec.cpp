@@ -8,13 +8,15 @@
 namespace engine {
 namespace detail {
 
-std::string JsonKind(const nlohmann::json& j) {
+std::string JsonKind(const nlohmann::json& j, FieldForm form) {
   if (j.is_null()) return "null";
-  if (j.is_boolean()) return "a boolean";
-  if (j.is_number()) return "a number";
+  if (j.is_boolean()) return form == FieldForm::Scene ? "a boolean" : "true or false";
+  if (j.is_number_float() || (j.is_number() && form == FieldForm::Scene)) return "a number";
+  if (j.is_number()) return "an integer";
   if (j.is_string()) return "a string";
   if (j.is_array()) return "a list";
-  return "an object";
+  if (j.is_object() || form == FieldForm::Scene) return "an object";
+  return "something else";  // a binary or discarded value, which parsed text never gives
 }
 
 std::optional<std::string> CheckFloatArray(const nlohmann::json& j, std::size_t n) {
@@ -53,7 +55,7 @@ bool ParseHexColour(std::string_view text, glm::vec4& out) {
 
 }  // namespace detail
 
-std::optional<std::string> FieldCodec<glm::quat>::Check(const nlohmann::json& j) {
+std::optional<std::string> FieldCodec<glm::quat>::Check(const nlohmann::json& j, FieldUse) {
   if (j.is_array() && j.size() == 3) return detail::CheckFloatArray(j, 3);
   if (j.is_array() && j.size() == 4) return detail::CheckFloatArray(j, 4);
   return "expected [x, y, z] degrees or [x, y, z, w], found " + detail::JsonKind(j);

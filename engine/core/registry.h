@@ -15,8 +15,9 @@ namespace engine {
 
 class Component;
 
-// One editor field of a component type: how to check authored JSON for it (at load)
-// and how to apply it to a fresh component (at instantiation).
+// One editor field of a component type, from the type's FieldList: how to check
+// authored JSON for it (at load) and how to apply it to a fresh component (at
+// instantiation).
 struct FieldInfo {
   std::string name;
   std::string typeName;
@@ -37,49 +38,6 @@ struct ComponentTypeInfo {
   }
 };
 
-// The editor fields of one component type, filled by its static Fields() function:
-//   static void Fields(engine::FieldList<Foo>& f) { f.Add("speed", &Foo::speed); }
-template <class T>
-class FieldList {
- public:
-  explicit FieldList(ComponentTypeInfo& info) : info_(info) {}
-
-  template <class M, class Owner>
-    requires std::is_base_of_v<Owner, T>
-  FieldList& Add(std::string name, M Owner::*member) {
-    FieldInfo f;
-    f.name = std::move(name);
-    f.typeName = FieldCodec<M>::Name();
-    f.check = [](const nlohmann::json& j) { return FieldCodec<M>::Check(j); };
-    f.apply = [member](Component& c, const nlohmann::json& j, ReadContext& ctx) {
-      FieldCodec<M>::Read(j, static_cast<T&>(c).*member, ctx);
-    };
-    if constexpr (HasRefs<M>) f.collectRefs = [](const nlohmann::json& j, std::vector<std::string>& out) { FieldCodec<M>::CollectRefs(j, out); };
-    info_.fields.push_back(std::move(f));
-    return *this;
-  }
-
-  // A field read into a value of type M and handed to `set`.
-  template <class M>
-  FieldList& AddSetter(std::string name, std::function<void(T&, M)> set) {
-    FieldInfo f;
-    f.name = std::move(name);
-    f.typeName = FieldCodec<M>::Name();
-    f.check = [](const nlohmann::json& j) { return FieldCodec<M>::Check(j); };
-    f.apply = [set](Component& c, const nlohmann::json& j, ReadContext& ctx) {
-      M value{};
-      FieldCodec<M>::Read(j, value, ctx);
-      set(static_cast<T&>(c), std::move(value));
-    };
-    if constexpr (HasRefs<M>) f.collectRefs = [](const nlohmann::json& j, std::vector<std::string>& out) { FieldCodec<M>::CollectRefs(j, out); };
-    info_.fields.push_back(std::move(f));
-    return *this;
-  }
-
- private:
-  ComponentTypeInfo& info_;
-};
-
 // Component types by the name authored data uses.
 class ComponentRegistry {
  public:
@@ -89,10 +47,17 @@ class ComponentRegistry {
     info.name = name;
     info.create = [] { return std::unique_ptr<Component>(new T()); };
     info.isInstance = [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };
-    if constexpr (requires(FieldList<T>& f) { T::Fields(f); }) {
-      FieldList<T> list(info);
-      T::Fields(list);
-    }
+    // A component's fields are read from templates only.
+    if constexpr (FieldListed<T>)
+      for (const auto& e : FieldsOf<T>().entries) {
+        FieldInfo f;
+        f.name = e.name;
+        f.typeName = e.typeName;
+        f.check = [&e](const nlohmann::json& j) { return e.check(j, FieldUse::Scene()); };
+        f.apply = [&e](Component& c, const nlohmann::json& j, ReadContext& ctx) { e.read(j, static_cast<T&>(c), ctx); };
+        f.collectRefs = e.refs;
+        info.fields.push_back(std::move(f));
+      }
     Types()[std::move(name)] = std::move(info);
     return true;
   }

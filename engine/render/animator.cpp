@@ -15,7 +15,7 @@
 
 namespace engine {
 
-void AnimatorState::Fields(StructFields<AnimatorState>& f) {
+void AnimatorState::Fields(FieldList<AnimatorState>& f) {
   f.Add("name", &AnimatorState::name)
       .Add("length", &AnimatorState::length)
       .Add("loop", &AnimatorState::loop)

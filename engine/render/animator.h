@@ -29,7 +29,7 @@ struct AnimatorState {
   float bobFrequency = 1.0f;
   float swayAngle = 0.0f;
   float swayFrequency = 1.0f;
-  static void Fields(StructFields<AnimatorState>& f);
+  static void Fields(FieldList<AnimatorState>& f);
 };
 
 // A state's pose at one moment of its clock. Idle objects of one kind share their state's

@@ -73,7 +73,7 @@ std::shared_ptr<Material> ResourceTraits<Material>::Load(const std::filesystem::
   return std::make_shared<Material>(Material::FromJson(d, std::string(path)));
 }
 
-std::optional<std::string> FieldCodec<std::shared_ptr<const Material>>::Check(const nlohmann::json& j) {
+std::optional<std::string> FieldCodec<std::shared_ptr<const Material>>::Check(const nlohmann::json& j, FieldUse) {
   if (j.is_null() || j.is_string()) return std::nullopt;
   if (j.is_object()) return Material::Check(j);
   return "expected a material path or object, found " + detail::JsonKind(j);

@@ -82,7 +82,7 @@ struct ResourceTraits<Material> {
 template <>
 struct FieldCodec<std::shared_ptr<const Material>> {
   static std::string Name() { return "material"; }
-  [[nodiscard]] static std::optional<std::string> Check(const nlohmann::json& j);
+  [[nodiscard]] static std::optional<std::string> Check(const nlohmann::json& j, FieldUse = {});
   static void Read(const nlohmann::json& j, std::shared_ptr<const Material>& v, ReadContext& ctx);
 };
 

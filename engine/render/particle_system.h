@@ -17,7 +17,7 @@ BEELINE_ENUM(ParticleSimulationSpace, int, Local, World)
 struct ParticleBurst {
   float time = 0.0f;  // seconds into each cycle
   int count = 10;
-  static void Fields(StructFields<ParticleBurst>& f) { f.Add("time", &ParticleBurst::time).Add("count", &ParticleBurst::count); }
+  static void Fields(FieldList<ParticleBurst>& f) { f.Add("time", &ParticleBurst::time).Add("count", &ParticleBurst::count); }
 };
 
 // One live particle as the renderer draws it: a camera-facing quad of `size` at

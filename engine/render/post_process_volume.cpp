@@ -9,7 +9,7 @@ void Vignette::SetIntensity(float v) { intensity_ = std::isnan(v) ? 0.0f : std::
 
 void Vignette::SetSmoothness(float v) { smoothness_ = std::isnan(v) ? 0.4f : std::clamp(v, 0.01f, 1.0f); }
 
-void PostProcessVolume::VignetteData::Fields(StructFields<VignetteData>& f) {
+void PostProcessVolume::VignetteData::Fields(FieldList<VignetteData>& f) {
   f.Add("intensity", &VignetteData::intensity);
   f.Add("smoothness", &VignetteData::smoothness);
   f.Add("color", &VignetteData::color);

@@ -77,7 +77,7 @@ class PostProcessVolume : public Component {
     float intensity = 0.0f;
     float smoothness = 0.4f;
     glm::vec4 color{0.0f, 0.0f, 0.0f, 1.0f};
-    static void Fields(StructFields<VignetteData>& f);
+    static void Fields(FieldList<VignetteData>& f);
   };
   static void Fields(FieldList<PostProcessVolume>& f);
 

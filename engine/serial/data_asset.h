@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/object.h"
-#include "engine/serial/json_layout.h"
+#include "engine/core/field_codec.h"
 #include "engine/serial/json_text.h"
 #include "engine/platform/resources.h"
 
@@ -36,22 +36,21 @@ class DataAsset : public Object {
   DataAsset() = default;
 };
 
-// Gives a data asset type the serializer from its static SerializedFields():
+// Gives a data asset type the serializer from its field list (read in the asset form:
+// enumerations by number, unknown members refused only when `strict`):
 //   class MyAsset : public engine::SerializedAsset<MyAsset> {
 //    public:
 //     int Lives = 3;
-//     static void SerializedFields(engine::JsonLayout<MyAsset>& f) { f.Add("Lives", &MyAsset::Lives); }
+//     static void Fields(engine::FieldList<MyAsset>& f) { f.Add("Lives", &MyAsset::Lives); }
 //   };
 template <class Derived>
 class SerializedAsset : public DataAsset {
  public:
   nlohmann::ordered_json FieldsToJson() const override {
-    return JsonCodec<Derived>::Write(static_cast<const Derived&>(*this));
+    return FieldCodec<Derived>::Write(static_cast<const Derived&>(*this));
   }
   [[nodiscard]] std::optional<std::string> OverwriteFromJson(const nlohmann::json& data, bool strict = false) override {
-    if (auto problem = JsonCodec<Derived>::Check(data, strict)) return problem;
-    JsonCodec<Derived>::Read(data, static_cast<Derived&>(*this));
-    return std::nullopt;
+    return OverwriteFields(data, static_cast<Derived&>(*this), FieldUse::Asset(strict));
   }
 };
 

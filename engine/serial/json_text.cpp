@@ -1,24 +1,8 @@
 #include "engine/serial/json_text.h"
 
-#include "engine/serial/json_layout.h"
+#include "engine/core/field_codec.h"
 
 namespace engine {
-
-namespace detail {
-std::string JsonKindOf(const nlohmann::json& j) {
-  switch (j.type()) {
-    case nlohmann::json::value_t::null: return "null";
-    case nlohmann::json::value_t::object: return "an object";
-    case nlohmann::json::value_t::array: return "a list";
-    case nlohmann::json::value_t::string: return "a string";
-    case nlohmann::json::value_t::boolean: return "true or false";
-    case nlohmann::json::value_t::number_integer:
-    case nlohmann::json::value_t::number_unsigned: return "an integer";
-    case nlohmann::json::value_t::number_float: return "a number";
-    default: return "something else";
-  }
-}
-}  // namespace detail
 
 std::string JsonToText(const nlohmann::ordered_json& value, JsonStyle style) {
   const int indent = style == JsonStyle::Indented ? 4 : -1;
@@ -34,7 +18,7 @@ std::optional<nlohmann::json> ParseJsonObject(std::string_view text, std::string
     return std::nullopt;
   }
   if (!parsed.is_object()) {
-    if (error) *error = "the JSON is " + detail::JsonKindOf(parsed) + ", not an object";
+    if (error) *error = "the JSON is " + detail::JsonKind(parsed, FieldForm::Asset) + ", not an object";
     return std::nullopt;
   }
   return parsed;

@@ -32,7 +32,7 @@ using SplineEvent = Event<double>;
 struct FollowerMotion {
   glm::vec2 offset{0.0f};
   glm::vec3 rotationOffset{0.0f};
-  static void Fields(StructFields<FollowerMotion>& f) {
+  static void Fields(FieldList<FollowerMotion>& f) {
     f.Add("offset", &FollowerMotion::offset).Add("rotationOffset", &FollowerMotion::rotationOffset);
   }
 };

@@ -39,7 +39,7 @@ struct VirCam {
   void LockSettings() { Locked = true; }
   void UnlockSettings() { Locked = false; }
 
-  static void Fields(engine::StructFields<VirCam>& f) {
+  static void Fields(engine::FieldList<VirCam>& f) {
     f.Add("VirtualCamera", &VirCam::VirtualCamera)
         .Add("DefaultAmp", &VirCam::DefaultAmp)
         .Add("ResetOnLoad", &VirCam::ResetOnLoad)

@@ -8,7 +8,7 @@
 #include <glm/vec4.hpp>
 
 #include "engine/serial/data_asset.h"
-#include "engine/serial/json_layout.h"
+#include "engine/core/field_codec.h"
 
 namespace Base {
 
@@ -24,7 +24,7 @@ struct BeeLook {
   // What it wears on its head: "none", "hat", "flower" or "crown".
   std::string Topper = "none";
 
-  static void SerializedFields(engine::JsonLayout<BeeLook>& f) {
+  static void Fields(engine::FieldList<BeeLook>& f) {
     f.Add("Name", &BeeLook::Name)
         .Add("Price", &BeeLook::Price)
         .Add("Body", &BeeLook::Body)
@@ -46,7 +46,7 @@ class BeeLookCatalogue : public engine::SerializedAsset<BeeLookCatalogue> {
   static constexpr const char* kResource = "Looks/BeeLooks";
   std::vector<BeeLook> Looks;
 
-  static void SerializedFields(engine::JsonLayout<BeeLookCatalogue>& f) { f.Add("Looks", &BeeLookCatalogue::Looks); }
+  static void Fields(engine::FieldList<BeeLookCatalogue>& f) { f.Add("Looks", &BeeLookCatalogue::Looks); }
   // Names unique and not empty, colours that read, a known topper, a price not below 0,
   // and a free first look named as the wallet's default.
   std::optional<std::string> Problem() const override;

@@ -32,7 +32,7 @@ class B_OPS_Pooler_Base : public engine::Component {
     std::string PoolName;
     std::shared_ptr<const engine::Template> ObjectPrefab;
     std::int32_t PrewarmCount = 0;
-    static void Fields(engine::StructFields<ObjectsToPool>& f) {
+    static void Fields(engine::FieldList<ObjectsToPool>& f) {
       f.Add("PoolName", &ObjectsToPool::PoolName)
           .Add("ObjectPrefab", &ObjectsToPool::ObjectPrefab)
           .Add("PrewarmCount", &ObjectsToPool::PrewarmCount);

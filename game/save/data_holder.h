@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "engine/serial/json_layout.h"
+#include "engine/core/field_codec.h"
 
 namespace Base {
 
@@ -10,7 +10,7 @@ struct DataHolder {
   std::string Name;
   std::string Value;
 
-  static void SerializedFields(engine::JsonLayout<DataHolder>& f) {
+  static void Fields(engine::FieldList<DataHolder>& f) {
     f.Add("Name", &DataHolder::Name).Add("Value", &DataHolder::Value);
   }
   friend bool operator==(const DataHolder&, const DataHolder&) = default;

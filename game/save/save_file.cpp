@@ -20,19 +20,21 @@ std::optional<std::string> SaveFile::Apply(std::string_view bytes, SaveObject& s
   if (!text) return error;
   auto data = engine::ParseJsonObject(*text, &error);
   if (!data) return error;
-  if (auto problem = engine::JsonCodec<SaveObject>::Check(*data, /*strict=*/false)) return problem;
+  constexpr auto kFile = engine::FieldUse::Asset(/*strict=*/false);
+  if (auto problem = engine::FieldCodec<SaveObject>::Check(*data, kFile)) return problem;
+  engine::ReadContext ctx;
 
   // A name that could be a path is a sign of a tampered file, not of an older one.
   std::string nameInFile = save.SaveName;
-  if (auto it = data->find("SaveName"); it != data->end()) engine::JsonCodec<std::string>::Read(*it, nameInFile);
+  if (auto it = data->find("SaveName"); it != data->end()) engine::FieldCodec<std::string>::Read(*it, nameInFile, ctx);
   std::vector<DataHolder> fileCluster;
   const bool hasCluster = data->contains("SaveCluster");
-  if (hasCluster) engine::JsonCodec<std::vector<DataHolder>>::Read(data->at("SaveCluster"), fileCluster);
+  if (hasCluster) engine::FieldCodec<std::vector<DataHolder>>::Read(data->at("SaveCluster"), fileCluster, ctx);
   if (auto problem = ProblemWith(nameInFile, fileCluster)) return problem;
 
   std::vector<DataHolder> merged = hasCluster ? MergeClusters(save.SaveCluster, fileCluster) : save.SaveCluster;
   const std::string name = save.SaveName;
-  engine::JsonCodec<SaveObject>::Read(*data, save);
+  engine::FieldCodec<SaveObject>::Read(*data, save, ctx);
   // The file's own name decides which save it is: a copy renamed, or written under an
   // older name, keeps its progress in this save rather than moving it elsewhere.
   if (nameInFile != name)

@@ -23,7 +23,7 @@ bool Succeeded(const engine::Task<>& task) {
 }
 }  // namespace
 
-void SaveObject::SerializedFields(engine::JsonLayout<SaveObject>& f) {
+void SaveObject::Fields(engine::FieldList<SaveObject>& f) {
   f.Add("SaveName", &SaveObject::SaveName)
       .Add("IsPermanent", &SaveObject::IsPermanent)
       .Add("Created", &SaveObject::Created)

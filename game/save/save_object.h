@@ -32,7 +32,7 @@ class SaveObject : public engine::SerializedAsset<SaveObject> {
   std::vector<DataHolder> SaveCluster;
   std::string SaveEnumLocations;
 
-  static void SerializedFields(engine::JsonLayout<SaveObject>& f);
+  static void Fields(engine::FieldList<SaveObject>& f);
   // An authored save must have a usable file name and unique entry names.
   [[nodiscard]] std::optional<std::string> Problem() const override;
 

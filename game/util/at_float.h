@@ -31,7 +31,7 @@ class ATFloat {
   virtual bool RemoveAllModifiersFromSource(const AtModifierSource& source);
 
   // Authored as {"BaseValue": 5}; modifiers are applied at run time.
-  static void Fields(engine::StructFields<ATFloat>& f) { f.Add("BaseValue", &ATFloat::BaseValue); }
+  static void Fields(engine::FieldList<ATFloat>& f) { f.Add("BaseValue", &ATFloat::BaseValue); }
 
  protected:
   virtual int CompareModifierOrder(const AtModifier& a, const AtModifier& b) const;

@@ -15,7 +15,7 @@ BEELINE_ENUM(Mode, int, Calm, Busy)
 struct Tier {
   float length = 1;
   int count = 0;
-  static void Fields(StructFields<Tier>& f) { f.Add("length", &Tier::length).Add("count", &Tier::count); }
+  static void Fields(FieldList<Tier>& f) { f.Add("length", &Tier::length).Add("count", &Tier::count); }
 };
 
 class Mover : public Component {

@@ -17,7 +17,7 @@ class Recipe : public engine::SerializedAsset<Recipe> {
  public:
   std::string Title = "plain";
   int Spoons = 1;
-  static void SerializedFields(engine::JsonLayout<Recipe>& f) { f.Add("Title", &Recipe::Title).Add("Spoons", &Recipe::Spoons); }
+  static void Fields(engine::FieldList<Recipe>& f) { f.Add("Title", &Recipe::Title).Add("Spoons", &Recipe::Spoons); }
   std::optional<std::string> Problem() const override {
     if (Spoons < 0) return std::string("negative spoons");
     return std::nullopt;

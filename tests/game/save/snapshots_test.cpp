@@ -16,7 +16,7 @@ class Tuning : public engine::SerializedAsset<Tuning> {
   std::string Label = "default";
   float Speed = 1.0f;
   std::vector<int> Lanes = {1, 2};
-  static void SerializedFields(engine::JsonLayout<Tuning>& f) {
+  static void Fields(engine::FieldList<Tuning>& f) {
     f.Add("Label", &Tuning::Label).Add("Speed", &Tuning::Speed).Add("Lanes", &Tuning::Lanes);
   }
 };
