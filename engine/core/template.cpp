@@ -309,9 +309,8 @@ std::shared_ptr<Template> Template::ParseText(std::string_view text, std::string
 }
 
 std::shared_ptr<Template> Template::LoadFile(const std::filesystem::path& file) {
-  std::string error;
-  auto text = ReadFileBounded(file, kMaxTemplateBytes, &error);
-  if (!text) throw DataError(file.string() + ": (file): " + error);
+  auto text = ReadFileBounded(file, kMaxTemplateBytes);
+  if (!text) throw DataError(file.string() + ": (file): " + text.error().message);
   t_loading.push_back(file.string());
   struct Pop {
     ~Pop() { t_loading.pop_back(); }

@@ -29,9 +29,9 @@ const JsonField kMixFields[] = {
 
 SoundBank SoundBank::Load(const std::string& resourcePath) {
   auto file = engine::Resources::Find(resourcePath, ".json");
-  std::string error;
-  auto text = file ? engine::ReadFileBounded(*file, 1 << 20, &error) : std::nullopt;
-  if (!text) throw engine::DataError(resourcePath + ".json: the game's sounds cannot be read " + error);
+  if (!file) throw engine::DataError(resourcePath + ".json: the game's sounds cannot be read ");
+  auto text = engine::ReadFileBounded(*file, 1 << 20);
+  if (!text) throw engine::DataError(resourcePath + ".json: the game's sounds cannot be read " + text.error().message);
   return Parse(*text, file->string());
 }
 

@@ -38,9 +38,8 @@ using Codec = engine::JsonCodec<Hive>;
 
 // Overwrites like the data-asset serializer: all members judged first, then applied.
 std::optional<std::string> Overwrite(Hive& hive, std::string_view text, bool strict = false) {
-  std::string error;
-  auto data = engine::ParseJsonObject(text, &error);
-  if (!data) return error;
+  auto data = engine::ParseJsonObject(text);
+  if (!data) return data.error();
   if (auto problem = Codec::Check(*data, strict)) return problem;
   Codec::Read(*data, hive);
   return std::nullopt;
@@ -110,9 +109,9 @@ TEST(JsonLayout, StrictOverwrite_RefusesMembersThatNameNoField) {
 
 TEST(JsonText, ParseJsonObject_AcceptsOnlyAnObject) {
   for (const char* text : {"", "[1,2]", "\"text\"", "12", "{\"a\":", "{} {}", "{\"a\":1}//"}) {
-    std::string error;
-    EXPECT_FALSE(engine::ParseJsonObject(text, &error)) << text;
-    EXPECT_FALSE(error.empty()) << text;
+    auto data = engine::ParseJsonObject(text);
+    ASSERT_FALSE(data) << text;
+    EXPECT_FALSE(data.error().empty()) << text;
   }
   EXPECT_TRUE(engine::ParseJsonObject(" {\"a\":1} "));
 }

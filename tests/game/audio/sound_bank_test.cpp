@@ -82,8 +82,7 @@ TEST(SoundBank, BrokenSoundData_FailsNamingTheFileAndTheField) {
 TEST(SoundBank, SpoiledValuesInTheShippedFile_AreRefusedNamingTheSoundAndTheField) {
   const auto file = engine::Resources::Find(SoundBank::kPath, ".json");
   ASSERT_TRUE(file);
-  std::string error;
-  const std::string shipped = *engine::ReadFileBounded(*file, 1 << 20, &error);
+  const std::string shipped = *engine::ReadFileBounded(*file, 1 << 20);
   const std::string gain = R"("gain": 0.45})";  // the first sound's, the Follower's
   ASSERT_NE(shipped.find(gain), std::string::npos);
   const std::string deep = std::string(100000, '[') + std::string(100000, ']');
