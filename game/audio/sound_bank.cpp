@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <filesystem>
+#include <optional>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
@@ -33,6 +35,18 @@ SoundBank SoundBank::Load(const std::string& resourcePath) {
   auto text = engine::ReadFileBounded(*file, 1 << 20);
   if (!text) throw engine::DataError(resourcePath + ".json: the game's sounds cannot be read " + text.error().message);
   return Parse(*text, file->string());
+}
+
+const SoundBank& SoundBank::Shipped() {
+  static std::optional<SoundBank> bank;
+  static std::filesystem::path readFrom;
+  const auto file = engine::Resources::Find(kPath, ".json");
+  if (!bank || !file || *file != readFrom) {
+    bank.reset();
+    bank = Load(kPath);
+    readFrom = *file;
+  }
+  return *bank;
 }
 
 SoundBank SoundBank::Parse(const std::string& jsonText, const std::string& fileName) {
