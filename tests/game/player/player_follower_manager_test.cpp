@@ -33,6 +33,29 @@ struct SwarmTest : PlayerWorld {
     return o.AddComponent<IFollower>();
   }
   void Join(IFollower& f) { (void)swarm->AddNewFollower(f.transform()); }
+  // A fresh scene whose bee, flying at `beeHeight` over ground at `ground`, gathers `count`
+  // followers and reaches the end of the track: the dance has had its two seconds to
+  // spread them.
+  std::vector<IFollower*> DanceOf(int count, float beeHeight, float ground) {
+    auto dancer = engine::Template::ParseText(R"({"name": "Dancer", "children": [{"name": "Model"}]})", "dancer.json");
+    world.reset();
+    SetUp();
+    track->SetPoints({{0, beeHeight, 0}, {0, beeHeight, 100}, {0, beeHeight, 200}});
+    Make(0.0f);
+    swarm->GroundHeight = ground;
+    std::vector<IFollower*> swarmed;
+    for (int i = 0; i < count; ++i) {
+      IFollower& f = Pickup({0.1f * static_cast<float>(i), beeHeight, -3});
+      f.DancerPrefab = dancer;
+      swarmed.push_back(&f);
+    }
+    Frames(1);
+    for (IFollower* f : swarmed) Join(*f);
+    Frames(40);
+    player->GetComponent<PlayerMain>()->OnEndReachedAction.Invoke();
+    Seconds(2.05);
+    return swarmed;
+  }
 };
 }  // namespace
 
@@ -168,28 +191,12 @@ TEST_F(SwarmTest, TheEndDance_SendsEachFollowerWithinTenUnitsOfThePlayer_WhereIt
 }
 
 TEST_F(SwarmTest, TheEndDance_KeepsEveryDancerAboveTheGround_AndStillSpreadsThemAroundTheBee) {
-  auto dancer = engine::Template::ParseText(R"({"name": "Dancer", "children": [{"name": "Model"}]})", "dancer.json");
   struct Case {
     float beeHeight, ground;
   };
   for (const Case c : {Case{0.0f, 0.0f}, Case{3.0f, 0.0f}, Case{6.0f, 2.0f}, Case{12.0f, 0.0f}}) {
     SCOPED_TRACE(testing::Message() << "bee at " << c.beeHeight << ", ground at " << c.ground);
-    world.reset();
-    SetUp();
-    track->SetPoints({{0, c.beeHeight, 0}, {0, c.beeHeight, 100}, {0, c.beeHeight, 200}});
-    Make(0.0f);
-    swarm->GroundHeight = c.ground;
-    std::vector<IFollower*> swarmed;
-    for (int i = 0; i < 24; ++i) {
-      IFollower& f = Pickup({0.1f * static_cast<float>(i), c.beeHeight, -3});
-      f.DancerPrefab = dancer;
-      swarmed.push_back(&f);
-    }
-    Frames(1);
-    for (IFollower* f : swarmed) Join(*f);
-    Frames(40);
-    player->GetComponent<PlayerMain>()->OnEndReachedAction.Invoke();
-    Seconds(2.05);
+    const std::vector<IFollower*> swarmed = DanceOf(24, c.beeHeight, c.ground);
     const glm::vec3 centre = player->transform().position();
     const float lowest = c.ground + PlayerFollowerManager::kDanceClearance;
     float left = 0, right = 0, below = 0, above = 0;
@@ -214,24 +221,9 @@ TEST_F(SwarmTest, TheEndDance_KeepsEveryDancerAboveTheGround_AndStillSpreadsThem
 // around the bee (none bunched, the bee inside their triangle), above the ground; a swarm
 // of seven as well.
 TEST_F(SwarmTest, TheEndDanceOfASmallSwarm_SpacesTheDancersEvenlyAroundTheBee) {
-  auto dancer = engine::Template::ParseText(R"({"name": "Dancer", "children": [{"name": "Model"}]})", "dancer.json");
   for (int count : {3, 7}) {
     SCOPED_TRACE(testing::Message() << count << " followers");
-    world.reset();
-    SetUp();
-    Make(0.0f);
-    swarm->GroundHeight = 0.0f;
-    std::vector<IFollower*> swarmed;
-    for (int i = 0; i < count; ++i) {
-      IFollower& f = Pickup({0.1f * static_cast<float>(i), 0, -3});
-      f.DancerPrefab = dancer;
-      swarmed.push_back(&f);
-    }
-    Frames(1);
-    for (IFollower* f : swarmed) Join(*f);
-    Frames(40);
-    player->GetComponent<PlayerMain>()->OnEndReachedAction.Invoke();
-    Seconds(2.05);
+    const std::vector<IFollower*> swarmed = DanceOf(count, 0.0f, 0.0f);
     const glm::vec3 bee = player->transform().position();
     glm::vec2 sum(0.0f);
     float nearest = 1e9f;
