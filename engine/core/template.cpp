@@ -297,15 +297,15 @@ std::shared_ptr<Template> Template::Parse(const nlohmann::json& data, std::strin
 }
 
 std::shared_ptr<Template> Template::ParseText(std::string_view text, std::string file) {
-  nlohmann::json data;
-  JsonTextError error;
-  if (!ParseJsonText(text, data, error)) {
+  auto data = ParseJsonText(text);
+  if (!data) {
+    const JsonTextError& error = data.error();
     if (!error.tooLarge.empty())
       throw DataError(file + ": " + error.where + ": field \"" + error.field + "\": the number " + error.tooLarge +
                       " is too large for this field");
     throw DataError(file + ": (file): does not parse: " + error.what);
   }
-  return Parse(data, std::move(file));
+  return Parse(*data, std::move(file));
 }
 
 std::shared_ptr<Template> Template::LoadFile(const std::filesystem::path& file) {

@@ -53,8 +53,9 @@ SoundBank SoundBank::Parse(const std::string& jsonText, const std::string& fileN
   auto fail = [&](const std::string& where, const std::string& what) -> void {
     throw engine::DataError(fileName + ": " + where + ": " + what);
   };
-  nlohmann::json root;
-  if (engine::JsonTextError e; !engine::ParseJsonText(jsonText, root, e)) {
+  auto parsed = engine::ParseJsonText(jsonText);
+  if (!parsed) {
+    const engine::JsonTextError& e = parsed.error();
     // Named as the fields are: "sounds.Boost", field "gain".
     std::string where = e.where == "(root)" ? e.where : e.where.substr(1);
     std::replace(where.begin(), where.end(), '/', '.');
@@ -62,6 +63,7 @@ SoundBank SoundBank::Parse(const std::string& jsonText, const std::string& fileN
     if (!e.tooLarge.empty()) fail(where, field + "the number " + e.tooLarge + " is too large");
     fail(where, field + "does not parse: " + e.what);
   }
+  const nlohmann::json& root = *parsed;
   if (!root.is_object()) fail("(root)", "not a JSON object");
   SoundBank bank;
   if (std::string e = engine::audio::ReadJsonFields(root, kRootFields, &bank.sampleRate_, kRootOthers); !e.empty())
