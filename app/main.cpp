@@ -22,10 +22,9 @@ int main(int argc, char** argv) {
   // First of all, so that a quit asked for while the program starts up is a quit like
   // any other (the run ends at its first frame, saving whole files), not a kill.
   engine::QuitSignals::Install();
-  std::string error;
-  auto options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc), error);
+  auto options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
   if (!options) {
-    std::fprintf(stderr, "beeline: %s\n", error.c_str());
+    std::fprintf(stderr, "beeline: %s\n", options.error().c_str());
     return 2;
   }
   if (options->help) {
@@ -39,9 +38,8 @@ int main(int argc, char** argv) {
   if (!options->dataDir.empty()) engine::Application::SetPersistentDataPath(options->dataDir);
   engine::Random::InitState(options->seed);
   if (options->analyticsDump) {
-    std::string problem;
-    if (!engine::EventStore::Dump(engine::Application::PersistentDataPath() / "analytics.db", std::cout, problem)) {
-      std::fprintf(stderr, "beeline: %s\n", problem.c_str());
+    if (auto problem = engine::EventStore::Dump(engine::Application::PersistentDataPath() / "analytics.db", std::cout)) {
+      std::fprintf(stderr, "beeline: %s\n", problem->c_str());
       return 1;
     }
     return 0;

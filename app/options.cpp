@@ -3,17 +3,13 @@
 #include <charconv>
 #include <climits>
 #include <cstdlib>
+#include <optional>
 #include <utility>
 
 namespace {
 bool ParseInt(const std::string& text, long long min, long long max, long long& out) {
   auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
   return ec == std::errc() && p == text.data() + text.size() && out >= min && out <= max;
-}
-
-bool Fail(std::string& error, std::string message) {
-  error = std::move(message);
-  return false;
 }
 
 // The switch an option without a value turns on, or nullptr when `a` is not one.
@@ -43,56 +39,57 @@ const char* ValueNeeded(const std::string& a) {
   return nullptr;
 }
 
-bool ParseWindow(const std::string& v, AppOptions& o, std::string& error) {
+// The problem with the value, nothing when it is taken (the same for the two below).
+std::optional<std::string> ParseWindow(const std::string& v, AppOptions& o) {
   auto x = v.find('x');
   long long w = 0, h = 0;
   if (x == std::string::npos || !ParseInt(v.substr(0, x), 64, 8192, w) || !ParseInt(v.substr(x + 1), 64, 8192, h))
-    return Fail(error, "--window needs a size like 540x960, not \"" + v + "\"");
+    return "--window needs a size like 540x960, not \"" + v + "\"";
   o.windowWidth = static_cast<int>(w);
   o.windowHeight = static_cast<int>(h);
-  return true;
+  return std::nullopt;
 }
 
-bool ParseSkill(const std::string& v, AppOptions& o, std::string& error) {
+std::optional<std::string> ParseSkill(const std::string& v, AppOptions& o) {
   // strtof: the browser build's C++ library has no from_chars for floats.
   char* end = nullptr;
   const float f = v.empty() ? -1.0f : std::strtof(v.c_str(), &end);
   if (end != v.c_str() + v.size() || !(f >= 0.0f && f <= 1.0f))
-    return Fail(error, "--skill needs a number from 0 to 1, not \"" + v + "\"");
+    return "--skill needs a number from 0 to 1, not \"" + v + "\"";
   o.skill = f;
-  return true;
+  return std::nullopt;
 }
 
-// Reads `v`, the value given to option `a`, into `o`; false with `error` set when it is none.
-bool ApplyValue(const std::string& a, const std::string& v, AppOptions& o, std::string& error) {
+// Reads `v`, the value given to option `a`, into `o`.
+std::optional<std::string> ApplyValue(const std::string& a, const std::string& v, AppOptions& o) {
   long long n = 0;
   if (a == "--frames") {
-    if (!ParseInt(v, 0, INT_MAX, n)) return Fail(error, "--frames needs a whole number of frames, not \"" + v + "\"");
+    if (!ParseInt(v, 0, INT_MAX, n)) return "--frames needs a whole number of frames, not \"" + v + "\"";
     o.frames = static_cast<int>(n);
   } else if (a == "--seed") {
-    if (!ParseInt(v, 0, UINT32_MAX, n)) return Fail(error, "--seed needs a number from 0 to 4294967295, not \"" + v + "\"");
+    if (!ParseInt(v, 0, UINT32_MAX, n)) return "--seed needs a number from 0 to 4294967295, not \"" + v + "\"";
     o.seed = static_cast<std::uint32_t>(n);
   } else if (a == "--data-dir") {
-    if (v.empty()) return Fail(error, "--data-dir needs a folder");
+    if (v.empty()) return "--data-dir needs a folder";
     o.dataDir = v;
   } else if (a == "--window") {
-    return ParseWindow(v, o, error);
+    return ParseWindow(v, o);
   } else if (a == "--screenshot") {
     o.screenshot = v;
   } else if (a == "--levels") {
-    if (!ParseInt(v, 1, 10000, n)) return Fail(error, "--levels needs a number from 1 to 10000, not \"" + v + "\"");
+    if (!ParseInt(v, 1, 10000, n)) return "--levels needs a number from 1 to 10000, not \"" + v + "\"";
     o.levels = static_cast<int>(n);
   } else if (a == "--skill") {
-    return ParseSkill(v, o, error);
+    return ParseSkill(v, o);
   } else if (a == "--analytics-url") {
     if (v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0)
-      return Fail(error, "--analytics-url needs an http:// or https:// address, not \"" + v + "\"");
+      return "--analytics-url needs an http:// or https:// address, not \"" + v + "\"";
     o.analyticsUrl = v;
   } else {  // --record, --replay
-    if (v.empty()) return Fail(error, a + " needs a file name");
+    if (v.empty()) return a + " needs a file name";
     (a == "--record" ? o.record : o.replay) = v;
   }
-  return true;
+  return std::nullopt;
 }
 }  // namespace
 
@@ -128,7 +125,7 @@ std::string UsageText() {
          "from its recording.\n";
 }
 
-std::optional<AppOptions> ParseOptions(const std::vector<std::string>& args, std::string& error) {
+engine::Result<AppOptions> ParseOptions(const std::vector<std::string>& args) {
   AppOptions o;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -137,11 +134,11 @@ std::optional<AppOptions> ParseOptions(const std::vector<std::string>& args, std
       continue;
     }
     const char* needs = ValueNeeded(a);
-    if (!needs) return error = "unknown option \"" + a + "\" (see --help)", std::nullopt;
-    if (i + 1 >= args.size()) return error = a + " needs " + needs, std::nullopt;
-    if (!ApplyValue(a, args[++i], o, error)) return std::nullopt;
+    if (!needs) return engine::Fail("unknown option \"" + a + "\" (see --help)");
+    if (i + 1 >= args.size()) return engine::Fail(a + " needs " + needs);
+    if (auto problem = ApplyValue(a, args[++i], o)) return engine::Fail(std::move(*problem));
   }
-  if (!o.record.empty() && !o.replay.empty()) return error = "--record and --replay cannot be used together", std::nullopt;
+  if (!o.record.empty() && !o.replay.empty()) return engine::Fail("--record and --replay cannot be used together");
   if (!o.replay.empty()) o.headless = true;
   return o;
 }

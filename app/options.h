@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/result.h"
+
 // The beeline command line.
 struct AppOptions {
   bool help = false;
@@ -27,6 +29,6 @@ struct AppOptions {
   std::string analyticsUrl;  // --analytics-url URL: the collector the events go to
 };
 
-// Parses argv; on bad input returns nothing and sets `error` to one line.
-std::optional<AppOptions> ParseOptions(const std::vector<std::string>& args, std::string& error);
+// Parses argv; on bad input gives the reason in one line.
+engine::Result<AppOptions> ParseOptions(const std::vector<std::string>& args);
 std::string UsageText();

@@ -82,7 +82,7 @@ ReplayHooks::~ReplayHooks() {
   engine::Application::SetPersistentDataPath({});
 }
 
-bool ReplayHooks::Prepare(const AppOptions& options, std::string& error) {
+std::optional<std::string> ReplayHooks::Prepare(const AppOptions& options) {
   if (!options.record.empty()) {
     recorder_ = std::make_unique<engine::InputRecorder>();
     recordFile_ = options.record;
@@ -90,30 +90,30 @@ bool ReplayHooks::Prepare(const AppOptions& options, std::string& error) {
     r.seed = options.seed;
     const auto dir = engine::Application::PersistentDataPath();
     for (const std::string& name : ProgressFiles(dir)) {
-      std::string problem;
       if (r.files.size() == engine::InputRecording::kMaxFiles) break;
-      if (auto bytes = engine::ReadFileBounded(dir / name, engine::InputRecording::kMaxFileBytes, &problem))
+      if (auto bytes = engine::ReadFileBounded(dir / name, engine::InputRecording::kMaxFileBytes))
         r.files.emplace_back(name, *bytes);
     }
-    return true;
+    return std::nullopt;
   }
-  if (options.replay.empty()) return true;
-  recorded_ = engine::InputRecording::Load(options.replay, error);
-  if (!recorded_) return false;
+  if (options.replay.empty()) return std::nullopt;
+  auto loaded = engine::InputRecording::Load(options.replay);
+  if (!loaded) return std::move(loaded).error();
+  recorded_ = std::move(*loaded);
   std::string pattern = (std::filesystem::temp_directory_path() / "beeline-replay-XXXXXX").string();
-  if (!::mkdtemp(pattern.data())) return error = "cannot make a scratch data folder: " + std::string(std::strerror(errno)), false;
+  if (!::mkdtemp(pattern.data())) return "cannot make a scratch data folder: " + std::string(std::strerror(errno));
   scratch_ = pattern;
   for (auto& [name, bytes] : recorded_->files) {
     std::error_code ec;
     std::filesystem::create_directories((scratch_ / name).parent_path(), ec);
     std::ofstream out(scratch_ / name, std::ios::binary | std::ios::trunc);
     if (ec || !(out << bytes) || !out.flush())
-      return error = "cannot put the recorded " + name + " into the scratch data folder " + scratch_.string(), false;
+      return "cannot put the recorded " + name + " into the scratch data folder " + scratch_.string();
   }
   engine::Application::SetPersistentDataPath(scratch_);
   engine::Random::InitState(recorded_->seed);
   player_ = std::make_unique<engine::InputPlayer>(*recorded_);
-  return true;
+  return std::nullopt;
 }
 
 void ReplayHooks::Attach(engine::World& world) {

@@ -33,8 +33,9 @@ class ReplayHooks {
   ~ReplayHooks();
 
   // Before the World is made: loads a replay (and points the data folder at its scratch
-  // copy, and seeds the random numbers) or notes what a recording starts from.
-  [[nodiscard]] bool Prepare(const AppOptions& options, std::string& error);
+  // copy, and seeds the random numbers) or notes what a recording starts from. The
+  // problem when the replay cannot be set up, nothing when ready.
+  [[nodiscard]] std::optional<std::string> Prepare(const AppOptions& options);
   bool recording() const { return recorder_ != nullptr; }
   bool replaying() const { return recorded_.has_value(); }
   // The screen size the recorded run's input used.

@@ -294,12 +294,9 @@ void GameSession::Finish() {
 int RunGame(const AppOptions& options) {
   if (options.verbose) engine::Log::SetVerbose(true);
   auto hooks = std::make_unique<ReplayHooks>();
-  {
-    std::string error;
-    if (!hooks->Prepare(options, error)) {
-      std::fprintf(stderr, "beeline: %s\n", error.c_str());
-      return 1;
-    }
+  if (auto problem = hooks->Prepare(options)) {
+    std::fprintf(stderr, "beeline: %s\n", problem->c_str());
+    return 1;
   }
   engine::BackendOptions b;
   b.width = hooks->replaying() ? hooks->screen().x : options.windowWidth;
@@ -307,10 +304,9 @@ int RunGame(const AppOptions& options) {
   // A replay runs headless: its input and frame times all come from the recording.
   b.headless = options.headless || hooks->replaying();
   b.pictures = !hooks->replaying() && !options.screenshot.empty();
-  std::string error;
-  auto backend = engine::OpenBackend(b, error);
+  auto backend = engine::OpenBackend(b);
   if (!backend) {
-    std::fprintf(stderr, "beeline: cannot open a window: %s\n", error.c_str());
+    std::fprintf(stderr, "beeline: cannot open a window: %s\n", backend.error().c_str());
     if (!options.headless) std::fprintf(stderr, "beeline: try --headless\n");
     return 4;
   }
@@ -318,7 +314,7 @@ int RunGame(const AppOptions& options) {
   // ones kept; not when a signal came already (its handler is spent by design).
   if (!engine::QuitSignals::Requested()) engine::QuitSignals::Install();
   // Shared with the frame callbacks: a browser calls them after this function has returned.
-  auto session = std::make_shared<GameSession>(options, std::move(hooks), std::move(backend));
+  auto session = std::make_shared<GameSession>(options, std::move(hooks), std::move(*backend));
   session->Start();
   session->backend().Run([session] { return session->Frame(); }, [session] { session->Finish(); });
   return session->exitCode();

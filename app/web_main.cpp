@@ -158,10 +158,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* beeline_level_name() {
 }
 
 int main() {
-  std::string error;
-  auto options = ParseOptions(QueryArguments(), error);
+  auto options = ParseOptions(QueryArguments());
   if (!options) {
-    ShowError(error);
+    ShowError(options.error());
     return 2;
   }
   g_options = *options;

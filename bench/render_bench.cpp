@@ -221,10 +221,12 @@ std::unique_ptr<AppWindow> OpenWindow() {
   o.msaa = 0;
   o.paceFrames = 0;
   o.vsync = false;
-  std::string error;
-  auto w = AppWindow::Create(o, error);
-  if (!w) std::fprintf(stderr, "bench_render: %s\n", error.c_str());
-  return w;
+  auto w = AppWindow::Create(o);
+  if (!w) {
+    std::fprintf(stderr, "bench_render: %s\n", w.error().c_str());
+    return nullptr;
+  }
+  return std::move(*w);
 }
 
 void BM_RunnerSceneFrame(benchmark::State& state) {

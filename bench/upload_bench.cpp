@@ -2,10 +2,7 @@
 // result recorded, the upload asked for) while the worker sends to a collector on
 // 127.0.0.1 and writes what it sent into the same store. The target: no heap allocation
 // on the main thread, and no record that waits long on the worker.
-#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +19,7 @@
 #include "engine/services/analytics_upload.h"
 #include "engine/services/event_store.h"
 #include "engine/services/sqlite_heap.h"
+#include "../tests/engine/services/fake_collector.h"
 
 namespace {
 // Allocations by thread: the main thread's apart from everyone else's.
@@ -46,61 +44,12 @@ void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
-namespace {
-// A collector that takes everything: reads a request, answers 200.
-class Collector {
- public:
-  Collector() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
-    ::listen(fd_, 16);
-    thread_ = std::thread([this] {
-      for (;;) {
-        const int c = ::accept(fd_, nullptr, nullptr);
-        if (c < 0) return;
-        std::string in;
-        char buf[8192];
-        for (;;) {
-          const ssize_t n = ::recv(c, buf, sizeof buf, 0);
-          if (n <= 0) break;
-          in.append(buf, static_cast<std::size_t>(n));
-          const auto end = in.find("\r\n\r\n");
-          if (end == std::string::npos) continue;
-          const auto at = in.find("Content-Length: ");
-          const std::size_t length = at == std::string::npos ? 0 : std::stoul(in.substr(at + 16));
-          if (in.size() >= end + 4 + length) break;
-        }
-        static const char answer[] = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-        ::send(c, answer, sizeof answer - 1, MSG_NOSIGNAL);
-        ::close(c);
-      }
-    });
-  }
-  ~Collector() {
-    ::shutdown(fd_, SHUT_RDWR);
-    ::close(fd_);
-    thread_.join();
-  }
-  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
-
- private:
-  int fd_ = -1, port_ = 0;
-  std::thread thread_;
-};
-}  // namespace
-
 static void BM_LevelEnd_WithTheUploadSending(benchmark::State& state) {
   engine::Log::SetSink([](engine::LogLevel, std::string_view) {});
   const auto dir = std::filesystem::temp_directory_path() / ("beeline_upload_bench_" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
-  Collector collector;
+  store_test::FakeCollector collector(/*keepRows=*/false);
   long long mainAllocations = 0, sqliteAllocations = 0, records = 0;
   std::vector<double> micros;
   micros.reserve(1 << 16);

@@ -34,12 +34,12 @@ void BM_WorldLevelFrame(benchmark::State& state) {
   o.msaa = 0;
   o.paceFrames = 0;
   o.vsync = false;
-  std::string error;
-  auto window = AppWindow::Create(o, error);
-  if (!window) {
-    state.SkipWithError(("no GL context: " + error).c_str());
+  auto opened = AppWindow::Create(o);
+  if (!opened) {
+    state.SkipWithError(("no GL context: " + opened.error()).c_str());
     return;
   }
+  auto window = std::move(*opened);
   bench::HeadlessGame g(static_cast<int>(state.range(0) - 1) * 6 + 2);
   window->Attach(*g.world);
   g.world->System<engine::InputSystem>().SetScreenSize(540, 960);

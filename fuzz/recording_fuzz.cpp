@@ -33,10 +33,9 @@ std::string Written(const engine::InputRecording& r) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using engine::InputRecording;
   std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
-  std::string error;
-  auto r = InputRecording::Read(in, "fuzz.rec", error);
+  auto r = InputRecording::Read(in, "fuzz.rec");
   if (!r) {
-    Check(!error.empty() && Printable(error));
+    Check(!r.error().empty() && Printable(r.error()));
     return 0;
   }
   Check(r->frames >= 0 && r->frames <= InputRecording::kMaxFrames);
@@ -62,8 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const std::string text = Written(*r);
   std::istringstream again(text);
-  auto back = InputRecording::Read(again, "fuzz.rec", error);
-  Check(back.has_value());
+  auto back = InputRecording::Read(again, "fuzz.rec");
+  Check(back.ok());
   Check(Written(*back) == text);
   return 0;
 }

@@ -217,12 +217,12 @@ int main(int argc, char** argv) {
   options.height = o.height;
   options.msaa = o.overdraw ? 0 : 4;  // counted per pixel, not per sample
   options.stencil = o.overdraw;
-  std::string error;
-  auto window = engine::AppWindow::Create(options, error);
-  if (!window) {
-    std::fprintf(stderr, "level_shot: no offscreen context: %s\n", error.c_str());
+  auto opened = engine::AppWindow::Create(options);
+  if (!opened) {
+    std::fprintf(stderr, "level_shot: no offscreen context: %s\n", opened.error().c_str());
     return 1;
   }
+  auto window = std::move(*opened);
   window->renderer().SetCountFragments(o.overdraw);
   std::vector<std::pair<std::string, double>> mostByWorld;
   // The worlds dress the levels as the game does: a main level its own, a tutorial the first.

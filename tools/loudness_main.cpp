@@ -11,10 +11,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: loudness FILE.wav\n");
     return 2;
   }
-  std::string error;
-  const auto audio = loudness::ReadWav(argv[1], error);
+  const auto audio = loudness::ReadWav(argv[1]);
   if (!audio) {
-    std::fprintf(stderr, "loudness: %s\n", error.c_str());
+    std::fprintf(stderr, "loudness: %s\n", audio.error().c_str());
     return 2;
   }
   const loudness::Figures f = loudness::Measure(*audio);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/app/app_backend.h"
+#include "engine/platform/result.h"
 
 namespace engine {
 
@@ -16,7 +17,7 @@ struct BackendOptions {
 };
 
 // The platform's backend for these options: an SDL window on the desktop (offscreen when
-// headless with pictures), a GL-free one headless. Null with `error` when it cannot open.
-std::unique_ptr<AppBackend> OpenBackend(const BackendOptions& options, std::string& error);
+// headless with pictures), a GL-free one headless; the reason when it cannot open.
+Result<std::unique_ptr<AppBackend>> OpenBackend(const BackendOptions& options);
 
 }  // namespace engine

@@ -64,20 +64,15 @@ class LocatingReader : public nlohmann::detail::json_sax_dom_parser<nlohmann::js
 };
 }  // namespace
 
-bool ParseJsonText(std::string_view text, nlohmann::json& out, JsonTextError& error) {
+Result<nlohmann::json, JsonTextError> ParseJsonText(std::string_view text) {
   nlohmann::json data;
   LocatingReader reader(data);
   try {
     nlohmann::json::sax_parse(text, &reader);
   } catch (const nlohmann::json::exception& e) {
-    error.where = reader.where();
-    error.field = reader.field();
-    error.tooLarge = reader.tooLarge();
-    error.what = e.what();
-    return false;
+    return Fail(JsonTextError{reader.where(), reader.field(), reader.tooLarge(), e.what()});
   }
-  out = std::move(data);
-  return true;
+  return data;
 }
 
 }  // namespace engine

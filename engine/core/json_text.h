@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/platform/result.h"
+
 namespace engine {
 
 // Where JSON text stopped parsing: the path of the object or array being read
@@ -14,7 +16,7 @@ struct JsonTextError {
   std::string where, field, tooLarge, what;
 };
 
-// Parses as the library's own reader does; on failure fills `error` and returns false.
-bool ParseJsonText(std::string_view text, nlohmann::json& out, JsonTextError& error);
+// Parses as the library's own reader does, or says where it stopped.
+Result<nlohmann::json, JsonTextError> ParseJsonText(std::string_view text);
 
 }  // namespace engine

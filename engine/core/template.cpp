@@ -297,21 +297,20 @@ std::shared_ptr<Template> Template::Parse(const nlohmann::json& data, std::strin
 }
 
 std::shared_ptr<Template> Template::ParseText(std::string_view text, std::string file) {
-  nlohmann::json data;
-  JsonTextError error;
-  if (!ParseJsonText(text, data, error)) {
+  auto data = ParseJsonText(text);
+  if (!data) {
+    const JsonTextError& error = data.error();
     if (!error.tooLarge.empty())
       throw DataError(file + ": " + error.where + ": field \"" + error.field + "\": the number " + error.tooLarge +
                       " is too large for this field");
     throw DataError(file + ": (file): does not parse: " + error.what);
   }
-  return Parse(data, std::move(file));
+  return Parse(*data, std::move(file));
 }
 
 std::shared_ptr<Template> Template::LoadFile(const std::filesystem::path& file) {
-  std::string error;
-  auto text = ReadFileBounded(file, kMaxTemplateBytes, &error);
-  if (!text) throw DataError(file.string() + ": (file): " + error);
+  auto text = ReadFileBounded(file, kMaxTemplateBytes);
+  if (!text) throw DataError(file.string() + ": (file): " + text.error().message);
   t_loading.push_back(file.string());
   struct Pop {
     ~Pop() { t_loading.pop_back(); }

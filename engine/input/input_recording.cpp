@@ -199,51 +199,48 @@ std::optional<std::string> InputRecording::Save(const std::filesystem::path& fil
   return std::nullopt;
 }
 
-std::optional<InputRecording> InputRecording::Load(const std::filesystem::path& file, std::string& error) {
+Result<InputRecording> InputRecording::Load(const std::filesystem::path& file) {
   // Asked before opening: a fifo or a device would block the open or never end.
   std::error_code ec;
   const auto status = std::filesystem::status(file, ec);
-  if (ec || !std::filesystem::exists(status)) return error = "cannot read " + file.string(), std::nullopt;
-  if (!std::filesystem::is_regular_file(status)) return error = file.string() + " is not a file", std::nullopt;
+  if (ec || !std::filesystem::exists(status)) return Fail("cannot read " + file.string());
+  if (!std::filesystem::is_regular_file(status)) return Fail(file.string() + " is not a file");
   const auto size = std::filesystem::file_size(file, ec);
-  if (ec) return error = "cannot read " + file.string(), std::nullopt;
+  if (ec) return Fail("cannot read " + file.string());
   if (size > kMaxRecordingBytes)
-    return error = file.string() + " is " + std::to_string(size) + " bytes, more than a recording may be (" +
-                   std::to_string(kMaxRecordingBytes) + ")",
-           std::nullopt;
+    return Fail(file.string() + " is " + std::to_string(size) + " bytes, more than a recording may be (" +
+                   std::to_string(kMaxRecordingBytes) + ")");
   std::ifstream in(file, std::ios::binary);
-  if (!in) return error = "cannot read " + file.string(), std::nullopt;
-  return Read(in, file.string(), error);
+  if (!in) return Fail("cannot read " + file.string());
+  return Read(in, file.string());
 }
 
-std::optional<InputRecording> InputRecording::Read(std::istream& in, const std::string& name, std::string& error) {
+Result<InputRecording> InputRecording::Read(std::istream& in, const std::string& name) {
   LineReader lines(in, kMaxLineBytes, kMaxRecordingBytes);
   std::string line;
   long long number = 1;
-  auto refuse = [&](const std::string& why) {
-    error = name + ":" + std::to_string(number) + ": " + why;
-    return std::nullopt;
-  };
-  auto next = [&]() -> std::optional<bool> {
+  auto refuse = [&](const std::string& why) { return Fail(name + ":" + std::to_string(number) + ": " + why); };
+  // Whether a line was read (false at the end), or why the input is refused.
+  auto next = [&]() -> Result<bool> {
     switch (lines.Next(line)) {
       case LineReader::Line: return true;
       case LineReader::End: return false;
-      case LineReader::TooLong: return refuse("a line longer than " + std::to_string(kMaxLineBytes) + " bytes"), std::nullopt;
+      case LineReader::TooLong: return refuse("a line longer than " + std::to_string(kMaxLineBytes) + " bytes");
       case LineReader::OverBudget:
-        return refuse("more than the " + std::to_string(kMaxRecordingBytes) + " bytes a recording may be"), std::nullopt;
+        return refuse("more than the " + std::to_string(kMaxRecordingBytes) + " bytes a recording may be");
     }
-    return std::nullopt;
+    return refuse("cannot read a line");
   };
   auto first = next();
-  if (!first) return std::nullopt;
-  if (!*first || line != kMagic) return error = name + " is not a beeline recording", std::nullopt;
+  if (!first) return Fail(std::move(first).error());
+  if (!*first || line != kMagic) return Fail(name + " is not a beeline recording");
   InputRecording r;
   bool ended = false;
   long long lastDt = -1;
   for (;;) {
     ++number;
     auto more = next();
-    if (!more) return std::nullopt;
+    if (!more) return Fail(std::move(more).error());
     if (!*more) break;
     if (ended) return refuse("a line after the \"end\" line");
     Words words{line};
@@ -305,16 +302,14 @@ std::optional<InputRecording> InputRecording::Read(std::istream& in, const std::
     ok = ok && words.Done();
     if (!ok) return refuse("cannot read \"" + Shown(line) + "\"");
   }
-  if (!ended) return error = name + " ends before its \"end\" line (a run cut short)", std::nullopt;
+  if (!ended) return Fail(name + " ends before its \"end\" line (a run cut short)");
   // What lies past the run's end would never be played.
   if (!r.frameTimes.empty() && r.frameTimes.back().first >= r.frames)
-    return error = name + ": a frame time for frame " + std::to_string(r.frameTimes.back().first) + " of a run of " +
-                   std::to_string(r.frames) + " frames",
-           std::nullopt;
+    return Fail(name + ": a frame time for frame " + std::to_string(r.frameTimes.back().first) + " of a run of " +
+                   std::to_string(r.frames) + " frames");
   if (!r.events.empty() && r.events.back().frame > r.frames)
-    return error = name + ": an input event in frame " + std::to_string(r.events.back().frame) + " of a run of " +
-                   std::to_string(r.frames) + " frames",
-           std::nullopt;
+    return Fail(name + ": an input event in frame " + std::to_string(r.events.back().frame) + " of a run of " +
+                   std::to_string(r.frames) + " frames");
   return r;
 }
 

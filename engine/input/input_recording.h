@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/input/input_system.h"
+#include "engine/platform/result.h"
 
 namespace engine {
 
@@ -51,10 +52,10 @@ class InputRecording {
 
   // The problem when the file cannot be written, nothing when it is.
   [[nodiscard]] std::optional<std::string> Save(const std::filesystem::path& file) const;
-  static std::optional<InputRecording> Load(const std::filesystem::path& file, std::string& error);
+  static Result<InputRecording> Load(const std::filesystem::path& file);
   // The text Save writes, and its reader; `name` is what an error calls the input.
   void Write(std::ostream& out) const;
-  static std::optional<InputRecording> Read(std::istream& in, const std::string& name, std::string& error);
+  static Result<InputRecording> Read(std::istream& in, const std::string& name);
 };
 
 // Records what is injected into a World's InputSystem; the loop calls Frame with each

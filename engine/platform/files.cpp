@@ -175,14 +175,11 @@ void SetFileWrittenObserver(std::function<void(const std::filesystem::path&)> ob
 }
 
 namespace {
-std::optional<std::string> ReadBounded(const std::filesystem::path& path, std::size_t maxBytes, std::string* error,
-                                       ReadProblem* problem, bool followLinks) {
-  auto fail = [&](ReadProblem why, std::string message) -> std::optional<std::string> {
-    if (problem) *problem = why;
-    SetError(error, std::move(message));
-    return std::nullopt;
+Result<std::string, ReadFailure> ReadBounded(const std::filesystem::path& path, std::size_t maxBytes,
+                                             bool followLinks) {
+  auto fail = [](ReadProblem why, std::string message) -> Result<std::string, ReadFailure> {
+    return Fail(ReadFailure{why, std::move(message)});
   };
-  if (problem) *problem = ReadProblem::None;
   FileOps& ops = FileOps::Current();
   int fd = ops.Open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (followLinks ? 0 : O_NOFOLLOW), 0);
   if (fd < 0) {
@@ -226,14 +223,12 @@ std::optional<std::string> ReadBounded(const std::filesystem::path& path, std::s
 }
 }  // namespace
 
-std::optional<std::string> ReadFileBounded(const std::filesystem::path& path, std::size_t maxBytes,
-                                           std::string* error, ReadProblem* problem) {
-  return ReadBounded(path, maxBytes, error, problem, /*followLinks=*/true);
+Result<std::string, ReadFailure> ReadFileBounded(const std::filesystem::path& path, std::size_t maxBytes) {
+  return ReadBounded(path, maxBytes, /*followLinks=*/true);
 }
 
-std::optional<std::string> ReadDataFileBounded(const std::filesystem::path& path, std::size_t maxBytes,
-                                               std::string* error, ReadProblem* problem) {
-  return ReadBounded(path, maxBytes, error, problem, /*followLinks=*/false);
+Result<std::string, ReadFailure> ReadDataFileBounded(const std::filesystem::path& path, std::size_t maxBytes) {
+  return ReadBounded(path, maxBytes, /*followLinks=*/false);
 }
 
 std::filesystem::path KeepDamagedFileAside(const std::filesystem::path& path) {

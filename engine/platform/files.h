@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/platform/result.h"
+
 namespace engine {
 
 // Writes `bytes` so that a crash at any moment leaves either the old file or the new
@@ -35,21 +37,24 @@ void SetFileWrittenObserver(std::function<void(const std::filesystem::path&)> ob
 // Why a bounded read gave nothing. Only TooLarge says something about the contents;
 // the others say the file could not be reached (Link: the path is a symbolic link,
 // which ReadDataFileBounded does not follow).
-enum class ReadProblem { None, Missing, CannotOpen, NotAFile, TooLarge, Link };
+enum class ReadProblem { Missing, CannotOpen, NotAFile, TooLarge, Link };
+
+// A bounded read's reason: which problem as a value, and in words.
+struct ReadFailure {
+  ReadProblem problem;
+  std::string message;
+};
 
 // Reads a whole file of at most `maxBytes` (a file of exactly `maxBytes` is read).
-// Missing, unreadable or larger files give nothing; `error` says which in words,
-// `problem` as a value.
-[[nodiscard]] std::optional<std::string> ReadFileBounded(const std::filesystem::path& path, std::size_t maxBytes,
-                                                         std::string* error = nullptr,
-                                                         ReadProblem* problem = nullptr);
+// Missing, unreadable or larger files give their ReadFailure.
+[[nodiscard]] Result<std::string, ReadFailure> ReadFileBounded(const std::filesystem::path& path,
+                                                               std::size_t maxBytes);
 
 // ReadFileBounded for a file of the data folder: a symbolic link in its place is not
 // followed (ReadProblem::Link), as the atomic writer never writes through one, so a
 // planted link can make the game read nothing it did not write itself.
-[[nodiscard]] std::optional<std::string> ReadDataFileBounded(const std::filesystem::path& path, std::size_t maxBytes,
-                                                             std::string* error = nullptr,
-                                                             ReadProblem* problem = nullptr);
+[[nodiscard]] Result<std::string, ReadFailure> ReadDataFileBounded(const std::filesystem::path& path,
+                                                                   std::size_t maxBytes);
 
 // Moves a damaged file aside as "<name>.damaged-<n>" next to it and returns the new
 // path (empty when even that failed), so a broken file is kept for inspection and

@@ -33,10 +33,11 @@ Store& Loaded() {
   s.failureSaid = false;
   s.values.clear();
   const auto path = PrefsPath();
-  std::string error;
-  ReadProblem why = ReadProblem::None;
-  auto text = ReadDataFileBounded(path, kMaxPrefsBytes, &error, &why);
-  if (!text && why == ReadProblem::Missing) return s;
+  auto text = ReadDataFileBounded(path, kMaxPrefsBytes);
+  if (!text && text.error().problem == ReadProblem::Missing) return s;
+  std::string error = text ? std::string() : text.error().message;
+  const bool unreachable =
+      !text && (text.error().problem == ReadProblem::CannotOpen || text.error().problem == ReadProblem::Link);
   bool ok = false;
   if (text) {
     auto json = nlohmann::json::parse(*text, nullptr, false);
@@ -50,7 +51,7 @@ Store& Loaded() {
       error = path.string() + " is not a JSON object";
     }
   }
-  if (!ok && (why == ReadProblem::CannotOpen || why == ReadProblem::Link)) {
+  if (!ok && unreachable) {
     // Settings the player cannot reach now are still theirs: left as they are and not
     // written over in this run. A link in their place is not followed.
     s.mayWrite = false;

@@ -145,9 +145,8 @@ Font::Layout Font::LayOut(std::string_view utf8, float pixelSize, float align) c
 }
 
 std::shared_ptr<Font> ResourceTraits<Font>::Load(const std::filesystem::path& file, std::string_view path) {
-  std::string error;
-  auto text = ReadFileBounded(file, 32u << 20, &error);
-  if (!text) throw std::runtime_error(file.string() + ": " + error);
+  auto text = ReadFileBounded(file, 32u << 20);
+  if (!text) throw std::runtime_error(file.string() + ": " + text.error().message);
   std::vector<std::uint8_t> bytes(text->begin(), text->end());
   auto font = Font::FromBytes(std::move(bytes), std::string(path));
   if (!font) throw std::runtime_error(file.string() + ": not a TrueType font");

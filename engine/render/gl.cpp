@@ -4,7 +4,7 @@
 
 namespace engine::gl {
 namespace {
-GLuint Compile(GLenum kind, std::string_view source, std::string& error) {
+Result<GLuint> Compile(GLenum kind, std::string_view source) {
   GLuint s = glCreateShader(kind);
   const char* text = source.data();
   const auto length = static_cast<GLint>(source.size());
@@ -17,28 +17,27 @@ GLuint Compile(GLenum kind, std::string_view source, std::string& error) {
     glGetShaderiv(s, GL_INFO_LOG_LENGTH, &n);
     std::vector<char> log(static_cast<std::size_t>(n > 0 ? n : 1));
     glGetShaderInfoLog(s, n, nullptr, log.data());
-    error = std::string(kind == GL_VERTEX_SHADER ? "vertex shader: " : "fragment shader: ") + log.data();
     glDeleteShader(s);
-    return 0;
+    return Fail(std::string(kind == GL_VERTEX_SHADER ? "vertex shader: " : "fragment shader: ") + log.data());
   }
   return s;
 }
 }  // namespace
 
-GLuint BuildProgram(std::string_view vertex, std::string_view fragment, std::string& error) {
-  GLuint vs = Compile(GL_VERTEX_SHADER, vertex, error);
-  if (!vs) return 0;
-  GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment, error);
+Result<GLuint> BuildProgram(std::string_view vertex, std::string_view fragment) {
+  auto vs = Compile(GL_VERTEX_SHADER, vertex);
+  if (!vs) return Fail(std::move(vs).error());
+  auto fs = Compile(GL_FRAGMENT_SHADER, fragment);
   if (!fs) {
-    glDeleteShader(vs);
-    return 0;
+    glDeleteShader(*vs);
+    return Fail(std::move(fs).error());
   }
   GLuint p = glCreateProgram();
-  glAttachShader(p, vs);
-  glAttachShader(p, fs);
+  glAttachShader(p, *vs);
+  glAttachShader(p, *fs);
   glLinkProgram(p);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
+  glDeleteShader(*vs);
+  glDeleteShader(*fs);
   GLint ok = 0;
   glGetProgramiv(p, GL_LINK_STATUS, &ok);
   if (!ok) {
@@ -46,9 +45,8 @@ GLuint BuildProgram(std::string_view vertex, std::string_view fragment, std::str
     glGetProgramiv(p, GL_INFO_LOG_LENGTH, &n);
     std::vector<char> log(static_cast<std::size_t>(n > 0 ? n : 1));
     glGetProgramInfoLog(p, n, nullptr, log.data());
-    error = std::string("link: ") + log.data();
     glDeleteProgram(p);
-    return 0;
+    return Fail(std::string("link: ") + log.data());
   }
   return p;
 }

@@ -6,9 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "engine/platform/result.h"
+
 namespace engine::gl {
 
-// A linked program from GLSL ES 3.00 sources; 0 with `error` set when it fails.
-GLuint BuildProgram(std::string_view vertex, std::string_view fragment, std::string& error);
+// A linked program from GLSL ES 3.00 sources, or why it does not build.
+Result<GLuint> BuildProgram(std::string_view vertex, std::string_view fragment);
 
 }  // namespace engine::gl

@@ -28,10 +28,9 @@ void Attribute(GLuint index, GLint size, GLenum type, GLboolean normalise, std::
 }
 
 std::unique_ptr<GlProgram> Build(const char* vs, const char* fs, const char* what) {
-  std::string error;
-  GLuint p = gl::BuildProgram(vs, fs, error);
-  if (!p) throw std::runtime_error(std::string("renderer: the ") + what + " shader does not build: " + error);
-  return std::make_unique<GlProgram>(p);
+  auto p = gl::BuildProgram(vs, fs);
+  if (!p) throw std::runtime_error(std::string("renderer: the ") + what + " shader does not build: " + p.error());
+  return std::make_unique<GlProgram>(*p);
 }
 
 }  // namespace

@@ -64,9 +64,8 @@ Material Material::FromJson(const nlohmann::json& d, std::string name) {
 }
 
 std::shared_ptr<Material> ResourceTraits<Material>::Load(const std::filesystem::path& file, std::string_view path) {
-  std::string error;
-  auto text = ReadFileBounded(file, 1u << 20, &error);
-  if (!text) throw DataError(file.string() + ": " + error);
+  auto text = ReadFileBounded(file, 1u << 20);
+  if (!text) throw DataError(file.string() + ": " + text.error().message);
   nlohmann::json d = nlohmann::json::parse(*text, nullptr, false);
   if (d.is_discarded()) throw DataError(file.string() + ": not valid JSON");
   if (auto problem = Material::Check(d)) throw DataError(file.string() + ": material: " + *problem);

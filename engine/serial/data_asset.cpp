@@ -12,19 +12,17 @@ constexpr std::size_t kMaxAuthoredBytes = 16 * 1024 * 1024;
 std::string AssetToJsonText(const DataAsset& asset, JsonStyle style) { return JsonToText(asset.FieldsToJson(), style); }
 
 std::optional<std::string> OverwriteAssetFromJsonText(DataAsset& asset, std::string_view text) {
-  std::string error;
-  auto data = ParseJsonObject(text, &error);
-  if (!data) return error;
+  auto data = ParseJsonObject(text);
+  if (!data) return data.error();
   return asset.OverwriteFromJson(*data);
 }
 
 namespace detail {
 void LoadAuthoredAsset(DataAsset& asset, const std::filesystem::path& file) {
-  std::string error;
-  auto text = ReadFileBounded(file, kMaxAuthoredBytes, &error);
-  if (!text) throw DataError(file.string() + ": " + error);
-  auto data = ParseJsonObject(*text, &error);
-  if (!data) throw DataError(file.string() + ": " + error);
+  auto text = ReadFileBounded(file, kMaxAuthoredBytes);
+  if (!text) throw DataError(file.string() + ": " + text.error().message);
+  auto data = ParseJsonObject(*text);
+  if (!data) throw DataError(file.string() + ": " + data.error());
   if (auto problem = asset.OverwriteFromJson(*data, /*strict=*/true)) throw DataError(file.string() + ": " + *problem);
   if (auto problem = asset.Problem()) throw DataError(file.string() + ": " + *problem);
 }

@@ -9,18 +9,14 @@ std::string JsonToText(const nlohmann::ordered_json& value, JsonStyle style) {
   return value.dump(indent, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
-std::optional<nlohmann::json> ParseJsonObject(std::string_view text, std::string* error) {
+Result<nlohmann::json> ParseJsonObject(std::string_view text) {
   nlohmann::json parsed;
   try {
     parsed = nlohmann::json::parse(text);
   } catch (const nlohmann::json::exception& e) {
-    if (error) *error = std::string("the text is not JSON (") + e.what() + ")";
-    return std::nullopt;
+    return Fail(std::string("the text is not JSON (") + e.what() + ")");
   }
-  if (!parsed.is_object()) {
-    if (error) *error = "the JSON is " + detail::JsonKind(parsed, FieldForm::Asset) + ", not an object";
-    return std::nullopt;
-  }
+  if (!parsed.is_object()) return Fail("the JSON is " + detail::JsonKind(parsed, FieldForm::Asset) + ", not an object");
   return parsed;
 }
 

@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/platform/result.h"
+
 namespace engine {
 
 // The two text forms in which serialized fields are written: compact (no whitespace
@@ -15,8 +17,7 @@ enum class JsonStyle { Compact, Indented };
 
 std::string JsonToText(const nlohmann::ordered_json& value, JsonStyle style);
 
-// Parses text that must hold one JSON object; anything else gives nothing and `error`
-// says why.
-[[nodiscard]] std::optional<nlohmann::json> ParseJsonObject(std::string_view text, std::string* error = nullptr);
+// Parses text that must hold one JSON object; anything else gives the reason.
+Result<nlohmann::json> ParseJsonObject(std::string_view text);
 
 }  // namespace engine

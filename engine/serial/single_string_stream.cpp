@@ -60,11 +60,6 @@ class Cursor {
   std::size_t pos_ = 0;
 };
 
-std::nullopt_t Fail(std::string* error, const char* why) {
-  if (error) *error = why;
-  return std::nullopt;
-}
-
 // Strict UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
 bool IsUtf8(std::string_view s) {
   std::size_t i = 0;
@@ -126,31 +121,31 @@ std::string SingleStringStream::Write(std::string_view utf8) {
   return out;
 }
 
-std::optional<std::string> SingleStringStream::Read(std::string_view bytes, std::string* error) {
+Result<std::string> SingleStringStream::Read(std::string_view bytes) {
   Cursor in(bytes);
   std::uint8_t record = 0;
   std::int32_t rootId = 0, headerId = 0, major = 0, minor = 0, objectId = 0;
-  if (!in.Byte(record) || record != kSerializedStreamHeader) return Fail(error, "no serialization header record at the start");
-  if (!in.Int32(rootId) || !in.Int32(headerId) || !in.Int32(major) || !in.Int32(minor)) return Fail(error, "the serialization header is cut short");
-  if (rootId != kRootId || headerId != kHeaderId || major != kMajorVersion || minor != kMinorVersion) return Fail(error, "the serialization header is not root 1, header -1, version 1.0");
-  if (!in.Byte(record)) return Fail(error, "the stream ends after its header");
-  if (record != kBinaryObjectString) return Fail(error, "the root object is not a string");
-  if (!in.Int32(objectId)) return Fail(error, "the string record is cut short");
-  if (objectId != kStringObjectId) return Fail(error, "the string record's object id is not 1");
+  if (!in.Byte(record) || record != kSerializedStreamHeader) return Fail("no serialization header record at the start");
+  if (!in.Int32(rootId) || !in.Int32(headerId) || !in.Int32(major) || !in.Int32(minor)) return Fail("the serialization header is cut short");
+  if (rootId != kRootId || headerId != kHeaderId || major != kMajorVersion || minor != kMinorVersion) return Fail("the serialization header is not root 1, header -1, version 1.0");
+  if (!in.Byte(record)) return Fail("the stream ends after its header");
+  if (record != kBinaryObjectString) return Fail("the root object is not a string");
+  if (!in.Int32(objectId)) return Fail("the string record is cut short");
+  if (objectId != kStringObjectId) return Fail("the string record's object id is not 1");
   std::uint32_t length = 0;
   for (std::size_t i = 0; i < kMaxPrefixBytes; ++i) {
     std::uint8_t b = 0;
-    if (!in.Byte(b)) return Fail(error, "the string's length prefix is cut short");
+    if (!in.Byte(b)) return Fail("the string's length prefix is cut short");
     // The fifth byte carries the top three bits and no continuation.
-    if (i == kMaxPrefixBytes - 1 && (b & 0xF8)) return Fail(error, "the string's length prefix is beyond the format's limit");
+    if (i == kMaxPrefixBytes - 1 && (b & 0xF8)) return Fail("the string's length prefix is beyond the format's limit");
     length |= static_cast<std::uint32_t>(b & 0x7F) << (7 * i);
     if (!(b & 0x80)) break;
   }
-  if (length > kMaxLength || length > in.left()) return Fail(error, "the string's length prefix runs past the end of the stream");
+  if (length > kMaxLength || length > in.left()) return Fail("the string's length prefix runs past the end of the stream");
   std::string_view text = in.Take(length);
-  if (!in.Byte(record) || record != kMessageEnd) return Fail(error, "no message end after the string");
-  if (in.left() != 0) return Fail(error, "bytes follow the message end");
-  if (!IsUtf8(text)) return Fail(error, "the string is not UTF-8");
+  if (!in.Byte(record) || record != kMessageEnd) return Fail("no message end after the string");
+  if (in.left() != 0) return Fail("bytes follow the message end");
+  if (!IsUtf8(text)) return Fail("the string is not UTF-8");
   return std::string(text);
 }
 

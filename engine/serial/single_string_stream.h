@@ -1,8 +1,9 @@
 #pragma once
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
+
+#include "engine/platform/result.h"
 
 namespace engine {
 
@@ -17,7 +18,7 @@ namespace engine {
 class SingleStringStream {
  public:
   static std::string Write(std::string_view utf8);
-  [[nodiscard]] static std::optional<std::string> Read(std::string_view bytes, std::string* error = nullptr);
+  static Result<std::string> Read(std::string_view bytes);
 
   // Bytes the stream adds around a string of `length` bytes.
   static std::size_t Overhead(std::size_t length);

@@ -147,15 +147,18 @@ class Worker {
   bool SendAll(UploadQueue& queue) {
     UploadQueue::Batch batch;
     while (State().Allowed() && queue.Next(settings_.batchEvents, batch)) {
-      std::string error;
       const bool cut = settings_.faultEvery > 0 && ++batchNumber_ % settings_.faultEvery == 0;
+      std::optional<std::string> problem;
       if (cut) {
-        AnalyticsUpload::Post(settings_, FirstHalfOf(batch.body), error);
-        error = "cut short on purpose";
+        // Half a batch reaches the collector and its answer is never heard.
+        (void)AnalyticsUpload::Post(settings_, FirstHalfOf(batch.body));
+        problem = "cut short on purpose";
+      } else {
+        problem = AnalyticsUpload::Post(settings_, batch.body);
       }
-      if (cut || !AnalyticsUpload::Post(settings_, batch.body, error)) {
+      if (problem) {
         ++State().failures;
-        if (!reported_) Log::System(LogLevel::Warning, "Analytics upload: " + error + "; the events wait and are sent later");
+        if (!reported_) Log::System(LogLevel::Warning, "Analytics upload: " + *problem + "; the events wait and are sent later");
         reported_ = true;
         return false;
       }
@@ -186,11 +189,11 @@ std::unique_ptr<Worker>& TheWorker() {
 }
 }  // namespace
 
-bool AnalyticsUpload::Post(const UploadSettings& settings, const std::string& body, std::string& error) {
+std::optional<std::string> AnalyticsUpload::Post(const UploadSettings& settings, const std::string& body) {
   static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-  if (!initialised) return error = "libcurl did not start", false;
+  if (!initialised) return "libcurl did not start";
   CURL* curl = curl_easy_init();
-  if (!curl) return error = "libcurl did not start", false;
+  if (!curl) return "libcurl did not start";
   const std::string url = QueryUrl(settings);
   std::string answer;
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
@@ -219,14 +222,14 @@ bool AnalyticsUpload::Post(const UploadSettings& settings, const std::string& bo
   long status = 0;
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
   curl_easy_cleanup(curl);
-  if (code == CURLE_ABORTED_BY_CALLBACK) return error = "the game quit before the collector answered", false;
-  if (code != CURLE_OK) return error = std::string("the collector was not reached (") + curl_easy_strerror(code) + ")", false;
+  if (code == CURLE_ABORTED_BY_CALLBACK) return "the game quit before the collector answered";
+  if (code != CURLE_OK) return std::string("the collector was not reached (") + curl_easy_strerror(code) + ")";
   if (status != 200) {
     // The collector's answer names what it refused; the first line is enough.
     answer = answer.substr(0, answer.find('\n'));
-    return error = "the collector answered " + std::to_string(status) + " (" + answer.substr(0, 200) + ")", false;
+    return "the collector answered " + std::to_string(status) + " (" + answer.substr(0, 200) + ")";
   }
-  return true;
+  return std::nullopt;
 }
 
 void AnalyticsUpload::Start(const std::filesystem::path& storeFile, UploadSettings settings) {
@@ -343,9 +346,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE void beeline_upload_beacon() {
 
 extern "C" EMSCRIPTEN_KEEPALIVE int beeline_upload_sent() { return static_cast<int>(State().eventsSent.load()); }
 
-bool AnalyticsUpload::Post(const UploadSettings&, const std::string&, std::string& error) {
-  error = "a page sends with fetch, not Post";
-  return false;
+std::optional<std::string> AnalyticsUpload::Post(const UploadSettings&, const std::string&) {
+  return "a page sends with fetch, not Post";
 }
 
 void AnalyticsUpload::Start(const std::filesystem::path& storeFile, UploadSettings settings) {

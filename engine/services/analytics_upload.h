@@ -2,6 +2,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace engine {
@@ -59,8 +60,8 @@ class AnalyticsUpload {
   // The store's hook: a level's end and a session's end ask for an upload.
   static void OnRecorded(void*, std::string_view kind);
   // Sends one batch body to a collector and waits for the answer (the worker's and the
-  // simulator's way); false with `error` set when it was not taken.
-  static bool Post(const UploadSettings& settings, const std::string& body, std::string& error);
+  // simulator's way). The problem when it was not taken, nothing when it was.
+  [[nodiscard]] static std::optional<std::string> Post(const UploadSettings& settings, const std::string& body);
 };
 
 }  // namespace engine

@@ -11,6 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/platform/result.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -74,16 +76,16 @@ class EventStore {
   // The events of a store file, read without starting a session and without following
   // a link (empty when there is no readable store).
   static std::vector<Event> ReadFile(const std::filesystem::path& file);
-  // The same, or nothing with `error` saying why (missing, unreadable, not a store).
-  static std::optional<std::vector<Event>> TryReadFile(const std::filesystem::path& file, std::string& error);
+  // The same, or why there are none (missing, unreadable, not a store).
+  static Result<std::vector<Event>> TryReadFile(const std::filesystem::path& file);
   // What is wrong with the file as a store SQLite finds whole, nothing when it is whole.
   [[nodiscard]] static std::optional<std::string> CheckIntegrity(const std::filesystem::path& file);
   static nlohmann::json ToJson(const Event& e);
   // One line of JSON for the event, whatever its kind or data hold (never throws).
   static std::string ToJsonLine(const Event& e);
-  // Prints every event of the file as JSON lines; false with `error` when the file is
-  // missing or is not a readable store.
-  [[nodiscard]] static bool Dump(const std::filesystem::path& file, std::ostream& out, std::string& error);
+  // Prints every event of the file as JSON lines. The problem when the file is missing
+  // or is not a readable store (nothing is printed then), nothing when printed.
+  [[nodiscard]] static std::optional<std::string> Dump(const std::filesystem::path& file, std::ostream& out);
 
   // Every stored event in order, the size of the file, and the part of it in use.
   std::vector<Event> ReadAll() const;
@@ -116,7 +118,7 @@ class EventStore {
   void Shrink();
   bool LoadMeta();
   bool Full();
-  std::optional<std::vector<Event>> ReadAllChecked(std::string* error) const;
+  Result<std::vector<Event>> ReadAllChecked() const;
 
   std::filesystem::path file_;
   std::int64_t limit_;

@@ -36,45 +36,42 @@ std::string ColumnText(sqlite3_stmt* s, int column) {
 }  // namespace
 
 std::vector<EventStore::Event> EventStore::ReadFile(const std::filesystem::path& file) {
-  std::string error;
-  return TryReadFile(file, error).value_or(std::vector<Event>{});
+  return TryReadFile(file).value_or(std::vector<Event>{});
 }
 
 namespace {
-// A read-only handle that never follows a link, or nothing with `error` set.
-sqlite3* OpenForReading(const std::filesystem::path& file, std::string& error) {
+// A read-only handle that never follows a link, or why there is none.
+Result<sqlite3*> OpenForReading(const std::filesystem::path& file) {
   std::error_code ec;
-  if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec))) {
-    error = "there is no analytics store at " + file.string();
-    return nullptr;
-  }
+  if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec)))
+    return Fail("there is no analytics store at " + file.string());
   sqlite3* db = nullptr;
   (void)SqliteHeap::Install();
   if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, nullptr) != SQLITE_OK) {
-    error = "cannot open the analytics store " + file.string() + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
+    std::string why = "cannot open the analytics store " + file.string() + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
     sqlite3_close(db);
-    return nullptr;
+    return Fail(std::move(why));
   }
   return db;
 }
 }  // namespace
 
-std::optional<std::vector<EventStore::Event>> EventStore::TryReadFile(const std::filesystem::path& file,
-                                                                      std::string& error) {
-  sqlite3* db = OpenForReading(file, error);
-  if (!db) return std::nullopt;
+Result<std::vector<EventStore::Event>> EventStore::TryReadFile(const std::filesystem::path& file) {
+  auto db = OpenForReading(file);
+  if (!db) return Fail(std::move(db).error());
   EventStore reader;
-  reader.db_ = db;
-  auto out = reader.ReadAllChecked(&error);
-  if (!out) error = "cannot read the analytics store " + file.string() + ": " + error;
+  reader.db_ = *db;
+  auto out = reader.ReadAllChecked();
   reader.db_ = nullptr;
-  sqlite3_close(db);
+  sqlite3_close(*db);
+  if (!out) return Fail("cannot read the analytics store " + file.string() + ": " + out.error());
   return out;
 }
 
 std::optional<std::string> EventStore::CheckIntegrity(const std::filesystem::path& file) {
-  std::string why;
-  sqlite3* db = OpenForReading(file, why);
+  auto opened = OpenForReading(file);
+  std::string why = opened ? std::string() : opened.error();
+  sqlite3* db = opened.value_or(nullptr);
   bool ok = false;
   if (db) {
     Statement check(db, "PRAGMA integrity_check");
@@ -105,17 +102,17 @@ std::string EventStore::ToJsonLine(const Event& e) {
   return ToJson(e).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-bool EventStore::Dump(const std::filesystem::path& file, std::ostream& out, std::string& error) {
-  auto events = TryReadFile(file, error);
-  if (!events) return false;
+std::optional<std::string> EventStore::Dump(const std::filesystem::path& file, std::ostream& out) {
+  auto events = TryReadFile(file);
+  if (!events) return events.error();
   for (const auto& e : *events) out << ToJsonLine(e) << '\n';
   out.flush();
-  return true;
+  return std::nullopt;
 }
 
-std::vector<EventStore::Event> EventStore::ReadAll() const { return ReadAllChecked(nullptr).value_or(std::vector<Event>{}); }
+std::vector<EventStore::Event> EventStore::ReadAll() const { return ReadAllChecked().value_or(std::vector<Event>{}); }
 
-std::optional<std::vector<EventStore::Event>> EventStore::ReadAllChecked(std::string* error) const {
+Result<std::vector<EventStore::Event>> EventStore::ReadAllChecked() const {
   std::vector<Event> out;
   if (!db_) return out;
   Statement all(db_, "SELECT session, seq, ts_ms, kind, data FROM events ORDER BY id");
@@ -136,10 +133,7 @@ std::optional<std::vector<EventStore::Event>> EventStore::ReadAllChecked(std::st
     }
     out.push_back(std::move(e));
   }
-  if (rc != SQLITE_DONE) {
-    if (error) *error = sqlite3_errmsg(db_);
-    return std::nullopt;
-  }
+  if (rc != SQLITE_DONE) return Fail(sqlite3_errmsg(db_));
   return out;
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <filesystem>
+#include <optional>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
@@ -29,18 +31,31 @@ const JsonField kMixFields[] = {
 
 SoundBank SoundBank::Load(const std::string& resourcePath) {
   auto file = engine::Resources::Find(resourcePath, ".json");
-  std::string error;
-  auto text = file ? engine::ReadFileBounded(*file, 1 << 20, &error) : std::nullopt;
-  if (!text) throw engine::DataError(resourcePath + ".json: the game's sounds cannot be read " + error);
+  if (!file) throw engine::DataError(resourcePath + ".json: the game's sounds cannot be read ");
+  auto text = engine::ReadFileBounded(*file, 1 << 20);
+  if (!text) throw engine::DataError(resourcePath + ".json: the game's sounds cannot be read " + text.error().message);
   return Parse(*text, file->string());
+}
+
+const SoundBank& SoundBank::Shipped() {
+  static std::optional<SoundBank> bank;
+  static std::filesystem::path readFrom;
+  const auto file = engine::Resources::Find(kPath, ".json");
+  if (!bank || !file || *file != readFrom) {
+    bank.reset();
+    bank = Load(kPath);
+    readFrom = *file;
+  }
+  return *bank;
 }
 
 SoundBank SoundBank::Parse(const std::string& jsonText, const std::string& fileName) {
   auto fail = [&](const std::string& where, const std::string& what) -> void {
     throw engine::DataError(fileName + ": " + where + ": " + what);
   };
-  nlohmann::json root;
-  if (engine::JsonTextError e; !engine::ParseJsonText(jsonText, root, e)) {
+  auto parsed = engine::ParseJsonText(jsonText);
+  if (!parsed) {
+    const engine::JsonTextError& e = parsed.error();
     // Named as the fields are: "sounds.Boost", field "gain".
     std::string where = e.where == "(root)" ? e.where : e.where.substr(1);
     std::replace(where.begin(), where.end(), '/', '.');
@@ -48,6 +63,7 @@ SoundBank SoundBank::Parse(const std::string& jsonText, const std::string& fileN
     if (!e.tooLarge.empty()) fail(where, field + "the number " + e.tooLarge + " is too large");
     fail(where, field + "does not parse: " + e.what);
   }
+  const nlohmann::json& root = *parsed;
   if (!root.is_object()) fail("(root)", "not a JSON object");
   SoundBank bank;
   if (std::string e = engine::audio::ReadJsonFields(root, kRootFields, &bank.sampleRate_, kRootOthers); !e.empty())

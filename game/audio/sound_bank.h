@@ -19,6 +19,9 @@ class SoundBank {
   // Reads the file; throws engine::DataError naming the file and the field when the data
   // is broken or a sound is missing.
   static SoundBank Load(const std::string& resourcePath = kPath);
+  // The shipped file, read once a run: the boot's check and every device's bank share
+  // that read (a different resource root is read again; a failed read is not kept).
+  static const SoundBank& Shipped();
   static SoundBank Parse(const std::string& jsonText, const std::string& fileName);
 
   // Renders everything into the device (nothing for a silent one, which plays nothing).

@@ -49,7 +49,7 @@ std::shared_ptr<SoundBank> BankFor(engine::audio::AudioDevice& device) {
   static std::shared_ptr<SoundBank> bank;
   static std::uint64_t serial = 0;
   if (!bank || serial != device.serial()) {
-    auto fresh = std::make_shared<SoundBank>(SoundBank::Load());
+    auto fresh = std::make_shared<SoundBank>(SoundBank::Shipped());
     fresh->RenderInto(device);
     bank = std::move(fresh);
     serial = device.serial();

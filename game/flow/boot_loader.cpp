@@ -57,7 +57,7 @@ engine::Task<> B_BL_BootLoader::InitiateBootLoading() {
 engine::Task<> B_BL_BootLoader::GameStartUp() {
   // The sounds are read whole here, in every kind of run (a silent one too): broken sound
   // data is broken game data, not a game that plays on without its sounds.
-  (void)SoundBank::Load();
+  (void)SoundBank::Shipped();
   if (!HasTutorial) SaveSystem::SetData(Enum_Saves::MainSave, Enum_MainSave::TutorialPlayed, 1);
   if (!VfmEffectsManager) throw std::runtime_error("Boot loader: VfmEffectsManager is not set");
   co_await VfmEffectsManager->VFXManagerStrapping();

@@ -194,9 +194,9 @@ WorldList WorldList::Load() {
   std::vector<WorldData> worlds;
   for (const std::string& resource : engine::Resources::List(kFolder, ".json")) {
     auto file = engine::Resources::Find(resource, ".json");
-    std::string error;
-    auto text = file ? engine::ReadFileBounded(*file, 1 << 20, &error) : std::nullopt;
-    if (!text) throw engine::DataError(resource + ".json: the world cannot be read " + error);
+    if (!file) throw engine::DataError(resource + ".json: the world cannot be read ");
+    auto text = engine::ReadFileBounded(*file, 1 << 20);
+    if (!text) throw engine::DataError(resource + ".json: the world cannot be read " + text.error().message);
     worlds.push_back(Parse(*text, resource + ".json"));
   }
   return From(std::move(worlds));

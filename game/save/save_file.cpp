@@ -15,11 +15,10 @@ std::string SaveFile::Encode(const SaveObject& save) {
 }
 
 std::optional<std::string> SaveFile::Apply(std::string_view bytes, SaveObject& save) {
-  std::string error;
-  auto text = engine::SingleStringStream::Read(bytes, &error);
-  if (!text) return error;
-  auto data = engine::ParseJsonObject(*text, &error);
-  if (!data) return error;
+  auto text = engine::SingleStringStream::Read(bytes);
+  if (!text) return text.error();
+  auto data = engine::ParseJsonObject(*text);
+  if (!data) return data.error();
   constexpr auto kFile = engine::FieldUse::Asset(/*strict=*/false);
   if (auto problem = engine::FieldCodec<SaveObject>::Check(*data, kFile)) return problem;
   engine::ReadContext ctx;

@@ -86,13 +86,14 @@ engine::Task<> SaveObject::LoadObjectData() {
   if (!UsableSaveFolder()) return engine::Task<>::Completed();
   const std::filesystem::path path = FilePath();
   const bool mayChangeFiles = engine::DataFolder::CanWrite();
-  std::string problem;
-  engine::ReadProblem why = engine::ReadProblem::None;
-  if (auto bytes = engine::ReadDataFileBounded(path, SaveFile::kMaxFileBytes, &problem, &why)) {
+  auto bytes = engine::ReadDataFileBounded(path, SaveFile::kMaxFileBytes);
+  std::string problem = bytes ? std::string() : bytes.error().message;
+  const auto why = [&] { return bytes.error().problem; };
+  if (bytes) {
     auto applied = SaveFile::Apply(*bytes, *this);
     if (!applied) return engine::Task<>::Completed();
     problem = *applied;
-  } else if (why == engine::ReadProblem::Missing) {
+  } else if (why() == engine::ReadProblem::Missing) {
     // The first run starts from the authored values; if even they cannot be written the
     // game goes on with them in memory and tries again at the next save.
     if (mayChangeFiles) {
@@ -100,7 +101,7 @@ engine::Task<> SaveObject::LoadObjectData() {
         SayWriteFailure("The save file " + path.string() + " could not be created: " + *failure);
     }
     return engine::Task<>::Completed();
-  } else if (why == engine::ReadProblem::CannotOpen || why == engine::ReadProblem::Link) {
+  } else if (why() == engine::ReadProblem::CannotOpen || why() == engine::ReadProblem::Link) {
     // Progress the player cannot reach now is still progress: the file stays as it is.
     // A link in its place is not followed (nor written through), like a linked folder.
     StopWriting(problem + "; the file is left as it is and the authored values are used");

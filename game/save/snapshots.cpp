@@ -39,12 +39,14 @@ void ExtentionFunctions::LoadScriptableObject(const ScriptableObjectSaveInfo& ob
   }
   const std::filesystem::path path = obj.FilePath();
   std::string problem;
-  if (auto bytes = engine::ReadFileBounded(path, kMaxSnapshotBytes, &problem)) {
-    if (auto text = engine::SingleStringStream::Read(*bytes, &problem)) {
-      auto applied = engine::OverwriteAssetFromJsonText(*obj.obj, *text);
-      if (!applied) return;
-      problem = *applied;
-    }
+  if (auto bytes = engine::ReadFileBounded(path, kMaxSnapshotBytes); !bytes) {
+    problem = bytes.error().message;
+  } else if (auto text = engine::SingleStringStream::Read(*bytes); !text) {
+    problem = text.error();
+  } else {
+    auto applied = engine::OverwriteAssetFromJsonText(*obj.obj, *text);
+    if (!applied) return;
+    problem = *applied;
   }
   const std::filesystem::path kept =
       engine::DataFolder::CanWrite() ? engine::KeepDamagedFileAside(path) : std::filesystem::path();

@@ -22,6 +22,12 @@ void ComboSystem::OnDisable() { OverrideStopCombo.Remove(Base::Action<>::Bind<&C
 
 void ComboSystem::StopComboCounter() { StopRoutine(ComboCounterRoutine); }
 
+void ComboSystem::Store(std::int32_t total) {
+  if (total == totalCombo_) return;
+  totalCombo_ = total;
+  Changed.Invoke(total);
+}
+
 void ComboSystem::AddCombo(std::int32_t value) {
   if (totalCombo_ != 0) {
     if (comboTime > 0.0f) comboTime += addingComboTime;
@@ -29,13 +35,14 @@ void ComboSystem::AddCombo(std::int32_t value) {
     // Its first step runs now and may already end the combo (no time left).
     ComboCounterRoutine = StartRoutine(ComboCounter());
   }
-  totalCombo_ = WrappingAdd(totalCombo_, value);
+  std::int32_t total = WrappingAdd(totalCombo_, value);
   // 64-bit, so that the lowest total against -1 cannot trap.
-  if (perfectCombo && totalCombo_ != 0 && perfectCount != 0 &&
-      static_cast<std::int64_t>(totalCombo_) % static_cast<std::int64_t>(perfectCount) == 0) {
-    totalCombo_ = WrappingAdd(totalCombo_, 2);
+  if (perfectCombo && total != 0 && perfectCount != 0 &&
+      static_cast<std::int64_t>(total) % static_cast<std::int64_t>(perfectCount) == 0) {
+    total = WrappingAdd(total, 2);
     comboTime += static_cast<float>(perfectTime);
   }
+  Store(total);
 }
 
 engine::Routine ComboSystem::ComboCounter() {
@@ -44,7 +51,7 @@ engine::Routine ComboSystem::ComboCounter() {
     co_await engine::FixedStep{};
   }
   comboTime = 0.0f;
-  totalCombo_ = 0;
+  Store(0);
 }
 
 void ComboSystem::Fields(engine::FieldList<ComboSystem>& f) {

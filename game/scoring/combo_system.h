@@ -30,9 +30,11 @@ class ComboSystem : public engine::Component {
   float comboTime = 0.0f;
   // Raising it stops the running countdown; the total is left as it is.
   Base::Action<> OverrideStopCombo;
+  // Raised with the new total whenever it changes (a step, a perfect bonus, the end).
+  Base::Action<std::int32_t> Changed;
 
   std::int32_t TotalCombo() const { return totalCombo_; }
-  void SetTotalCombo(std::int32_t value) { totalCombo_ = value; }
+  void SetTotalCombo(std::int32_t value) { Store(value); }
 
   void AddCombo(std::int32_t value);
   // Runs down the combo time by 0.1 each physics step; when it is used up the total
@@ -47,6 +49,7 @@ class ComboSystem : public engine::Component {
 
  private:
   void StopComboCounter();
+  void Store(std::int32_t total);
 
   std::int32_t totalCombo_ = 0;
 };

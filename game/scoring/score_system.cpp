@@ -14,9 +14,15 @@ void ScoreSystem::OnEnable() { ScoreAdd.Add(Base::Action<std::int32_t>::Bind<&Sc
 
 void ScoreSystem::OnDisable() { ScoreAdd.Remove(Base::Action<std::int32_t>::Bind<&ScoreSystem::AddScore>(*this)); }
 
+void ScoreSystem::SetScore(std::int32_t value) {
+  if (value == score_) return;
+  score_ = value;
+  Changed.Invoke(value);
+}
+
 void ScoreSystem::AddScore(std::int32_t value) {
   // A score past the 32-bit range wraps around rather than overflowing.
-  score_ = static_cast<std::int32_t>(static_cast<std::uint32_t>(score_) + static_cast<std::uint32_t>(value));
+  SetScore(static_cast<std::int32_t>(static_cast<std::uint32_t>(score_) + static_cast<std::uint32_t>(value)));
   if (!combo) return;
   if (!comboSystem) {
     // The score is kept; only the combo step is lost, and the scene wants fixing.

@@ -22,11 +22,13 @@ class ScoreSystem : public engine::Component {
   engine::Ref<ComboSystem> comboSystem;
 
   Base::Action<std::int32_t> ScoreAdd;
+  // Raised with the new score whenever it changes.
+  Base::Action<std::int32_t> Changed;
 
   // Nothing adds to the total score; it stays 0.
   std::int32_t TotalScore() const { return totalScore_; }
   std::int32_t Score() const { return score_; }
-  void SetScore(std::int32_t value) { score_ = value; }
+  void SetScore(std::int32_t value);
 
   void AddScore(std::int32_t value);
 

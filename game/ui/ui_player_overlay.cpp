@@ -39,12 +39,41 @@ void UI_PlayerOverlay::Update() {
   scorePopAge_ += dt;
   swarmPopAge_ += dt;
   comboPopAge_ += dt;
-  const std::int32_t score = ScoreSystem::instance ? ScoreSystem::instance->Score() : 0;
-  if (score != shownScore_) ShowScore(score);
-  ShowCombo(ComboSystem::instance ? ComboSystem::instance->TotalCombo() : 0);
+  Listen();
+  if (heardScore_ != shownScore_) ShowScore(heardScore_);
+  ShowCombo(heardCombo_);
   if (UI_CTMProGUISubframe* text = Text(Overlay::PlayerScoreText)) text->transform().SetLocalScale(glm::vec3(PopScale(scorePopAge_)));
   if (UI_CTMProGUISubframe* text = Text(Overlay::SwarmText)) text->transform().SetLocalScale(glm::vec3(PopScale(swarmPopAge_)));
   if (UI_CTMProGUISubframe* text = Text(Overlay::ComboText)) text->transform().SetLocalScale(glm::vec3(PopScale(comboPopAge_)));
+}
+
+namespace {
+// Moves the subscription from what `source` held to `now` when they differ, or when
+// what it held (`held`) is gone; true when it moved.
+template <class Source, auto Handler, class Overlay>
+bool Follow(engine::Ref<Source>& source, bool& held, Source* now, bool listening, Overlay& overlay) {
+  if (listening && source.get() == now && (now || !held)) return false;
+  const auto handler = Base::Action<std::int32_t>::template Bind<Handler>(overlay);
+  if (Source* before = source.get()) before->Changed.Remove(handler);
+  source = engine::Ref<Source>(now);
+  held = now != nullptr;
+  if (now) now->Changed.Add(handler);
+  return true;
+}
+}  // namespace
+
+void UI_PlayerOverlay::Listen() {
+  if (Follow<ScoreSystem, &UI_PlayerOverlay::HeardScore>(scoreSource_, scoreHeld_, ScoreSystem::instance.get(), listening_, *this))
+    heardScore_ = scoreSource_ ? scoreSource_->Score() : 0;
+  if (Follow<ComboSystem, &UI_PlayerOverlay::HeardCombo>(comboSource_, comboHeld_, ComboSystem::instance.get(), listening_, *this))
+    heardCombo_ = comboSource_ ? comboSource_->TotalCombo() : 0;
+  listening_ = true;
+}
+
+void UI_PlayerOverlay::OnDestroy() {
+  if (ScoreSystem* s = scoreSource_.get()) s->Changed.Remove(Base::Action<std::int32_t>::Bind<&UI_PlayerOverlay::HeardScore>(*this));
+  if (ComboSystem* c = comboSource_.get()) c->Changed.Remove(Base::Action<std::int32_t>::Bind<&UI_PlayerOverlay::HeardCombo>(*this));
+  Base::B_UI_MenuSubFrame::OnDestroy();
 }
 
 void UI_PlayerOverlay::ShowScore(std::int32_t score) {

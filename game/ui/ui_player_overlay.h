@@ -3,12 +3,18 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/core/ref.h"
 #include "game/ui/menu_sub_frame.h"
+
+class ComboSystem;
+class ScoreSystem;
 
 // The menu class of the overlay shown while playing: the score at the top centre (it
 // swells for a moment when it changes) with the running combo under it, the swarm's
 // size beside a bee icon, the level number and a thin progress bar of the track. The
-// score and the combo are read here; the bee reports its swarm, level and progress.
+// score and the combo say when they change (each level brings new ones, heard from
+// their first frame on); what they said is shown once a frame. The bee reports its
+// swarm, level and progress.
 class UI_PlayerOverlay : public Base::B_UI_MenuSubFrame {
  public:
   static constexpr float kPopTime = 0.25f;
@@ -29,6 +35,7 @@ class UI_PlayerOverlay : public Base::B_UI_MenuSubFrame {
   float shownProgress() const { return progress_; }
 
   void Update() override;
+  void OnDestroy() override;
 
   static void Fields(engine::FieldList<UI_PlayerOverlay>& f) { MenuFields(f); }
 
@@ -39,6 +46,18 @@ class UI_PlayerOverlay : public Base::B_UI_MenuSubFrame {
   UI_CImageSubframe* Image(Enum_Menu_PlayerOverlayComponent e) const;
   void ShowScore(std::int32_t score);
   void ShowCombo(std::int32_t combo);
+  // Follows the score and combo of the level now playing: a new one is subscribed to and
+  // its value taken as heard; none is heard as 0.
+  void Listen();
+  void HeardScore(std::int32_t score) { heardScore_ = score; }
+  void HeardCombo(std::int32_t combo) { heardCombo_ = combo; }
+
+  engine::Ref<ScoreSystem> scoreSource_;
+  engine::Ref<ComboSystem> comboSource_;
+  bool scoreHeld_ = false, comboHeld_ = false;
+  bool listening_ = false;
+  std::int32_t heardScore_ = 0;
+  std::int32_t heardCombo_ = 0;
 
   std::int32_t shownScore_ = 0;
   std::int32_t shownCombo_ = -1;

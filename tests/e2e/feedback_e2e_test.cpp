@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
 
 #include "engine/input/input_system.h"
 #include "engine/app/sdl/app_window.h"
@@ -22,29 +21,15 @@
 #include "game/scoring/score_system.h"
 #include "game/ui/gui_manager.h"
 #include "game/ui/ui_drag_hint.h"
+#include "data_folder_test.h"
 #include "game_driver.h"
 
 using namespace Base;
 namespace fs = std::filesystem;
 
 namespace {
-struct Feedback : ::testing::Test {
-  fs::path data;
-  void SetUp() override {
-    data = fs::temp_directory_path() / ("beeline_feedback_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(data);
-  }
-  void TearDown() override { fs::remove_all(data); }
-
-  static std::string CurrentLevel() {
-    auto* lm = B_LC_LevelManager::instance.get();
-    return lm && lm->CurrentLevel ? B_LC_LevelManager::NameOf(lm->currentLevel) : "(none)";
-  }
-  static void Start(e2e::GameDriver& game) {
-    game.RunSeconds(0.5f);
-    ASSERT_TRUE(game.ClickAt(GUIManager::GetButton(Enum_Menu_MainComponent::BTN_Start)->gameObject()));
-  }
+struct Feedback : e2e::DataFolderTest {
+  static void Start(e2e::GameDriver& game) { PressStart(game); }
 };
 }  // namespace
 

@@ -18,8 +18,8 @@ GameDriver::GameDriver(std::filesystem::path dataFolder, bool window, int width,
     o.height = height;
     o.headless = true;
     o.highDpi = false;
-    std::string error;
-    window_ = engine::AppWindow::Create(o, error);
+    // No window leaves window() null; the tests that need one say so.
+    if (auto opened = engine::AppWindow::Create(o)) window_ = std::move(*opened);
   }
   engine::Application::SetPersistentDataPath(data_);
   engine::Application::SetPlaying(true);

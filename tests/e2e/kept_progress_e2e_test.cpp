@@ -8,7 +8,6 @@
 #include <sstream>
 #include <string>
 
-#include <unistd.h>
 
 #include "engine/app/sdl/app_window.h"
 #include "engine/platform/files.h"
@@ -23,21 +22,14 @@
 #include "game/save/save_file.h"
 #include "game/save/save_object.h"
 #include "game/ui/gui_manager.h"
+#include "data_folder_test.h"
 #include "game_driver.h"
 
 using namespace Base;
 namespace fs = std::filesystem;
 
 namespace {
-struct KeptProgress : ::testing::Test {
-  fs::path data;
-  void SetUp() override {
-    data = fs::temp_directory_path() / ("beeline_kept_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(data);
-  }
-  void TearDown() override { fs::remove_all(data); }
-
+struct KeptProgress : e2e::DataFolderTest {
   fs::path SavePath() const { return data / "Saves" / "MainSave.save"; }
 
   // The main save's entries as its file holds them now: what a kill at this moment leaves.
@@ -63,17 +55,13 @@ struct KeptProgress : ::testing::Test {
     ASSERT_EQ(engine::WriteFileAtomically(SavePath(), SaveFile::Encode(save)), std::nullopt);
   }
 
-  static std::string CurrentLevel() {
-    auto* lm = B_LC_LevelManager::instance.get();
-    return lm && lm->CurrentLevel ? B_LC_LevelManager::NameOf(lm->currentLevel) : "(none)";
-  }
   static engine::SceneObject& Widget(UI_CButtonTMProSubframe* b) { return b->gameObject(); }
   static bool MenuShown(engine::SceneObject& menu) { return glm::length(menu.transform().localPosition()) < 0.5f; }
 
   // Start, reach the end of the track, and stay on the results panel.
   void WinAndStayOnTheResults(e2e::GameDriver& game) {
-    game.RunSeconds(0.5f);
-    ASSERT_TRUE(game.ClickAt(Widget(GUIManager::GetButton(Enum_Menu_MainComponent::BTN_Start))));
+    PressStart(game);
+    if (HasFatalFailure()) return;
     (void)B_GM_GameManager::instance->ActivateEndgame(true, 3.0f);  // as the movement does at the end
     game.RunSeconds(3.5f);
     ASSERT_TRUE(MenuShown(GUIManager::GameOver->gameObject()));

@@ -203,7 +203,6 @@ TEST_F(LevelFlow, ProgressionEvents_NameTheirLevel_SoTheFirstTutorialAndTheFirst
                                             "Start stage1 Tutorial02", "Complete stage1 Tutorial02",
                                             "Start stage0 Level01"}));
   std::ostringstream dump;
-  std::string error;
-  ASSERT_TRUE(engine::EventStore::Dump(data / "analytics.db", dump, error)) << error;
+  ASSERT_EQ(engine::EventStore::Dump(data / "analytics.db", dump), std::nullopt);
   EXPECT_NE(dump.str().find(R"("level":"Level01","progression":"stage0")"), std::string::npos);
 }

@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <string>
 
-#include <unistd.h>
 
 #include "engine/ui/text.h"
 #include "game/flow/game_manager.h"
@@ -12,33 +11,22 @@
 #include "game/save/save_system.h"
 #include "game/ui/gui_manager.h"
 #include "game/ui/text_subframe.h"
+#include "data_folder_test.h"
 #include "game_driver.h"
 
 using namespace Base;
 namespace fs = std::filesystem;
 
 namespace {
-struct OverlayLevel : ::testing::Test {
-  fs::path data;
-  void SetUp() override {
-    data = fs::temp_directory_path() / ("beeline_overlay_level_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(data);
-  }
-  void TearDown() override { fs::remove_all(data); }
-
-  static std::string CurrentLevel() {
-    auto* lm = B_LC_LevelManager::instance.get();
-    return lm && lm->CurrentLevel ? B_LC_LevelManager::NameOf(lm->currentLevel) : "(none)";
-  }
+struct OverlayLevel : e2e::DataFolderTest {
   static std::string LevelShown() {
     UI_CTMProGUISubframe* t = GUIManager::GetText(Enum_Menu_PlayerOverlayComponent::LevelText);
     return t && t->TextComponent ? t->TextComponent->text() : "(none)";
   }
   // Presses start and flies a moment: the overlay is on screen.
   static void Start(e2e::GameDriver& game) {
-    game.RunSeconds(0.5f);
-    ASSERT_TRUE(game.ClickAt(GUIManager::GetButton(Enum_Menu_MainComponent::BTN_Start)->gameObject()));
+    PressStart(game);
+    if (HasFatalFailure()) return;
     game.RunSeconds(0.3f);
   }
   static void NextLevel(e2e::GameDriver& game) {

@@ -35,9 +35,9 @@ TEST_P(WindowShape, MainMenu_StandsCentredInAPortraitView_AndNoParkedMenuShows) 
   o.width = size.x;
   o.height = size.y;
   o.headless = true;
-  std::string error;
-  auto window = engine::AppWindow::Create(o, error);
-  ASSERT_TRUE(window) << error;
+  auto opened = engine::AppWindow::Create(o);
+  ASSERT_TRUE(opened) << opened.error();
+  auto window = std::move(*opened);
   window->Attach(game.world());
   game.RunSeconds(0.5f);  // the main menu slides in
 

@@ -2,7 +2,6 @@
 #include <string>
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "engine/audio/audio_device.h"
 #include "engine/core/scene_object.h"
@@ -11,21 +10,16 @@
 #include "engine/services/analytics_upload.h"
 #include "game/audio/audio_settings.h"
 #include "game/ui/settings_switch.h"
+#include "data_folder_test.h"
 #include "game_driver.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-struct MenuSettings : ::testing::Test {
-  fs::path data;
-  void SetUp() override {
-    data = fs::temp_directory_path() / ("beeline_settings_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(data);
-  }
+struct MenuSettings : e2e::DataFolderTest {
   void TearDown() override {
     engine::audio::AudioDevice::SetShared(nullptr);
-    fs::remove_all(data);
+    DataFolderTest::TearDown();
   }
   static SettingsSwitch* Switch(engine::World& world, const std::string& setting) {
     for (SettingsSwitch* s : world.FindObjectsOfType<SettingsSwitch>())

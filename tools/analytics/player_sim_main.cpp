@@ -218,23 +218,22 @@ int main(int argc, char** argv) {
       int attempts = 0;
       while (queue.Next(settings.batchEvents, batch) && attempts < 20) {
         const long long number = ++batchNumber;
-        std::string error;
         if (cutEvery > 0 && number % cutEvery == 0) {
           // Cut mid-batch: the first half reaches the collector, the answer never comes.
           std::string half = batch.body.substr(0, batch.body.find('\n', batch.body.size() / 2) + 1);
-          engine::AnalyticsUpload::Post(settings, half, error);
+          (void)engine::AnalyticsUpload::Post(settings, half);
           ++totals.cut;
         }
-        if (!engine::AnalyticsUpload::Post(settings, batch.body, error)) {
+        if (auto problem = engine::AnalyticsUpload::Post(settings, batch.body)) {
           ++totals.failures;
           ++attempts;
           std::lock_guard lock(errorMutex);
-          if (firstError.empty()) firstError = error;
+          if (firstError.empty()) firstError = *problem;
           std::this_thread::sleep_for(std::chrono::milliseconds(20 << std::min(attempts, 6)));
           continue;
         }
         if (twiceEvery > 0 && number % twiceEvery == 0) {
-          engine::AnalyticsUpload::Post(settings, batch.body, error);  // the answer was lost: sent again
+          (void)engine::AnalyticsUpload::Post(settings, batch.body);  // the answer was lost: sent again
           ++totals.repeats;
         }
         queue.MarkSent(batch.lastId);

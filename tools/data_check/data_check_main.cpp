@@ -76,9 +76,8 @@ int main(int argc, char** argv) {
     Base::SaveObject save;
     save.SaveName = asset->SaveName;
     save.SaveCluster = asset->SaveCluster;
-    std::string problem;
-    auto bytes = engine::ReadFileBounded(it->path(), Base::SaveFile::kMaxFileBytes, &problem);
-    if (!bytes) return Damaged(name + ": " + problem);
+    auto bytes = engine::ReadFileBounded(it->path(), Base::SaveFile::kMaxFileBytes);
+    if (!bytes) return Damaged(name + ": " + bytes.error().message);
     if (auto bad = Base::SaveFile::Apply(*bytes, save)) return Damaged(name + ": " + *bad);
     if (stem == "MainSave")
       for (const auto& entry : save.SaveCluster) line += " " + entry.Name + "=" + entry.Value;

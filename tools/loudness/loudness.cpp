@@ -150,17 +150,12 @@ Figures Measure(const Audio& audio) {
   return f;
 }
 
-std::optional<Audio> ReadWav(const std::filesystem::path& file, std::string& error) {
+engine::Result<Audio> ReadWav(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    error = "cannot open " + file.string();
-    return std::nullopt;
-  }
+  if (!in) return engine::Fail("cannot open " + file.string());
   std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
-    error = file.string() + " is not a WAVE file";
-    return std::nullopt;
-  }
+  if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
+    return engine::Fail(file.string() + " is not a WAVE file");
   int format = 0, bits = 0;
   Audio audio;
   const unsigned char* data = nullptr;
@@ -186,10 +181,8 @@ std::optional<Audio> ReadWav(const std::filesystem::path& file, std::string& err
   }
   const bool integer = format == 1 && (bits == 16 || bits == 24 || bits == 32);
   const bool floating = format == 3 && bits == 32;
-  if (!data || audio.channels <= 0 || audio.sampleRate <= 0 || !(integer || floating)) {
-    error = file.string() + ": only 16, 24 or 32 bit PCM or 32 bit float WAVE files are read";
-    return std::nullopt;
-  }
+  if (!data || audio.channels <= 0 || audio.sampleRate <= 0 || !(integer || floating))
+    return engine::Fail(file.string() + ": only 16, 24 or 32 bit PCM or 32 bit float WAVE files are read");
   const std::size_t width = static_cast<std::size_t>(bits) / 8;
   const std::size_t count = dataBytes / width / static_cast<std::size_t>(audio.channels) * static_cast<std::size_t>(audio.channels);
   audio.samples.resize(count);

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/result.h"
+
 namespace loudness {
 
 // Interleaved samples in [-1, 1], as a WAV file holds them.
@@ -28,7 +30,7 @@ struct Figures {
 Figures Measure(const Audio& audio);
 
 // Reads a RIFF WAVE file of 16, 24 or 32 bit integers or 32 bit floats (plain or extensible).
-// Empty, with `error` set, when the file cannot be read or holds another format.
-std::optional<Audio> ReadWav(const std::filesystem::path& file, std::string& error);
+// The reason when the file cannot be read or holds another format.
+engine::Result<Audio> ReadWav(const std::filesystem::path& file);
 
 }  // namespace loudness

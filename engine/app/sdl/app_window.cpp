@@ -21,20 +21,16 @@
 
 namespace engine {
 
-std::unique_ptr<AppWindow> AppWindow::Create(const WindowOptions& options, std::string& error) {
-  if (options.width <= 0 || options.height <= 0 || options.width > 16384 || options.height > 16384) {
-    error = "window size " + std::to_string(options.width) + "x" + std::to_string(options.height) + " is out of range";
-    return nullptr;
-  }
+Result<std::unique_ptr<AppWindow>> AppWindow::Create(const WindowOptions& options) {
+  if (options.width <= 0 || options.height <= 0 || options.width > 16384 || options.height > 16384)
+    return Fail("window size " + std::to_string(options.width) + "x" + std::to_string(options.height) + " is out of range");
   // Headless always means offscreen; otherwise whatever SDL_VIDEODRIVER asks for (or
   // SDL's own choice), also after a headless window earlier in the same process.
   if (options.headless) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
   else SDL_ResetHint(SDL_HINT_VIDEODRIVER);
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    error = std::string("cannot open a window (") + SDL_GetError() + ")" +
-            (options.headless ? "" : "; without a display, run with --headless");
-    return nullptr;
-  }
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    return Fail(std::string("cannot open a window (") + SDL_GetError() + ")" +
+                (options.headless ? "" : "; without a display, run with --headless"));
   std::unique_ptr<AppWindow> w(new AppWindow(options));
   const int samples = options.msaa >= 0 ? options.msaa : (options.headless ? 0 : 4);
 
@@ -61,17 +57,14 @@ std::unique_ptr<AppWindow> AppWindow::Create(const WindowOptions& options, std::
     if (!w->window_) continue;
     w->context_ = SDL_GL_CreateContext(w->window_);
   }
-  if (!w->window_ || !w->context_) {
-    error = std::string("cannot create an OpenGL ES 3.0 context (") + SDL_GetError() + ")";
-    return nullptr;  // the destructor releases what was made
-  }
+  if (!w->window_ || !w->context_)  // the destructor releases what was made
+    return Fail(std::string("cannot create an OpenGL ES 3.0 context (") + SDL_GetError() + ")");
   SDL_GL_MakeCurrent(w->window_, w->context_);
   SDL_GL_SetSwapInterval(options.vsync && !options.headless ? 1 : 0);
   try {
     w->renderer_ = std::make_shared<GlRenderer>();
   } catch (const std::exception& e) {
-    error = e.what();
-    return nullptr;
+    return Fail(e.what());
   }
   w->UpdateSizes(nullptr);
   return w;

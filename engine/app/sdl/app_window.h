@@ -10,6 +10,7 @@
 
 #include "engine/app/app_backend.h"
 #include "engine/app/frame_clock.h"
+#include "engine/platform/result.h"
 #include "engine/render/gl_renderer.h"
 
 struct SDL_Window;
@@ -41,8 +42,8 @@ struct WindowOptions {
 // The app's window and its OpenGL ES 3.0 context, through SDL2: the desktop backend of the
 // app layer (a headless one renders offscreen, on a simulated clock).
 //
-//   auto window = AppWindow::Create(options, error);   // null with `error` on failure
-//   window->Attach(world);                             // input, renderer, screen size
+//   auto window = AppWindow::Create(options);   // or the reason it cannot open
+//   (*window)->Attach(world);                   // input, renderer, screen size
 //   while (window->PumpEvents(world)) { world.Tick(dt); window->Present(); }
 //
 // PumpEvents feeds input to the World's InputSystem, sends the app pause notification
@@ -51,7 +52,7 @@ struct WindowOptions {
 // Present) into <data folder>/Screenshots.
 class AppWindow : public AppBackend {
  public:
-  static std::unique_ptr<AppWindow> Create(const WindowOptions& options, std::string& error);
+  static Result<std::unique_ptr<AppWindow>> Create(const WindowOptions& options);
   ~AppWindow() override;
   AppWindow(const AppWindow&) = delete;
   AppWindow& operator=(const AppWindow&) = delete;

@@ -7,7 +7,7 @@
 
 namespace engine {
 
-std::unique_ptr<AppBackend> OpenBackend(const BackendOptions& options, std::string& error) {
+Result<std::unique_ptr<AppBackend>> OpenBackend(const BackendOptions& options) {
   if (options.headless && !options.pictures)
     return std::make_unique<HeadlessBackend>(glm::ivec2(options.width, options.height));
   WindowOptions w;
@@ -15,7 +15,9 @@ std::unique_ptr<AppBackend> OpenBackend(const BackendOptions& options, std::stri
   w.height = options.height;
   w.headless = options.headless;
   w.drawOnRequest = options.headless;
-  return AppWindow::Create(w, error);
+  auto window = AppWindow::Create(w);
+  if (!window) return Fail(std::move(window).error());
+  return std::move(*window);
 }
 
 }  // namespace engine

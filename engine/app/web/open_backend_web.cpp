@@ -4,9 +4,11 @@
 
 namespace engine {
 
-std::unique_ptr<AppBackend> OpenBackend(const BackendOptions& options, std::string& error) {
+Result<std::unique_ptr<AppBackend>> OpenBackend(const BackendOptions& options) {
   if (options.headless) return std::make_unique<HeadlessBackend>(glm::ivec2(options.width, options.height));
-  return WebBackend::Create("#canvas", error);
+  auto backend = WebBackend::Create("#canvas");
+  if (!backend) return Fail(std::move(backend).error());
+  return std::move(*backend);
 }
 
 }  // namespace engine

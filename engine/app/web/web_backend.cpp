@@ -173,7 +173,7 @@ glm::dvec4 PageSafeRect(const char* canvas) {
 
 }  // namespace
 
-std::unique_ptr<WebBackend> WebBackend::Create(const std::string& canvas, std::string& error) {
+Result<std::unique_ptr<WebBackend>> WebBackend::Create(const std::string& canvas) {
   std::unique_ptr<WebBackend> b(new WebBackend(canvas));
   EmscriptenWebGLContextAttributes a;
   emscripten_webgl_init_context_attributes(&a);
@@ -185,17 +185,13 @@ std::unique_ptr<WebBackend> WebBackend::Create(const std::string& canvas, std::s
   a.preserveDrawingBuffer = EM_TRUE;  // pixels stay readable after the frame (tests, screenshots)
   b->UpdateSize();
   const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE ctx = emscripten_webgl_create_context(canvas.c_str(), &a);
-  if (ctx <= 0) {
-    error = "this browser has no WebGL 2";
-    return nullptr;
-  }
+  if (ctx <= 0) return Fail("this browser has no WebGL 2");
   b->context_ = static_cast<int>(ctx);
   emscripten_webgl_make_context_current(ctx);
   try {
     b->renderer_ = std::make_shared<GlRenderer>();
   } catch (const std::exception& e) {
-    error = e.what();
-    return nullptr;
+    return Fail(e.what());
   }
   b->RegisterEvents();
   UseBrowserVibration();

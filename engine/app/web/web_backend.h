@@ -7,6 +7,7 @@
 
 #include "engine/app/app_backend.h"
 #include "engine/app/frame_clock.h"
+#include "engine/platform/result.h"
 #include "engine/render/gl_renderer.h"
 
 namespace engine {
@@ -21,8 +22,8 @@ namespace engine {
 // returns at once and the page calls the frame callback from then on.
 class WebBackend : public AppBackend {
  public:
-  // `canvas` is a CSS selector; null with `error` when there is no WebGL 2.
-  static std::unique_ptr<WebBackend> Create(const std::string& canvas, std::string& error);
+  // `canvas` is a CSS selector; the reason when there is no WebGL 2.
+  static Result<std::unique_ptr<WebBackend>> Create(const std::string& canvas);
   ~WebBackend() override;
 
   void Attach(World& world) override;

@@ -28,12 +28,12 @@ class Lifecycle : public Component {
 // The window as the app opens it headless, at the renderer tests' size.
 struct HeadlessWindow {
   using Surface = AppWindow;
-  static std::unique_ptr<AppWindow> Create(int width, int height, std::string& error) {
+  static Result<std::unique_ptr<AppWindow>> Create(int width, int height) {
     WindowOptions o;
     o.width = width;
     o.height = height;
     o.headless = true;
-    return AppWindow::Create(o, error);
+    return AppWindow::Create(o);
   }
 };
 
@@ -94,11 +94,11 @@ class AppWindowTest : public RenderTestOn<HeadlessWindow> {
 TEST_F(AppWindowTest, AppWindow_HeadlessDefault_IsAPortraitOffscreenWindow) {
   WindowOptions o;
   o.headless = true;
-  std::string error;
   window.reset();
   world.reset();
-  window = AppWindow::Create(o, error);
-  ASSERT_TRUE(window) << error;
+  auto opened = AppWindow::Create(o);
+  ASSERT_TRUE(opened) << opened.error();
+  window = std::move(*opened);
   EXPECT_EQ(window->windowSize(), glm::ivec2(540, 960));
   EXPECT_NE(window->rendererName().find("offscreen"), std::string::npos) << window->rendererName();
 }
@@ -123,9 +123,9 @@ TEST_F(AppWindowTest, AppWindow_SizeOutOfRange_IsRefusedWithAReason) {
   WindowOptions o;
   o.headless = true;
   o.width = 0;
-  std::string error;
-  EXPECT_EQ(AppWindow::Create(o, error), nullptr);
-  EXPECT_NE(error.find("0x960"), std::string::npos) << error;
+  auto opened = AppWindow::Create(o);
+  ASSERT_FALSE(opened);
+  EXPECT_NE(opened.error().find("0x960"), std::string::npos) << opened.error();
 }
 
 TEST_F(AppWindowTest, AppWindow_FocusLostAndMinimised_PauseTheAppOnceAndResumeWhenBack) {
@@ -212,11 +212,11 @@ TEST_F(AppWindowTest, AppWindow_DrawOnRequest_DrawsOnlyTheFramesAskedFor) {
   o.height = 200;
   o.headless = true;
   o.drawOnRequest = true;
-  std::string error;
   world.reset();
   window.reset();
-  window = AppWindow::Create(o, error);
-  ASSERT_TRUE(window) << error;
+  auto opened = AppWindow::Create(o);
+  ASSERT_TRUE(opened) << opened.error();
+  window = std::move(*opened);
   world = std::make_unique<World>();
   window->Attach(*world);
   world->CreateObject("Camera").AddComponent<Camera>();

@@ -25,8 +25,8 @@ struct RecordingFile : ::testing::Test {
     return Load_Only();
   }
   std::string Load_Only() {
-    std::string error;
-    return InputRecording::Load(file, error) ? "" : error;
+    auto r = InputRecording::Load(file);
+    return r ? "" : r.error();
   }
 };
 }  // namespace
@@ -45,9 +45,8 @@ TEST_F(RecordingFile, SavedAndLoaded_KeepsEveryNumberAndByteExactly) {
   r.frames = 99;
   r.hashes = {"Tutorial01 0123456789abcdef", "Level 2 fedcba9876543210"};
   ASSERT_EQ(r.Save(file), std::nullopt);
-  std::string error;
-  auto back = InputRecording::Load(file, error);
-  ASSERT_TRUE(back) << error;
+  auto back = InputRecording::Load(file);
+  ASSERT_TRUE(back) << back.error();
   EXPECT_EQ(back->seed, r.seed);
   EXPECT_EQ(back->width, 1080);
   EXPECT_EQ(back->height, 2340);
@@ -149,8 +148,8 @@ class RepeatedLines : public std::streambuf {
 
 std::string Read(std::streambuf& buffer) {
   std::istream in(&buffer);
-  std::string error;
-  return InputRecording::Read(in, "big.rec", error) ? "" : error;
+  auto r = InputRecording::Read(in, "big.rec");
+  return r ? "" : r.error();
 }
 }  // namespace
 

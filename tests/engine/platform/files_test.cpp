@@ -120,11 +120,13 @@ TEST_F(FilesTest, ReadBounded_TakesAFileOfExactlyTheLimit_AndRefusesOneByteMore)
   for (Case c : {Case{0, true}, Case{kLimit - 1, true}, Case{kLimit, true}, Case{kLimit + 1, false}}) {
     SCOPED_TRACE(c.size);
     Write(dir / "f", std::string(c.size, 'a'));
-    ReadProblem problem = ReadProblem::None;
-    auto bytes = ReadFileBounded(dir / "f", kLimit, nullptr, &problem);
-    EXPECT_EQ(bytes.has_value(), c.read);
-    if (bytes) EXPECT_EQ(bytes->size(), c.size);
-    EXPECT_EQ(problem, c.read ? ReadProblem::None : ReadProblem::TooLarge);
+    auto bytes = ReadFileBounded(dir / "f", kLimit);
+    EXPECT_EQ(bytes.ok(), c.read);
+    if (bytes) {
+      EXPECT_EQ(bytes->size(), c.size);
+    } else {
+      EXPECT_EQ(bytes.error().problem, ReadProblem::TooLarge);
+    }
   }
 }
 
@@ -144,17 +146,17 @@ TEST_F(FilesTest, ReadBounded_TellsAMissingOrUnreachableFileFromItsContents) {
   UsingFileOps use(ops);
   struct Case {
     const char* name;
-    ReadProblem expected;
+    std::optional<ReadProblem> expected;  // nothing: read
   };
-  for (Case c : {Case{"f", ReadProblem::None}, Case{"missing", ReadProblem::Missing},
+  for (Case c : {Case{"f", std::nullopt}, Case{"missing", ReadProblem::Missing},
                  Case{"f/under-a-file", ReadProblem::Missing}, Case{"folder", ReadProblem::NotAFile},
                  Case{"locked", ReadProblem::CannotOpen}, Case{"broken-disk", ReadProblem::CannotOpen}}) {
     SCOPED_TRACE(c.name);
-    ReadProblem problem = ReadProblem::TooLarge;
-    std::string error;
-    auto bytes = ReadFileBounded(dir / c.name, 1024, &error, &problem);
-    EXPECT_EQ(problem, c.expected) << error;
-    EXPECT_EQ(bytes.has_value(), c.expected == ReadProblem::None);
+    auto bytes = ReadFileBounded(dir / c.name, 1024);
+    EXPECT_EQ(bytes.ok(), !c.expected);
+    if (!bytes) {
+      EXPECT_EQ(bytes.error().problem, c.expected) << bytes.error().message;
+    }
   }
 }
 
@@ -235,11 +237,10 @@ TEST_F(FilesTest, ReadDataFile_RefusesALinkInItsPlace) {
   fs::create_symlink(dir / "nothing-here", dir / "dangling");
   for (const char* name : {"linked", "dangling"}) {
     SCOPED_TRACE(name);
-    ReadProblem problem = ReadProblem::None;
-    std::string error;
-    EXPECT_FALSE(ReadDataFileBounded(dir / name, 1024, &error, &problem));
-    EXPECT_EQ(problem, ReadProblem::Link);
-    EXPECT_NE(error.find("is a link"), std::string::npos) << error;
+    auto bytes = ReadDataFileBounded(dir / name, 1024);
+    ASSERT_FALSE(bytes);
+    EXPECT_EQ(bytes.error().problem, ReadProblem::Link);
+    EXPECT_NE(bytes.error().message.find("is a link"), std::string::npos) << bytes.error().message;
   }
   EXPECT_EQ(ReadDataFileBounded(dir / "elsewhere", 1024), "someone else's bytes");
   EXPECT_EQ(ReadFileBounded(dir / "linked", 1024), "someone else's bytes");

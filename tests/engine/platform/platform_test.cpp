@@ -75,9 +75,9 @@ TEST_F(TempDataFolder, AtomicWrite_ReplacesWholeFiles_AndLeavesNoTemporary) {
   ASSERT_TRUE(back);
   EXPECT_EQ(*back, "second, longer");
   EXPECT_FALSE(fs::exists(dir / "Saves" / "x.save.tmp"));
-  std::string error;
-  EXPECT_FALSE(ReadFileBounded(file, 4, &error));
-  EXPECT_NE(error.find("more than the 4 allowed"), std::string::npos);
+  auto cut = ReadFileBounded(file, 4);
+  ASSERT_FALSE(cut);
+  EXPECT_NE(cut.error().message.find("more than the 4 allowed"), std::string::npos);
   // A folder that cannot be written leaves the old file as it was.
   EXPECT_NE(WriteFileAtomically(dir / "Saves" / "x.save" / "nested", "y"), std::nullopt);
   EXPECT_EQ(*ReadFileBounded(file, 1024), "second, longer");

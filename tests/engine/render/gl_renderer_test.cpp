@@ -114,9 +114,9 @@ TEST(RenderWithoutWindow, RenderSystem_WithoutAWindow_DrawsNothingAndTheFrameGoe
 }
 
 TEST(RenderWithoutWindow, RenderSystem_WindowClosedFirst_StopsDrawingSafely) {
-  std::string error;
-  auto window = OffscreenSurface::Create(32, 32, error);
-  ASSERT_TRUE(window) << error;
+  auto opened = OffscreenSurface::Create(32, 32);
+  ASSERT_TRUE(opened) << opened.error();
+  auto window = std::move(*opened);
   World world;
   window->Attach(world);
   world.Tick(1.0f / 60.0f);

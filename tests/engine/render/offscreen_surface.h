@@ -15,6 +15,7 @@
 
 #include "engine/core/world.h"
 #include "engine/input/input_system.h"
+#include "engine/platform/result.h"
 #include "engine/render/gl.h"
 #include "engine/render/gl_renderer.h"
 #include "engine/render/render_system.h"
@@ -25,12 +26,9 @@ namespace engine::testing {
 class OffscreenSurface {
  public:
   using Surface = OffscreenSurface;
-  static std::unique_ptr<OffscreenSurface> Create(int width, int height, std::string& error) {
+  static Result<std::unique_ptr<OffscreenSurface>> Create(int width, int height) {
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-      error = SDL_GetError();
-      return nullptr;
-    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Fail(SDL_GetError());
     std::unique_ptr<OffscreenSurface> s(new OffscreenSurface());
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
@@ -46,10 +44,7 @@ class OffscreenSurface {
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
     s->window_ = SDL_CreateWindow("test", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (s->window_) s->context_ = SDL_GL_CreateContext(s->window_);
-    if (!s->context_) {
-      error = SDL_GetError();
-      return nullptr;
-    }
+    if (!s->context_) return Fail(SDL_GetError());
     SDL_GL_MakeCurrent(s->window_, s->context_);
     SDL_GL_GetDrawableSize(s->window_, &s->size_.x, &s->size_.y);
     s->renderer_ = std::make_shared<GlRenderer>();

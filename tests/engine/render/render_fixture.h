@@ -18,7 +18,7 @@
 
 namespace engine::testing {
 
-// `Maker::Create(width, height, error)` opens the surface: OffscreenSurface here, the app
+// `Maker::Create(width, height)` opens the surface: OffscreenSurface here, the app
 // layer's window in its own tests.
 template <class Maker>
 class RenderTestOn : public ::testing::Test {
@@ -28,9 +28,9 @@ class RenderTestOn : public ::testing::Test {
   void Open(int width, int height) {
     world.reset();
     window.reset();
-    std::string error;
-    window = Maker::Create(width, height, error);
-    ASSERT_TRUE(window) << error;
+    auto opened = Maker::Create(width, height);
+    ASSERT_TRUE(opened) << opened.error();
+    window = std::move(*opened);
     world = std::make_unique<World>();
     window->Attach(*world);
     SceneObject& cam = world->CreateObject("Camera");

@@ -38,9 +38,8 @@ using Codec = engine::FieldCodec<Hive>;
 
 // Overwrites like the data-asset serializer: all members judged first, then applied.
 std::optional<std::string> Overwrite(Hive& hive, std::string_view text, bool strict = false) {
-  std::string error;
-  auto data = engine::ParseJsonObject(text, &error);
-  if (!data) return error;
+  auto data = engine::ParseJsonObject(text);
+  if (!data) return data.error();
   return engine::OverwriteFields(*data, hive, engine::FieldUse::Asset(strict));
 }
 
@@ -148,14 +147,14 @@ TEST(FieldList, TemplateReading_OfTheSameList_TakesNamesAndWordsProblemsItsOwnWa
 
 TEST(JsonText, ParseJsonObject_AcceptsOnlyAnObject) {
   for (const char* text : {"", "[1,2]", "\"text\"", "12", "{\"a\":", "{} {}", "{\"a\":1}//"}) {
-    std::string error;
-    EXPECT_FALSE(engine::ParseJsonObject(text, &error)) << text;
-    EXPECT_FALSE(error.empty()) << text;
+    auto data = engine::ParseJsonObject(text);
+    ASSERT_FALSE(data) << text;
+    EXPECT_FALSE(data.error().empty()) << text;
   }
   EXPECT_TRUE(engine::ParseJsonObject(" {\"a\":1} "));
-  std::string error;
-  EXPECT_FALSE(engine::ParseJsonObject("12", &error));
-  EXPECT_EQ(error, "the JSON is an integer, not an object");
+  auto integer = engine::ParseJsonObject("12");
+  ASSERT_FALSE(integer);
+  EXPECT_EQ(integer.error(), "the JSON is an integer, not an object");
 }
 
 TEST(JsonText, Write_ReplacesInvalidUtf8InsteadOfFailing) {

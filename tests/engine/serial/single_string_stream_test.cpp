@@ -87,9 +87,9 @@ TEST(SingleStringStream, Read_RefusesEveryOtherShapeWithAReason) {
       {"UTF-8 surrogate", Header() + StringRecord(Bytes({0x03}), Bytes({0xED, 0xA0, 0x80})) + end},
   };
   for (const auto& c : cases) {
-    std::string error;
-    EXPECT_FALSE(SingleStringStream::Read(c.bytes, &error)) << c.what;
-    EXPECT_FALSE(error.empty()) << c.what;
+    auto read = SingleStringStream::Read(c.bytes);
+    ASSERT_FALSE(read) << c.what;
+    EXPECT_FALSE(read.error().empty()) << c.what;
   }
 }
 
@@ -98,8 +98,9 @@ TEST(SingleStringStream, Read_OfAStreamCutAnywhere_NeverReadsPastItsEnd) {
   // exactly the bytes that would make it a valid stream: only the bound checks refuse it.
   const std::string whole = SingleStringStream::Write("a save of some length");
   for (std::size_t n = 0; n < whole.size(); ++n) {
-    std::string error;
-    EXPECT_FALSE(SingleStringStream::Read(std::string_view(whole).substr(0, n), &error)) << "cut at " << n;
+    auto read = SingleStringStream::Read(std::string_view(whole).substr(0, n));
+    ASSERT_FALSE(read) << "cut at " << n;
+    const std::string& error = read.error();
     const bool inHeader = n >= 1 && n < 17;
     const bool inText = n >= 23 && n < whole.size() - 1;
     if (inHeader) {

@@ -112,9 +112,9 @@ TEST_F(StoreSafety, AStoreThatIsALink_IsNeitherFollowedNorMoved) {
   }
   EXPECT_TRUE(fs::is_symlink(dir / "analytics.db"));
   EXPECT_EQ(Bytes(elsewhere), before);
-  std::string error;
-  EXPECT_FALSE(EventStore::TryReadFile(dir / "analytics.db", error));
-  EXPECT_FALSE(error.empty());
+  auto events = EventStore::TryReadFile(dir / "analytics.db");
+  ASSERT_FALSE(events);
+  EXPECT_FALSE(events.error().empty());
 }
 
 // Past the bound whole sessions go, oldest first, until the rest fits; the running
@@ -199,8 +199,7 @@ TEST_F(StoreSafety, TheDump_PrintsValidJsonLinesWhateverARowHolds) {
           "(9, 6, 0, 'ok', '{\"level\":\"Tutorial01\"}')");
   EXPECT_EQ(EventStore::CheckIntegrity(db), std::nullopt);
   std::ostringstream out;
-  std::string error;
-  ASSERT_TRUE(EventStore::Dump(db, out, error)) << error;
+  ASSERT_EQ(EventStore::Dump(db, out), std::nullopt);
   std::istringstream lines(out.str());
   std::vector<nlohmann::json> printed;
   for (std::string line; std::getline(lines, line);) {
@@ -215,16 +214,16 @@ TEST_F(StoreSafety, TheDump_PrintsValidJsonLinesWhateverARowHolds) {
 
 TEST_F(StoreSafety, TheDump_OfAMissingOrUnreadableStore_IsAnError_AndChangesNothing) {
   std::ostringstream out;
-  std::string error;
-  EXPECT_FALSE(EventStore::Dump(dir / "analytics.db", out, error));
-  EXPECT_NE(error.find("no analytics store"), std::string::npos) << error;
+  auto problem = EventStore::Dump(dir / "analytics.db", out);
+  ASSERT_TRUE(problem);
+  EXPECT_NE(problem->find("no analytics store"), std::string::npos) << *problem;
   EXPECT_FALSE(fs::exists(dir / "analytics.db"));
 
   std::ofstream(dir / "analytics.db") << "not a database, but long enough to be taken for one by a careless reader";
   const std::string before = Bytes(dir / "analytics.db");
-  error.clear();
-  EXPECT_FALSE(EventStore::Dump(dir / "analytics.db", out, error));
-  EXPECT_FALSE(error.empty());
+  problem = EventStore::Dump(dir / "analytics.db", out);
+  ASSERT_TRUE(problem);
+  EXPECT_FALSE(problem->empty());
   EXPECT_NE(EventStore::CheckIntegrity(dir / "analytics.db"), std::nullopt);
   EXPECT_EQ(Bytes(dir / "analytics.db"), before);
   EXPECT_EQ(out.str(), "");

@@ -1,12 +1,17 @@
 #include "game/audio/sound_bank.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "../../engine/audio/audio_test_support.h"
 #include "engine/audio/synth.h"
+#include "engine/platform/faulty_file_ops.h"
 #include "engine/core/field_codec.h"
 #include "engine/platform/files.h"
 #include "engine/platform/resources.h"
@@ -82,8 +87,7 @@ TEST(SoundBank, BrokenSoundData_FailsNamingTheFileAndTheField) {
 TEST(SoundBank, SpoiledValuesInTheShippedFile_AreRefusedNamingTheSoundAndTheField) {
   const auto file = engine::Resources::Find(SoundBank::kPath, ".json");
   ASSERT_TRUE(file);
-  std::string error;
-  const std::string shipped = *engine::ReadFileBounded(*file, 1 << 20, &error);
+  const std::string shipped = *engine::ReadFileBounded(*file, 1 << 20);
   const std::string gain = R"("gain": 0.45})";  // the first sound's, the Follower's
   ASSERT_NE(shipped.find(gain), std::string::npos);
   const std::string deep = std::string(100000, '[') + std::string(100000, ']');
@@ -110,4 +114,36 @@ TEST(SoundBank, SpoiledValuesInTheShippedFile_AreRefusedNamingTheSoundAndTheFiel
     }
   }
   EXPECT_NO_THROW((void)SoundBank::Parse(shipped, "Sounds.json"));
+}
+
+// The boot's check and each device's bank share one read of the shipped file; a run on
+// another resource root reads that root's file.
+TEST(SoundBank, TheShippedFile_IsReadOnceARun) {
+  test_support::FaultyFileOps ops;
+  auto opensOfTheFile = [&] {
+    return std::count_if(ops.calls.begin(), ops.calls.end(), [](const test_support::FaultyFileOps::Call& c) {
+      return c.op == "open" && c.path.ends_with("Sounds.json");
+    });
+  };
+  const auto shipped = engine::Resources::Find(SoundBank::kPath, ".json");
+  ASSERT_TRUE(shipped);
+  const std::filesystem::path other =
+      std::filesystem::temp_directory_path() / ("beeline_sounds_root_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(other / "Audio");
+  std::filesystem::copy_file(*shipped, other / "Audio" / "Sounds.json",
+                             std::filesystem::copy_options::overwrite_existing);
+  {
+    test_support::UsingFileOps use(ops);
+    const SoundBank& first = SoundBank::Shipped();
+    const int before = static_cast<int>(opensOfTheFile());
+    EXPECT_LE(before, 1);
+    EXPECT_EQ(&SoundBank::Shipped(), &first);
+    EXPECT_EQ(SoundBank::Shipped().sampleRate(), first.sampleRate());
+    EXPECT_EQ(opensOfTheFile(), before) << "read again";
+    engine::Resources::SetRoot(other);
+    (void)SoundBank::Shipped();
+    EXPECT_EQ(opensOfTheFile(), before + 1) << "another root's file is its own";
+    engine::Resources::SetRoot({});
+  }
+  std::filesystem::remove_all(other);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -374,35 +375,6 @@ struct NeedsPreparator : engine::Component {
 }  // namespace
 BEELINE_COMPONENT(NeedsPreparator, "TestNeedsPreparator");
 
-TEST_F(LevelFixture, ALevelThatCannotBeBuilt_IsReportedEvenWithTheLogOff_AndTheNextLevelIsPlayed) {
-  Level("MainLevels", "M1");
-  Level("MainLevels", "M3");
-  // Parses, but cannot be built: the reference names an object without a preparator.
-  std::ofstream(root / "assets" / "Levels" / "MainLevels" / "M2.json")
-      << R"({"name": "M2", "children": [{"name": "Plain", "id": "plain"},
-            {"name": "Pickup", "components": [{"type": "TestNeedsPreparator", "preparator": "#plain"}]}]})";
-  std::vector<std::string> said;
-  engine::Log::SetSink([&said](engine::LogLevel, std::string_view text) { said.emplace_back(text); });
-  Boot({{Enum_MainSave::TutorialPlayed, 1}});
-  engine::Log::SetEnabled(false);  // as after the boot
-
-  // At boot the broken level ends the boot: the program stops with its message.
-  EXPECT_THROW(levels->LoadInLevel(1), engine::DataError);
-  levels->LoadInLevel(0);
-  EXPECT_EQ(Current(), "M1");
-  said.clear();
-  levels->LoadInNextLevel();
-  NextFrame();
-  EXPECT_EQ(Current(), "M3") << "the game goes on with the next level that builds";
-  EXPECT_EQ(levels->CurrentLevelIndex, 2);
-  EXPECT_EQ(Stored(Enum_MainSave::PlayerLevel), 2);
-  ASSERT_EQ(said.size(), 1u);
-  EXPECT_EQ(said[0].rfind("broken game data: ", 0), 0u) << said[0];
-  EXPECT_NE(said[0].find("M2.json: LevelHolder/M2/Pickup: field \"TestNeedsPreparator.preparator\""), std::string::npos) << said[0];
-  EXPECT_EQ(world->FindObjectsOfType<B_LC_LevelPreparator>().size(), 1u);
-  engine::Log::SetEnabled(true);
-}
-
 namespace {
 // A level whose data does not read: its preparator's count is a word.
 void BrokenLevel(const fs::path& root, const std::string& name) {
@@ -460,26 +432,6 @@ TEST_F(LevelFixture, ABrokenLevelTheCheckFoundAndNobodyAskedFor_IsSaidWhenTheMan
   ASSERT_EQ(said.size(), 1u);
   EXPECT_EQ(said[0].rfind("broken game data: ", 0), 0u) << said[0];
   EXPECT_NE(said[0].find("M2.json"), std::string::npos) << said[0];
-}
-
-TEST_F(LevelFixture, ALevelThatDoesNotRead_IsReportedWhenItsTurnComes_AndTheNextLevelIsPlayed) {
-  Level("MainLevels", "M1");
-  BrokenLevel(root, "M2");
-  Level("MainLevels", "M3");
-  std::vector<std::string> said;
-  engine::Log::SetSink([&said](engine::LogLevel, std::string_view text) { said.emplace_back(text); });
-  Boot({{Enum_MainSave::TutorialPlayed, 1}});
-  engine::Log::SetEnabled(false);
-  EXPECT_THROW(levels->LoadInLevel(1), engine::DataError) << "at boot it ends the boot";
-  levels->LoadInLevel(0);
-  said.clear();
-  levels->LoadInNextLevel();
-  NextFrame();
-  EXPECT_EQ(Current(), "M3");
-  EXPECT_EQ(Stored(Enum_MainSave::PlayerLevel), 2);
-  ASSERT_EQ(said.size(), 1u);
-  EXPECT_NE(said[0].find("M2.json: M2: B_LC_LevelPreparator: field \"levelCount\""), std::string::npos) << said[0];
-  engine::Log::SetEnabled(true);
 }
 
 TEST(LevelIndexRule, AStoredLevelOutsideTheListPlaysTheFirst_TheNextIsOneOnWhileThereIsOne) {
@@ -604,29 +556,70 @@ TEST_F(LevelFixture, ATrackFromAPrefab_CountsThePointsTheLevelSetsOnIt) {
   }
 }
 
-// Met later, when its turn comes, a level without a track is said and the next level is
-// played: it is never put in place, so it is never flown nor won.
-TEST_F(LevelFixture, ALevelWithoutATrackMetLater_IsSaid_AndTheNextLevelIsPlayed) {
-  TrackLevel(root, "MainLevels", "M1", "[[0, 0, 0], [0, 0, 10]]");
-  TrackLevel(root, "MainLevels", "M2", "[[0, 0, 5], [0, 0, 5]]");
-  TrackLevel(root, "MainLevels", "M3", "[[0, 0, 0], [0, 0, 10]]");
-  std::vector<std::string> said;
-  engine::Log::SetSink([&said](engine::LogLevel, std::string_view text) { said.emplace_back(text); });
-  Boot({{Enum_MainSave::TutorialPlayed, 1}});
-  engine::Log::SetEnabled(false);
-  levels->LoadInLevel(0);
-  said.clear();
-  levels->LoadInNextLevel();
-  NextFrame();
-  EXPECT_EQ(Current(), "M3");
-  EXPECT_EQ(Stored(Enum_MainSave::PlayerLevel), 2);
-  ASSERT_EQ(said.size(), 1u);
-  EXPECT_EQ(said[0].rfind("broken game data: ", 0), 0u) << said[0];
-  EXPECT_NE(said[0].find("M2.json: LevelHolder/M2/Track: SplineComputer: field \"points\": the track has no length"),
-            std::string::npos)
-      << said[0];
-  EXPECT_EQ(world->FindObjectsOfType<B_LC_LevelPreparator>().size(), 1u);
-  engine::Log::SetEnabled(true);
+// A broken level met when its turn comes (one that cannot be built, one whose data does
+// not read, one without a track) is said once, even with the log off, and the next level
+// is played: it is never put in place, so it is never flown nor won. At boot the same
+// level ends the boot.
+TEST_F(LevelFixture, ABrokenLevelMetLater_IsSaidOnce_AndTheNextLevelIsPlayed) {
+  const fs::path main = root / "assets" / "Levels" / "MainLevels";
+  struct Case {
+    const char* what;
+    std::function<void()> write;  // M1, a broken M2, M3
+    const char* said;
+  };
+  const Case cases[] = {
+      {"cannot be built",
+       [&] {
+         Level("MainLevels", "M1");
+         Level("MainLevels", "M3");
+         // Parses, but cannot be built: the reference names an object without a preparator.
+         std::ofstream(main / "M2.json") << R"({"name": "M2", "children": [{"name": "Plain", "id": "plain"},
+            {"name": "Pickup", "components": [{"type": "TestNeedsPreparator", "preparator": "#plain"}]}]})";
+       },
+       "M2.json: LevelHolder/M2/Pickup: field \"TestNeedsPreparator.preparator\""},
+      {"does not read",
+       [&] {
+         Level("MainLevels", "M1");
+         BrokenLevel(root, "M2");
+         Level("MainLevels", "M3");
+       },
+       "M2.json: M2: B_LC_LevelPreparator: field \"levelCount\""},
+      {"has no track",
+       [&] {
+         TrackLevel(root, "MainLevels", "M1", "[[0, 0, 0], [0, 0, 10]]");
+         TrackLevel(root, "MainLevels", "M2", "[[0, 0, 5], [0, 0, 5]]");
+         TrackLevel(root, "MainLevels", "M3", "[[0, 0, 0], [0, 0, 10]]");
+       },
+       "M2.json: LevelHolder/M2/Track: SplineComputer: field \"points\": the track has no length"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    world.reset();
+    fs::remove_all(root / "data");
+    for (const char* name : {"M1", "M2", "M3"}) fs::remove(main / (std::string(name) + ".json"));
+    engine::Resources::ClearCache();
+    c.write();
+    std::vector<std::string> said;
+    engine::Log::SetSink([&said](engine::LogLevel, std::string_view text) { said.emplace_back(text); });
+    Boot({{Enum_MainSave::TutorialPlayed, 1}});
+    engine::Log::SetEnabled(false);  // as after the boot
+
+    EXPECT_THROW(levels->LoadInLevel(1), engine::DataError) << "at boot it ends the boot";
+    levels->LoadInLevel(0);
+    EXPECT_EQ(Current(), "M1");
+    said.clear();
+    levels->LoadInNextLevel();
+    NextFrame();
+    EXPECT_EQ(Current(), "M3") << "the game goes on with the next level that builds";
+    EXPECT_EQ(levels->CurrentLevelIndex, 2);
+    EXPECT_EQ(Stored(Enum_MainSave::PlayerLevel), 2);
+    EXPECT_EQ(said.size(), 1u);
+    const std::string first = said.empty() ? "" : said[0];
+    EXPECT_EQ(first.rfind("broken game data: ", 0), 0u) << first;
+    EXPECT_NE(first.find(c.said), std::string::npos) << first;
+    EXPECT_EQ(world->FindObjectsOfType<B_LC_LevelPreparator>().size(), 1u);
+    engine::Log::SetEnabled(true);
+  }
 }
 
 namespace {

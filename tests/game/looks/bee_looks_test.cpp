@@ -25,12 +25,6 @@ using Base::SaveSystem;
 using Base::Wallet;
 
 namespace {
-struct GameRun {
-  std::unique_ptr<Base::SaveSystemEditor> registry = std::make_unique<Base::SaveSystemEditor>();
-  GameRun() { SaveSystem::UseRegistry(registry.get()); }
-  ~GameRun() { SaveSystem::ReleaseRegistry(registry.get()); }
-};
-
 std::unique_ptr<BeeLookCatalogue> ThreeLooks() {
   auto c = std::make_unique<BeeLookCatalogue>();
   c->Looks = {BeeLook{"Classic", 0}, BeeLook{"Meadow", 40}, BeeLook{"Royal", 400}};
@@ -182,10 +176,8 @@ TEST_F(BeeLooksTest, WornLookThatNoLongerExistsOrIsNotOwned_FallsBackToTheDefaul
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.owned) + " / " + c.worn);
-    WriteBytes(SaveFilePath(),
-               engine::SingleStringStream::Write(R"({"SaveName":"MainSave","SaveCluster":[{"Name":"OwnedLooks","Value":")" +
-                                                 std::string(c.owned) + R"("},{"Name":"WornLook","Value":")" + c.worn +
-                                                 R"("}]})"));
+    WriteMainSave(R"({"Name":"OwnedLooks","Value":")" + std::string(c.owned) + R"("},{"Name":"WornLook","Value":")" +
+                  c.worn + R"("})");
     GameRun run;
     EXPECT_EQ(Wallet::WornLook(looks.Names()), c.wears);
     EXPECT_EQ(Base::WornBeeLook(looks).Name, c.wears);

@@ -34,6 +34,32 @@ struct SwarmTest : PlayerWorld {
     return o.AddComponent<IFollower>();
   }
   void Join(IFollower& f) { (void)swarm->AddNewFollower(f.transform()); }
+  // A fresh scene whose bee, flying at `beeHeight` over ground at `ground`, gathers `count`
+  // followers and reaches the end of the track: the dance has had its two seconds to
+  // spread them.
+  // A swarm of count joined to the bee, the end reached and two seconds of the dance gone;
+  // yaw turns the bee's way from the level's axes just before the end.
+  std::vector<IFollower*> DanceOf(int count, float beeHeight, float ground, float yaw = 0.0f) {
+    auto dancer = engine::Template::ParseText(R"({"name": "Dancer", "children": [{"name": "Model"}]})", "dancer.json");
+    world.reset();
+    SetUp();
+    track->SetPoints({{0, beeHeight, 0}, {0, beeHeight, 100}, {0, beeHeight, 200}});
+    Make(0.0f);
+    swarm->GroundHeight = ground;
+    std::vector<IFollower*> swarmed;
+    for (int i = 0; i < count; ++i) {
+      IFollower& f = Pickup({0.1f * static_cast<float>(i), beeHeight, -3});
+      f.DancerPrefab = dancer;
+      swarmed.push_back(&f);
+    }
+    Frames(1);
+    for (IFollower* f : swarmed) Join(*f);
+    Frames(40);
+    if (yaw != 0.0f) player->transform().SetRotation(glm::angleAxis(glm::radians(yaw), glm::vec3(0, 1, 0)));
+    player->GetComponent<PlayerMain>()->OnEndReachedAction.Invoke();
+    Seconds(2.05);
+    return swarmed;
+  }
 };
 }  // namespace
 
@@ -169,28 +195,12 @@ TEST_F(SwarmTest, TheEndDance_SendsEachFollowerWithinTenUnitsOfThePlayer_WhereIt
 }
 
 TEST_F(SwarmTest, TheEndDance_KeepsEveryDancerAboveTheGround_AndStillSpreadsThemAroundTheBee) {
-  auto dancer = engine::Template::ParseText(R"({"name": "Dancer", "children": [{"name": "Model"}]})", "dancer.json");
   struct Case {
     float beeHeight, ground;
   };
   for (const Case c : {Case{0.0f, 0.0f}, Case{3.0f, 0.0f}, Case{6.0f, 2.0f}, Case{12.0f, 0.0f}}) {
     SCOPED_TRACE(testing::Message() << "bee at " << c.beeHeight << ", ground at " << c.ground);
-    world.reset();
-    SetUp();
-    track->SetPoints({{0, c.beeHeight, 0}, {0, c.beeHeight, 100}, {0, c.beeHeight, 200}});
-    Make(0.0f);
-    swarm->GroundHeight = c.ground;
-    std::vector<IFollower*> swarmed;
-    for (int i = 0; i < 24; ++i) {
-      IFollower& f = Pickup({0.1f * static_cast<float>(i), c.beeHeight, -3});
-      f.DancerPrefab = dancer;
-      swarmed.push_back(&f);
-    }
-    Frames(1);
-    for (IFollower* f : swarmed) Join(*f);
-    Frames(40);
-    player->GetComponent<PlayerMain>()->OnEndReachedAction.Invoke();
-    Seconds(2.05);
+    const std::vector<IFollower*> swarmed = DanceOf(24, c.beeHeight, c.ground);
     const glm::vec3 centre = player->transform().position();
     const float lowest = c.ground + PlayerFollowerManager::kDanceClearance;
     float left = 0, right = 0, below = 0, above = 0;
@@ -215,31 +225,15 @@ TEST_F(SwarmTest, TheEndDance_KeepsEveryDancerAboveTheGround_AndStillSpreadsThem
 // around the bee (none bunched, the bee inside their triangle), above the ground; a swarm
 // of seven as well.
 TEST_F(SwarmTest, TheEndDanceOfASmallSwarm_SpacesTheDancersEvenlyAroundTheBee) {
-  auto dancer = engine::Template::ParseText(R"({"name": "Dancer", "children": [{"name": "Model"}]})", "dancer.json");
   struct Case {
     int count;
     float yaw;  // of the bee's way when it ends: a stretch that turns from the level's axes
   };
   for (const Case& c : {Case{3, 0.0f}, Case{7, 0.0f}, Case{3, 40.0f}}) {
     SCOPED_TRACE(testing::Message() << c.count << " followers, the way turned " << c.yaw);
-    world.reset();
-    SetUp();
-    Make(0.0f);
-    swarm->GroundHeight = 0.0f;
-    std::vector<IFollower*> swarmed;
-    for (int i = 0; i < c.count; ++i) {
-      IFollower& f = Pickup({0.1f * static_cast<float>(i), 0, -3});
-      f.DancerPrefab = dancer;
-      swarmed.push_back(&f);
-    }
-    Frames(1);
-    for (IFollower* f : swarmed) Join(*f);
-    Frames(40);
-    player->transform().SetRotation(glm::angleAxis(glm::radians(c.yaw), glm::vec3(0, 1, 0)));
+    const std::vector<IFollower*> swarmed = DanceOf(c.count, 0.0f, 0.0f, c.yaw);
     const glm::vec3 bee = player->transform().position();
     const glm::vec3 across = player->transform().right(), ahead = player->transform().forward();
-    player->GetComponent<PlayerMain>()->OnEndReachedAction.Invoke();
-    Seconds(2.05);
     glm::vec2 sum(0.0f);
     float nearest = 1e9f;
     for (std::size_t i = 0; i < swarmed.size(); ++i) {

@@ -19,14 +19,6 @@ using Base::SaveSystem;
 using engine::LogLevel;
 
 namespace {
-// One run of the game as far as stored data goes: a registry built from the assets and
-// their files, handed to SaveSystem as the game manager hands in its own.
-struct GameRun {
-  std::unique_ptr<Base::SaveSystemEditor> registry = std::make_unique<Base::SaveSystemEditor>();
-  GameRun() { SaveSystem::UseRegistry(registry.get()); }
-  ~GameRun() { SaveSystem::ReleaseRegistry(registry.get()); }
-};
-
 struct SaveSystemTest : SaveTest {};
 
 std::string Asset(const std::string& name, const std::string& entries) {

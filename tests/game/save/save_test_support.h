@@ -20,6 +20,8 @@
 #include "engine/serial/data_asset.h"
 #include "engine/serial/single_string_stream.h"
 #include "game/save/save_object.h"
+#include "game/save/save_system.h"
+#include "game/save/save_system_editor.h"
 
 namespace save_test {
 
@@ -45,6 +47,16 @@ inline const char* kAuthoredMainSaveJson =
     R"({"Name":"OwnedLooks","Value":"Classic"},{"Name":"WornLook","Value":"Classic"},)"
     R"({"Name":"LevelsWon","Value":"0"}],"SaveEnumLocations":""})";
 inline constexpr std::size_t kAuthoredMainSaveEntries = 8;
+
+// One run of the game as far as stored data goes: a registry built from the assets and
+// their files, handed to SaveSystem as the game manager hands in its own.
+struct GameRun {
+  std::unique_ptr<Base::SaveSystemEditor> registry = std::make_unique<Base::SaveSystemEditor>();
+  GameRun() { Base::SaveSystem::UseRegistry(registry.get()); }
+  ~GameRun() { Base::SaveSystem::ReleaseRegistry(registry.get()); }
+  GameRun(const GameRun&) = delete;
+  GameRun& operator=(const GameRun&) = delete;
+};
 
 class SaveTest : public ::testing::Test {
  protected:
@@ -94,6 +106,12 @@ class SaveTest : public ::testing::Test {
 
   fs::path SaveFilePath(const std::string& name = "MainSave") const { return data / "Saves" / (name + ".save"); }
 
+  // A main save file holding the given cluster entries (JSON objects, comma-separated),
+  // as an earlier run or a hand left it.
+  void WriteMainSave(const std::string& entries) {
+    WriteBytes(SaveFilePath(), engine::SingleStringStream::Write(R"({"SaveName":"MainSave","SaveCluster":[)" + entries + "]}"));
+  }
+
   // The JSON text inside a save file.
   std::string SaveFileJson(const std::string& name = "MainSave") const {
     auto text = engine::SingleStringStream::Read(ReadBytes(SaveFilePath(name)));
@@ -101,10 +119,12 @@ class SaveTest : public ::testing::Test {
     return text.value_or("");
   }
 
-  bool Logged(engine::LogLevel level, const std::string& part) const {
-    for (const auto& [l, message] : logs)
-      if (l == level && message.find(part) != std::string::npos) return true;
-    return false;
+  bool Logged(engine::LogLevel level, const std::string& part) const { return Said(level, part) > 0; }
+  // How many lines of that level said it.
+  int Said(engine::LogLevel level, const std::string& part) const {
+    int n = 0;
+    for (const auto& [l, message] : logs) n += l == level && message.find(part) != std::string::npos;
+    return n;
   }
 };
 

@@ -15,29 +15,14 @@ using Base::Wallet;
 using engine::LogLevel;
 
 namespace {
-// One run of the game as far as stored data goes.
-struct GameRun {
-  std::unique_ptr<Base::SaveSystemEditor> registry = std::make_unique<Base::SaveSystemEditor>();
-  GameRun() { SaveSystem::UseRegistry(registry.get()); }
-  ~GameRun() { SaveSystem::ReleaseRegistry(registry.get()); }
-};
-
 struct WalletTest : SaveTest {
-  // A main save file holding the given entries, as an earlier run or a hand left it.
-  void WriteMainSave(const std::string& entries) {
-    WriteBytes(SaveFilePath(), engine::SingleStringStream::Write(R"({"SaveName":"MainSave","SaveCluster":[)" + entries + "]}"));
-  }
   std::string StoredEntry(const std::string& name) const {
     const auto file = nlohmann::json::parse(SaveFileJson());
     for (const auto& entry : file["SaveCluster"])
       if (entry["Name"] == name) return entry["Value"];
     return "(none)";
   }
-  int Warnings(const std::string& part) const {
-    int n = 0;
-    for (const auto& [level, message] : logs) n += level == LogLevel::Warning && message.find(part) != std::string::npos;
-    return n;
-  }
+  int Warnings(const std::string& part) const { return Said(LogLevel::Warning, part); }
 };
 }  // namespace
 

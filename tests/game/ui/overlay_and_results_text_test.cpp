@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "engine/core/component.h"
+#include "engine/core/world.h"
 #include "engine/ui/text.h"
 #include "game/audio/sound_manager.h"
 #include "engine/ui/ui_system.h"
@@ -171,6 +173,80 @@ TEST_F(ShippedTexts, Overlay_TheScoreSwellsWhenItGrows_NotWhenANewLevelResetsIt)
   Frame();
   EXPECT_EQ(Shown(Enum_Menu_PlayerOverlayComponent::PlayerScoreText), "0");
   EXPECT_FLOAT_EQ(ScoreSwell(), 1.0f);
+}
+
+namespace {
+// Adds to the score in each physics step, as a pickup's trigger does.
+struct ScoresEachStep : engine::Component {
+  ScoreSystem* score = nullptr;
+  void FixedUpdate() override {
+    if (score) score->AddScore(1);
+  }
+};
+}  // namespace
+
+// What the score and combo say in a frame's physics steps is on the overlay in that
+// same frame, as is a combo that runs out there.
+TEST_F(ShippedTexts, Overlay_ShowsAChangeOfThePhysicsStepsInTheSameFrame) {
+  using Overlay = Enum_Menu_PlayerOverlayComponent;
+  auto& scorer = world.CreateObject("Scorer").AddComponent<ScoresEachStep>();
+  Frame();
+  scorer.score = score;
+  combo->comboTime = 0.1f;
+  combo->AddCombo(3);
+  Frame(0.1f);  // several steps: the score climbs, the combo's time runs out
+  const std::int32_t now = score->Score();
+  ASSERT_GT(now, 0);
+  ASSERT_EQ(combo->TotalCombo(), 0);
+  EXPECT_EQ(Shown(Overlay::PlayerScoreText), std::to_string(now));
+  EXPECT_EQ(Shown(Overlay::ComboText), "");
+  scorer.score = nullptr;
+}
+
+// The overlay outlives the levels, each of which brings a new score and combo: it shows
+// the new ones from their first frame, hears their changes, and nothing of the old ones.
+TEST_F(ShippedTexts, Overlay_FollowsTheScoreAndComboOfEachNewLevel) {
+  using Overlay = Enum_Menu_PlayerOverlayComponent;
+  score->SetScore(7);
+  combo->SetTotalCombo(4);
+  Frame();
+  ASSERT_EQ(Shown(Overlay::PlayerScoreText), "7");
+  ASSERT_EQ(Shown(Overlay::ComboText), "x4");
+
+  // Between levels there is none for a frame: what is shown is 0.
+  world.Destroy(score->gameObject());
+  world.Destroy(combo->gameObject());
+  Frame();
+  Frame();
+  EXPECT_EQ(Shown(Overlay::PlayerScoreText), "0");
+  EXPECT_EQ(Shown(Overlay::ComboText), "");
+
+  // The next level's, made with values of their own before the overlay's next frame.
+  combo = &world.CreateObject("Combo").AddComponent<ComboSystem>();
+  score = &world.CreateObject("Score").AddComponent<ScoreSystem>();
+  score->SetScore(2);
+  combo->SetTotalCombo(3);
+  Frame();
+  EXPECT_EQ(Shown(Overlay::PlayerScoreText), "2");
+  EXPECT_EQ(Shown(Overlay::ComboText), "x3");
+  score->AddScore(6);
+  combo->SetTotalCombo(6);
+  Frame();
+  EXPECT_EQ(Shown(Overlay::PlayerScoreText), "8");
+  EXPECT_EQ(Shown(Overlay::ComboText), "x6");
+}
+
+// An overlay gone before the score is no handler left behind on it.
+TEST_F(ShippedTexts, Overlay_DestroyedFirst_LeavesTheScoreAndComboWithoutItsHandlers) {
+  score->SetScore(1);
+  Frame();
+  world.Destroy(GUIManager::PlayerOverlay->gameObject());
+  Frame();
+  score->SetScore(2);
+  combo->SetTotalCombo(2);
+  Frame();
+  EXPECT_EQ(score->Changed.SubscriberCount(), 0u);
+  EXPECT_EQ(combo->Changed.SubscriberCount(), 0u);
 }
 
 // The swarm's size swells when a bee joins; the first figure shown, a swarm scattered and

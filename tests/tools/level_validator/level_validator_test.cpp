@@ -202,8 +202,7 @@ TEST(ValidatorSounds, TheShippedSoundsPass_BrokenOnesAreNamedByFileAndField) {
   EXPECT_EQ(CheckSoundData(), "");
   const auto shipped = engine::Resources::Find("Audio/Sounds", ".json");
   ASSERT_TRUE(shipped);
-  std::string error;
-  std::string text = *engine::ReadFileBounded(*shipped, 1 << 20, &error);
+  std::string text = *engine::ReadFileBounded(*shipped, 1 << 20);
   const std::filesystem::path assets =
       std::filesystem::temp_directory_path() / ("beeline_validator_sounds_" + std::to_string(::getpid()));
   std::filesystem::create_directories(assets / "Audio");

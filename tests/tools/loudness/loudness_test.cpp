@@ -73,15 +73,14 @@ TEST(Loudness, ReadsWaveFiles) {
     u32(dataSize);
     out.write(payload.data(), static_cast<std::streamsize>(payload.size()));
   };
-  std::string error;
   std::string pcm(8, '\0');
   const std::int16_t half = 16384, minus = -32768;
   std::memcpy(pcm.data(), &half, 2);
   std::memcpy(pcm.data() + 6, &minus, 2);
   for (std::uint32_t size : {8u, 0u}) {
     write(1, 16, size, pcm);
-    const auto a = loudness::ReadWav(file, error);
-    ASSERT_TRUE(a) << error;
+    const auto a = loudness::ReadWav(file);
+    ASSERT_TRUE(a) << a.error();
     EXPECT_EQ(a->channels, 2);
     EXPECT_EQ(a->sampleRate, kRate);
     ASSERT_EQ(a->samples.size(), 4u) << "data size " << size;
@@ -92,13 +91,14 @@ TEST(Loudness, ReadsWaveFiles) {
   const float f[2] = {0.25f, -0.75f};
   std::memcpy(floats.data(), f, 8);
   write(3, 32, 8, floats);
-  const auto a = loudness::ReadWav(file, error);
-  ASSERT_TRUE(a) << error;
+  const auto a = loudness::ReadWav(file);
+  ASSERT_TRUE(a) << a.error();
   EXPECT_FLOAT_EQ(a->samples[1], -0.75f);
 
   write(2, 4, 8, pcm);  // ADPCM
-  EXPECT_FALSE(loudness::ReadWav(file, error));
-  EXPECT_NE(error.find("PCM"), std::string::npos);
+  const auto adpcm = loudness::ReadWav(file);
+  ASSERT_FALSE(adpcm);
+  EXPECT_NE(adpcm.error().find("PCM"), std::string::npos);
   std::filesystem::remove(file);
-  EXPECT_FALSE(loudness::ReadWav(file, error));
+  EXPECT_FALSE(loudness::ReadWav(file));
 }
