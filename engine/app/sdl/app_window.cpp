@@ -7,6 +7,10 @@
 #include <system_error>
 #include <thread>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "engine/app/frame_capture.h"
 #include "engine/app/pointer_to_ui.h"
 #include "engine/app/sdl/sdl_input.h"
@@ -20,6 +24,24 @@
 #include "engine/ui/ui_system.h"
 
 namespace engine {
+
+namespace {
+// A software GL (llvmpipe) gives every frame's streamed buffers and binned scene fresh
+// heap blocks and frees them again. With glibc's defaults each free at the top of the heap
+// hands the pages back to the kernel and the next frame faults them in again, which cost
+// the drawing thread more than the frame's own planning. Keep the heap's pages instead:
+// the frames' peak is a few megabytes.
+void KeepHeapAcrossFrames() {
+#if defined(__GLIBC__)
+  static const bool kept = [] {
+    mallopt(M_MMAP_THRESHOLD, 16 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    return true;
+  }();
+  (void)kept;
+#endif
+}
+}  // namespace
 
 std::unique_ptr<AppWindow> AppWindow::Create(const WindowOptions& options, std::string& error) {
   if (options.width <= 0 || options.height <= 0 || options.width > 16384 || options.height > 16384) {
@@ -35,6 +57,7 @@ std::unique_ptr<AppWindow> AppWindow::Create(const WindowOptions& options, std::
             (options.headless ? "" : "; without a display, run with --headless");
     return nullptr;
   }
+  KeepHeapAcrossFrames();
   std::unique_ptr<AppWindow> w(new AppWindow(options));
   const int samples = options.msaa >= 0 ? options.msaa : (options.headless ? 0 : 4);
 
