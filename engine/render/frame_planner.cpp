@@ -28,6 +28,7 @@ void FramePlan::Clear() {
   texts.clear();
   streaks = {0, 0, 2};
   dots = {0, 0, 1};
+  glows = {0, 0, 3};
   screen.clear();
   screenDraws.clear();
   keep.clear();
@@ -354,6 +355,8 @@ void FramePlanner::PlanTransparent() {
     i = end;
   }
 }
+
+bool FramePlanner::InView(const glm::vec3& centre, float radius) const { return SphereVisible(planes_, centre, radius); }
 
 glm::vec4 FramePlanner::ScreenBounds(const glm::vec3& centre, float radius) const {
   glm::vec4 b(std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(),

@@ -74,6 +74,7 @@ class FramePlanner {
   // The layout of a text, laid out again only when its content or size changes.
   const Font::Layout& LayOut(const void* owner, const Font& font, std::string_view text, float pixelSize, float align);
   void PlanEffects(const RenderScene& scene);
+  bool InView(const glm::vec3& centre, float radius) const;
   void PlanVignette(const RenderScene& scene);
   void PlanUi(World& world);
 
@@ -81,6 +82,7 @@ class FramePlanner {
   MeshLayoutCache layouts_;
   std::int64_t frame_ = 0;
   std::size_t listedRenderers_ = static_cast<std::size_t>(-1);
+  std::size_t listedGlows_ = 0;
   glm::mat4 view_{1.0f};
   std::array<glm::vec4, 6> planes_{};  // of the view, inside positive
   float fogEnd_ = 0.0f;                // view depth past which everything is fog

@@ -142,10 +142,14 @@ void GlRenderer::DrawTransparent(const FramePlan& plan) {
     DrawBatches(plan, plan.transparent, step.first, step.first + step.count);
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
-  if (plan.streaks.count == 0 && plan.dots.count == 0) return;
+  if (plan.streaks.count == 0 && plan.dots.count == 0 && plan.glows.count == 0) return;
   BindSprites(plan);
   if (plan.streaks.count > 0) DrawSprites(plan.streaks);
   if (plan.dots.count > 0) DrawSprites(plan.dots);
+  if (plan.glows.count > 0) {
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);  // light adds, never darkens
+    DrawSprites(plan.glows);
+  }
 }
 
 void GlRenderer::BindSprites(const FramePlan& plan) {

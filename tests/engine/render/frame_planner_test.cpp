@@ -6,6 +6,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
+#include "engine/render/glow.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/post_process_volume.h"
 #include "engine/render/render_scene.h"
@@ -222,6 +223,33 @@ TEST_F(FramePlannerTest, Plan_TransparentSurfacesOfAMesh_JoinOneBatch_UnlessSome
     EXPECT_EQ(colors, k.order) << k.what;
     EXPECT_EQ(plan.transparent.size(), k.order[1] == b ? 2u : 3u) << k.what;
   }
+}
+
+TEST_F(FramePlannerTest, Plan_AGlow_IsAHaloCardInView_NoneBehindTheCameraOrPastTheFog) {
+  SceneObject& fx = world.CreateObject("Sky");
+  auto& sky = fx.AddComponent<Sky>();
+  sky.fogStart = 20.0f;
+  sky.fogEnd = 60.0f;
+  auto glowAt = [&](glm::vec3 at) -> Glow& {
+    SceneObject& o = world.CreateObject("Lamp");
+    o.transform().SetPosition(at);
+    auto& g = o.AddComponent<Glow>();
+    g.color = {1.0f, 0.8f, 0.4f, 1.0f};
+    g.strength = 0.5f;
+    g.size = 2.0f;
+    return g;
+  };
+  glowAt({0, 0, 10});
+  glowAt({0, 0, -10});  // behind the camera
+  glowAt({0, 0, 90});   // past the end of the fog
+  const FramePlan& plan = Plan();
+  ASSERT_EQ(plan.glows.count, 6u) << "one card of two triangles";
+  EXPECT_EQ(plan.glows.mode, 3);
+  const SpriteVertex& v = plan.sprites[plan.glows.first];
+  EXPECT_EQ(v.color, ToBytes({1.0f, 0.8f, 0.4f, 0.5f})) << "its colour, the strength as alpha";
+  float width = 0.0f;
+  for (std::uint32_t i = 0; i < 6; ++i) width = std::max(width, std::abs(plan.sprites[plan.glows.first + i].position.x));
+  EXPECT_FLOAT_EQ(width, 1.0f) << "size across, facing the camera";
 }
 
 TEST_F(FramePlannerTest, Plan_VignetteAndUi_AreScreenDraws_AndDrawnWithoutACamera) {
