@@ -125,7 +125,9 @@ void FramePlanner::PlanEffects(const RenderScene& scene) {
     const float scale = std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
     const float radius = 0.5f * g->size * scale;
     const float depth = glm::dot(centre - plan_.cameraPos, plan_.cameraForward);
-    if (depth + radius <= 0.0f || depth - radius > fogEnd_ || !InView(centre, radius)) continue;
+    // Deep in the fog a halo adds next to nothing; it is not drawn there.
+    const bool fogged = (depth - radius - plan_.fog.x) * plan_.fog.y > 0.9f;
+    if (depth + radius <= 0.0f || fogged || depth - radius > fogEnd_ || !InView(centre, radius)) continue;
     const glm::vec4 color(glm::vec3(g->color), std::clamp(g->strength, 0.0f, 1.0f));
     const glm::vec3 r = right * radius, u = up * radius;
     PushQuad(out, centre - r - u, centre + r - u, centre + r + u, centre - r + u, color, color);

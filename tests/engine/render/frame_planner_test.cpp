@@ -225,7 +225,7 @@ TEST_F(FramePlannerTest, Plan_TransparentSurfacesOfAMesh_JoinOneBatch_UnlessSome
   }
 }
 
-TEST_F(FramePlannerTest, Plan_AGlow_IsAHaloCardInView_NoneBehindTheCameraOrPastTheFog) {
+TEST_F(FramePlannerTest, Plan_AGlow_IsAHaloCardInView_NoneBehindTheCameraOrDeepInTheFog) {
   SceneObject& fx = world.CreateObject("Sky");
   auto& sky = fx.AddComponent<Sky>();
   sky.fogStart = 20.0f;
@@ -242,6 +242,7 @@ TEST_F(FramePlannerTest, Plan_AGlow_IsAHaloCardInView_NoneBehindTheCameraOrPastT
   glowAt({0, 0, 10});
   glowAt({0, 0, -10});  // behind the camera
   glowAt({0, 0, 90});   // past the end of the fog
+  glowAt({0, 0, 58});   // so deep in the fog that its light is all but gone
   const FramePlan& plan = Plan();
   ASSERT_EQ(plan.glows.count, 6u) << "one card of two triangles";
   EXPECT_EQ(plan.glows.mode, 3);
