@@ -46,6 +46,10 @@ void GlRenderer::DrawScene(const FramePlan& plan) {
   DrawBatches(plan, plan.opaque, 0, plan.opaque.size());
   glDisable(GL_POLYGON_OFFSET_FILL);
   DrawSky(plan);
+  // Hand over the opaque part and the sky now: a software rasteriser (llvmpipe) only starts
+  // on a frame's triangles at a flush, so it fills most of the screen while the translucent
+  // pass and the UI are still being issued, instead of after them. A GPU hardly notices.
+  glFlush();
   DrawTransparent(plan);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
