@@ -49,7 +49,8 @@ struct SurfaceBatch {
   float depthBias = 0.0f;
 };
 
-// Sprite vertices drawn in one call: mode 0 text (with `atlas`), 1 round dots, 2 streaks.
+// Sprite vertices drawn in one call: mode 0 text (with `atlas`), 1 round dots, 2 streaks,
+// 3 halos (added onto what is behind, fading out in the fog; the alpha is the strength).
 struct SpriteDraw {
   std::uint32_t first = 0, count = 0;
   int mode = 0;
@@ -102,6 +103,7 @@ struct FramePlan {
   std::vector<SpriteVertex> sprites;
   std::vector<SpriteDraw> texts;
   SpriteDraw streaks{0, 0, 2}, dots{0, 0, 1};  // particles and trails, after the rest
+  SpriteDraw glows{0, 0, 3};  // halos of light, added last
   std::vector<ScreenVertex> screen;
   std::vector<ScreenDraw> screenDraws;  // the vignette, then the UI back to front
   // Meshes to have ready on the GPU though not all drawn this frame: every listed mesh and

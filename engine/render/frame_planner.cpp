@@ -28,6 +28,7 @@ void FramePlan::Clear() {
   texts.clear();
   streaks = {0, 0, 2};
   dots = {0, 0, 1};
+  glows = {0, 0, 3};
   screen.clear();
   screenDraws.clear();
   keep.clear();
@@ -142,6 +143,7 @@ void FramePlanner::KeepLayouts(const RenderScene& scene) {
 void FramePlanner::CollectSurfaces(const RenderScene& scene) {
   opaque_.clear();
   transparent_.clear();
+  underlays_.clear();
   // Room for every listed renderer, so a level's frames find their vectors big enough
   // however much of it comes into view.
   const std::size_t listed = scene.List<MeshRenderer>().items().size();
@@ -149,6 +151,10 @@ void FramePlanner::CollectSurfaces(const RenderScene& scene) {
     listedRenderers_ = listed;
     opaque_.reserve(listed);
     transparent_.reserve(listed);
+    underlays_.reserve(listed);
+    ordered_.reserve(listed);
+    tgroups_.reserve(listed);
+    next_.reserve(listed);
     groups_.reserve(listed);
     plan_.instances.reserve(listed);
     plan_.keep.reserve(listed * 3);
@@ -161,7 +167,8 @@ void FramePlanner::CollectSurfaces(const RenderScene& scene) {
     Item item;
     item.order = order++;
     if (!MakeSurface(*r, item)) continue;
-    (r->material().isTransparent() ? transparent_ : opaque_).push_back(item);
+    const Material& mat = r->material();
+    (!mat.isTransparent() ? opaque_ : mat.underlay() > 0 ? underlays_ : transparent_).push_back(item);
   }
   plan_.opaqueCount = static_cast<int>(opaque_.size());
 }
@@ -319,7 +326,17 @@ void FramePlanner::AddRanges(const Item& item, SurfaceBatch& batch) {
 void FramePlanner::PlanTransparent() {
   std::sort(transparent_.begin(), transparent_.end(),
             [](const Item& a, const Item& b) { return a.depth != b.depth ? a.depth > b.depth : a.order < b.order; });
-  plan_.transparentCount = static_cast<int>(transparent_.size());
+  plan_.transparentCount = static_cast<int>(transparent_.size() + underlays_.size());
+  // Underlays first, by layer, and in each layer one batch for each mesh and state.
+  if (!underlays_.empty()) {
+    std::sort(underlays_.begin(), underlays_.end(), [](const Item& a, const Item& b) {
+      const int la = a.renderer->material().underlay(), lb = b.renderer->material().underlay();
+      if (la != lb) return la < lb;
+      return a.key != b.key ? a.key < b.key : a.order < b.order;
+    });
+    Batch(underlays_, 0, underlays_.size(), plan_.transparent);
+    plan_.steps.push_back({TransparentStep::Kind::Surfaces, 0, static_cast<std::uint32_t>(plan_.transparent.size())});
+  }
   for (std::size_t i = 0; i < transparent_.size();) {
     if (transparent_[i].text) {
       const std::size_t before = plan_.texts.size();
@@ -332,10 +349,63 @@ void FramePlanner::PlanTransparent() {
     std::size_t end = i;
     while (end < transparent_.size() && transparent_[end].renderer) ++end;
     const auto first = static_cast<std::uint32_t>(plan_.transparent.size());
-    Batch(transparent_, i, end, plan_.transparent);
+    GroupTransparent(i, end);
+    Batch(ordered_, 0, ordered_.size(), plan_.transparent);
     plan_.steps.push_back({TransparentStep::Kind::Surfaces, first, static_cast<std::uint32_t>(plan_.transparent.size()) - first});
     i = end;
   }
+}
+
+bool FramePlanner::InView(const glm::vec3& centre, float radius) const { return SphereVisible(planes_, centre, radius); }
+
+glm::vec4 FramePlanner::ScreenBounds(const glm::vec3& centre, float radius) const {
+  glm::vec4 b(std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(),
+              -std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity());
+  for (int corner = 0; corner < 8; ++corner) {
+    const glm::vec3 p = centre + radius * glm::vec3(corner & 1 ? 1 : -1, corner & 2 ? 1 : -1, corner & 4 ? 1 : -1);
+    const glm::vec4 clip = plan_.viewProj * glm::vec4(p, 1.0f);
+    if (clip.w <= 1e-4f) return {-2.0f, -2.0f, 2.0f, 2.0f};
+    const glm::vec2 ndc = glm::vec2(clip) / clip.w;
+    b = {std::min(b.x, ndc.x), std::min(b.y, ndc.y), std::max(b.z, ndc.x), std::max(b.w, ndc.y)};
+  }
+  return b;
+}
+
+// Blending keeps its picture under any reordering of surfaces that cover no pixel in
+// common, so a surface may be drawn together with an earlier one of its kind when nothing
+// drawn between them overlaps it on screen; within a group the members stay far first.
+void FramePlanner::GroupTransparent(std::size_t begin, std::size_t end) {
+  tgroups_.clear();
+  next_.assign(end - begin, ~0u);
+  auto overlaps = [](const glm::vec4& a, const glm::vec4& b) { return a.x <= b.z && b.x <= a.z && a.y <= b.w && b.y <= a.w; };
+  for (std::size_t i = begin; i < end; ++i) {
+    const Item& item = transparent_[i];
+    const float bias = item.renderer->material().depthBias();
+    const glm::vec4 bounds = ScreenBounds(glm::vec3(item.model * glm::vec4(((*item.mesh)->boundsMin() + (*item.mesh)->boundsMax()) * 0.5f, 1.0f)), item.radius);
+    const auto index = static_cast<std::uint32_t>(i - begin);
+    std::size_t g = tgroups_.size();
+    while (g > 0) {
+      Group& group = tgroups_[g - 1];
+      if (group.key == item.key && group.depthBias == bias) break;
+      if (overlaps(group.bounds, bounds)) {
+        g = 0;
+        break;
+      }
+      --g;
+    }
+    if (g == 0) {
+      tgroups_.push_back({item.key, bias, bounds, index, index});
+      continue;
+    }
+    Group& group = tgroups_[g - 1];
+    next_[group.last] = index;
+    group.last = index;
+    group.bounds = {std::min(group.bounds.x, bounds.x), std::min(group.bounds.y, bounds.y), std::max(group.bounds.z, bounds.z),
+                    std::max(group.bounds.w, bounds.w)};
+  }
+  ordered_.clear();
+  for (const Group& group : tgroups_)
+    for (std::uint32_t k = group.first; k != ~0u; k = next_[k]) ordered_.push_back(transparent_[begin + k]);
 }
 
 }  // namespace engine

@@ -63,10 +63,18 @@ class FramePlanner {
   void Batch(const std::vector<Item>& items, std::size_t begin, std::size_t end, std::vector<SurfaceBatch>& out);
   void AddRanges(const Item& item, SurfaceBatch& batch);
   void PlanTransparent();
+  // Puts the run [begin, end) of transparent surfaces (far first) into `ordered_`, each
+  // moved up to the last earlier one of its mesh and state unless a surface between them
+  // covers part of the same screen: the same picture in fewer draws.
+  void GroupTransparent(std::size_t begin, std::size_t end);
+  // The part of the screen a sphere may cover, in normalised device coordinates
+  // (min x, min y, max x, max y); all of it when the sphere reaches behind the camera.
+  glm::vec4 ScreenBounds(const glm::vec3& centre, float radius) const;
   void PlanTextMesh(const TextMesh& t, const glm::mat4& model);
   // The layout of a text, laid out again only when its content or size changes.
   const Font::Layout& LayOut(const void* owner, const Font& font, std::string_view text, float pixelSize, float align);
   void PlanEffects(const RenderScene& scene);
+  bool InView(const glm::vec3& centre, float radius) const;
   void PlanVignette(const RenderScene& scene);
   void PlanUi(World& world);
 
@@ -74,12 +82,21 @@ class FramePlanner {
   MeshLayoutCache layouts_;
   std::int64_t frame_ = 0;
   std::size_t listedRenderers_ = static_cast<std::size_t>(-1);
+  std::size_t listedGlows_ = 0;
   glm::mat4 view_{1.0f};
   std::array<glm::vec4, 6> planes_{};  // of the view, inside positive
   float fogEnd_ = 0.0f;                // view depth past which everything is fog
   float depthStretch_ = 1.0f;          // at least 1, and at least how much the view stretches depth
   float pixelsPerUnitAtDepth1_ = 1.0f;
-  std::vector<Item> opaque_, transparent_;
+  std::vector<Item> opaque_, transparent_, underlays_, ordered_;
+  struct Group {
+    std::uint64_t key = 0;
+    float depthBias = 0.0f;
+    glm::vec4 bounds{0.0f};          // of all its members
+    std::uint32_t first = 0, last = 0;  // members, linked through next_
+  };
+  std::vector<Group> tgroups_;
+  std::vector<std::uint32_t> next_;
   std::vector<std::pair<std::uint64_t, float>> groups_;
   std::vector<ui::DrawItem> uiItems_;
   WorldMatrixCache worlds_;

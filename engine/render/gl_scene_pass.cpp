@@ -46,6 +46,10 @@ void GlRenderer::DrawScene(const FramePlan& plan) {
   DrawBatches(plan, plan.opaque, 0, plan.opaque.size());
   glDisable(GL_POLYGON_OFFSET_FILL);
   DrawSky(plan);
+  // Hand over the opaque part and the sky now: a software rasteriser (llvmpipe) only starts
+  // on a frame's triangles at a flush, so it fills most of the screen while the translucent
+  // pass and the UI are still being issued, instead of after them. A GPU hardly notices.
+  glFlush();
   DrawTransparent(plan);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
@@ -142,10 +146,14 @@ void GlRenderer::DrawTransparent(const FramePlan& plan) {
     DrawBatches(plan, plan.transparent, step.first, step.first + step.count);
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
-  if (plan.streaks.count == 0 && plan.dots.count == 0) return;
+  if (plan.streaks.count == 0 && plan.dots.count == 0 && plan.glows.count == 0) return;
   BindSprites(plan);
   if (plan.streaks.count > 0) DrawSprites(plan.streaks);
   if (plan.dots.count > 0) DrawSprites(plan.dots);
+  if (plan.glows.count > 0) {
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);  // light adds, never darkens
+    DrawSprites(plan.glows);
+  }
 }
 
 void GlRenderer::BindSprites(const FramePlan& plan) {

@@ -38,10 +38,12 @@ std::optional<std::string> Material::Check(const nlohmann::json& d) {
       problem = FieldCodec<bool>::Check(value);
     } else if (key == "depthBias") {
       problem = FieldCodec<float>::Check(value);
+    } else if (key == "underlay") {
+      problem = FieldCodec<int>::Check(value);
     } else if (key == "name") {
       problem = FieldCodec<std::string>::Check(value);
     } else {
-      problem = "unknown member (one of shader, color, horizonColor, doubleSided, transparent, depthBias, name)";
+      problem = "unknown member (one of shader, color, horizonColor, doubleSided, transparent, depthBias, underlay, name)";
     }
     if (problem) return "\"" + key + "\": " + *problem;
   }
@@ -60,6 +62,7 @@ Material Material::FromJson(const nlohmann::json& d, std::string name) {
   if (d.contains("doubleSided")) m.doubleSided_ = d["doubleSided"].get<bool>();
   if (d.contains("transparent")) m.forceTransparent_ = d["transparent"].get<bool>();
   if (d.contains("depthBias")) m.depthBias_ = d["depthBias"].get<float>();
+  if (d.contains("underlay")) m.underlay_ = std::max(d["underlay"].get<int>(), 0);
   return m;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -49,10 +50,17 @@ class Material {
   // so a decal lying on another surface (the track on the ground) never z-fights.
   float depthBias() const { return depthBias_; }
   void SetDepthBias(float v) { depthBias_ = v; }
+  // Above 0: a translucent surface lying on an opaque one (a shadow on the track), drawn
+  // at the start of the transparent pass, lower layers first and each layer grouped by
+  // mesh instead of sorted by distance. That is the same picture as long as nothing else
+  // translucent lies under it and overlapping underlays of one layer share one colour
+  // (layers of one colour blend alike in any order), in far fewer draws.
+  int underlay() const { return underlay_; }
+  void SetUnderlay(int layer) { underlay_ = std::max(layer, 0); }
 
   // A material from its JSON form:
   //   {"shader": "Lit", "color": "#RRGGBB[AA]", "horizonColor": ..., "doubleSided": false,
-  //    "transparent": false, "depthBias": 0}
+  //    "transparent": false, "depthBias": 0, "underlay": 0}
   // Returns the problem instead when the data is broken.
   [[nodiscard]] static std::optional<std::string> Check(const nlohmann::json& data);
   static Material FromJson(const nlohmann::json& data, std::string name = {});
@@ -65,6 +73,7 @@ class Material {
   bool doubleSided_ = false;
   bool forceTransparent_ = false;
   float depthBias_ = 0.0f;
+  int underlay_ = 0;
 };
 
 // "#RRGGBB[AA]" in authored data and code.

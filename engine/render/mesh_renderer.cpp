@@ -16,6 +16,7 @@ void MeshRenderer::Fields(FieldList<MeshRenderer>& f) {
   });
   f.AddSetter<glm::vec4>("color", [](MeshRenderer& r, glm::vec4 c) { r.material().SetColor(c); });
   f.AddSetter<bool>("doubleSided", [](MeshRenderer& r, bool v) { r.material().SetDoubleSided(v); });
+  f.AddSetter<int>("underlay", [](MeshRenderer& r, int layer) { r.material().SetUnderlay(layer); });
   f.AddSetter<ShaderKind>("shader", [](MeshRenderer& r, ShaderKind s) { r.material().SetShader(s); });
 }
 

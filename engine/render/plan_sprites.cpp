@@ -1,9 +1,11 @@
 // The sprite part of a frame plan: 3D texts, particles and trails as camera-facing quads.
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/scene_object.h"
 #include "engine/render/font.h"
 #include "engine/render/frame_planner.h"
+#include "engine/render/glow.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/render_scene.h"
 #include "engine/render/text_mesh.h"
@@ -108,6 +110,29 @@ void FramePlanner::PlanEffects(const RenderScene& scene) {
     }
   }
   plan_.dots.count = static_cast<std::uint32_t>(out.size()) - plan_.dots.first;
+
+  // Halos: room for every listed one, so one coming into view mid-level allocates nothing.
+  const auto& glows = scene.List<Glow>().items();
+  if (glows.size() != listedGlows_) {
+    listedGlows_ = glows.size();
+    out.reserve(out.capacity() + 6 * listedGlows_);
+  }
+  plan_.glows.first = static_cast<std::uint32_t>(out.size());
+  for (const Glow* g : glows) {
+    if (g->isDestroyRequested() || g->strength <= 0.0f || g->size <= 0.0f) continue;
+    const glm::mat4& m = worlds_.Of(g->transform());
+    const glm::vec3 centre(m[3]);
+    const float scale = std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
+    const float radius = 0.5f * g->size * scale;
+    const float depth = glm::dot(centre - plan_.cameraPos, plan_.cameraForward);
+    // Deep in the fog a halo adds next to nothing; it is not drawn there.
+    const bool fogged = (depth - radius - plan_.fog.x) * plan_.fog.y > 0.9f;
+    if (depth + radius <= 0.0f || fogged || depth - radius > fogEnd_ || !InView(centre, radius)) continue;
+    const glm::vec4 color(glm::vec3(g->color), std::clamp(g->strength, 0.0f, 1.0f));
+    const glm::vec3 r = right * radius, u = up * radius;
+    PushQuad(out, centre - r - u, centre + r - u, centre + r + u, centre - r + u, color, color);
+  }
+  plan_.glows.count = static_cast<std::uint32_t>(out.size()) - plan_.glows.first;
 }
 
 }  // namespace engine

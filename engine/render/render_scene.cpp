@@ -5,6 +5,7 @@
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
 #include "engine/render/directional_light.h"
+#include "engine/render/glow.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/post_process_volume.h"
@@ -33,6 +34,7 @@ template void RenderScene::Leave(Sky&);
 template void RenderScene::Leave(DirectionalLight&);
 template void RenderScene::Leave(Camera&);
 template void RenderScene::Leave(PostProcessVolume&);
+template void RenderScene::Leave(Glow&);
 
 namespace {
 template <class T>

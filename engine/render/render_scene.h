@@ -9,6 +9,7 @@ namespace engine {
 
 class Camera;
 class DirectionalLight;
+class Glow;
 class MeshRenderer;
 class ParticleSystem;
 class PostProcessVolume;
@@ -76,6 +77,7 @@ class RenderScene final : public WorldSystem {
   RenderList<DirectionalLight> lights_;
   RenderList<Camera> cameras_;
   RenderList<PostProcessVolume> volumes_;
+  RenderList<Glow> glows_;
 };
 
 template <> inline RenderList<MeshRenderer>& RenderScene::List<MeshRenderer>() { return meshes_; }
@@ -86,5 +88,6 @@ template <> inline RenderList<Sky>& RenderScene::List<Sky>() { return skies_; }
 template <> inline RenderList<DirectionalLight>& RenderScene::List<DirectionalLight>() { return lights_; }
 template <> inline RenderList<Camera>& RenderScene::List<Camera>() { return cameras_; }
 template <> inline RenderList<PostProcessVolume>& RenderScene::List<PostProcessVolume>() { return volumes_; }
+template <> inline RenderList<Glow>& RenderScene::List<Glow>() { return glows_; }
 
 }  // namespace engine

@@ -111,7 +111,8 @@ void main() {
 )";
 
 // Mode 0: the texture's red channel is coverage (text). Mode 1: a soft round dot
-// (particles). Mode 2: the colour alone (trails).
+// (particles). Mode 2: the colour alone (trails). Mode 3: a halo, brightest at its centre
+// and gone at its rim, that is added onto the scene and so fades out, not in, with the fog.
 const char* const kSpriteFragment = R"(#version 300 es
 precision mediump float;
 in vec2 v_uv;
@@ -124,9 +125,16 @@ uniform vec2 u_fog;
 out vec4 o_color;
 void main() {
   float a = 1.0;
+  float f = clamp((v_dist - u_fog.x) * u_fog.y, 0.0, 1.0);
+  if (u_mode == 3) {
+    vec2 p = v_uv * 2.0 - 1.0;
+    float h = max(1.0 - dot(p, p), 0.0);
+    o_color = vec4(v_color.rgb, v_color.a * h * h * (1.0 - f));
+    if (o_color.a < 0.004) discard;
+    return;
+  }
   if (u_mode == 0) a = texture(u_texture, v_uv).r;
   else if (u_mode == 1) a = 1.0 - smoothstep(0.6, 1.0, length(v_uv * 2.0 - 1.0));
-  float f = clamp((v_dist - u_fog.x) * u_fog.y, 0.0, 1.0);
   o_color = vec4(mix(v_color.rgb, u_fogColor, f), v_color.a * a);
   if (o_color.a < 0.004) discard;
 }

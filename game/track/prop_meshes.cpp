@@ -116,9 +116,9 @@ void Build(Builder& b, const Shapes& s, PropKind kind, const glm::vec4& accent, 
       b.Add(s.ball, At({0, 0.25f, 0}, {1.3f, 0.55f, 1.0f}), kStone);
       if (detail == 0) b.Add(s.ball, At({0.55f, 0.15f, 0.3f}, {0.6f, 0.3f, 0.5f}), kStone);
       break;
-    case PropKind::Lantern:
+    case PropKind::Lantern:  // the panes are its light part, drawn apart
       b.Add(s.rod, At({0, 1.0f, 0}, {0.12f, 1.0f, 0.12f}), kIron);
-      b.Add(s.box, At({0, 2.15f, 0}, {0.4f, 0.5f, 0.4f}), accent);
+      b.Add(s.box, At({0, 1.88f, 0}, {0.46f, 0.06f, 0.46f}), kIron);
       b.Add(s.box, At({0, 2.45f, 0}, {0.5f, 0.08f, 0.5f}), kIron);
       break;
     case PropKind::Hive:
@@ -154,6 +154,11 @@ std::shared_ptr<const engine::Mesh> Get(Base::PropKind kind, const glm::vec4& ac
   auto& mesh = made[{static_cast<int>(kind), accent.r, accent.g, accent.b}];
   if (!mesh) mesh = Make(kind, accent, 0);
   return mesh;
+}
+
+const LightPart* LightOf(Base::PropKind kind) {
+  static const LightPart lantern{{0.0f, 2.15f, 0.0f}, {0.4f, 0.5f, 0.4f}, 2.6f};
+  return kind == PropKind::Lantern ? &lantern : nullptr;
 }
 
 float Height(Base::PropKind kind) {

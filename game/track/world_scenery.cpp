@@ -6,6 +6,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
+#include "engine/render/glow.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
 #include "engine/spline/spline_computer.h"
@@ -133,8 +134,25 @@ engine::SceneObject* WorldScenery::AddDressing(const Base::WorldData& world, eng
     prop.transform().SetPosition(p.position);
     prop.transform().SetEulerAngles(glm::vec3(0.0f, p.yaw, 0.0f));
     prop.transform().SetLocalScale(glm::vec3(p.scale));
+    const glm::vec4& accent = world.dressingColors[static_cast<std::size_t>(p.accent)];
     auto& renderer = prop.AddComponent<engine::MeshRenderer>();
-    renderer.SetMesh(PropMeshes::Get(p.kind, world.dressingColors[static_cast<std::size_t>(p.accent)]));
+    renderer.SetMesh(PropMeshes::Get(p.kind, accent));
+    if (const PropMeshes::LightPart* light = PropMeshes::LightOf(p.kind)) {
+      // Its own colour whatever the sun does, and a soft halo: it reads as lit at dusk.
+      engine::SceneObject& part = level.world().CreateObject("Light", &prop.transform());
+      part.transform().SetLocalPosition(light->centre);
+      part.transform().SetLocalScale(light->size);
+      auto& pane = part.AddComponent<engine::MeshRenderer>();
+      pane.SetMesh(engine::MeshShape::Box);
+      pane.material().SetShader(engine::ShaderKind::Unlit);
+      pane.material().SetColor(glm::vec4(glm::mix(glm::vec3(accent), glm::vec3(1.0f), 0.35f), 1.0f));
+      engine::SceneObject& halo = level.world().CreateObject("Halo", &prop.transform());
+      halo.transform().SetLocalPosition(light->centre);
+      auto& glow = halo.AddComponent<engine::Glow>();
+      glow.color = accent;
+      glow.size = light->haloSize;
+      glow.strength = 0.55f;
+    }
   }
   return &holder;
 }

@@ -7,6 +7,10 @@
 #include <system_error>
 #include <thread>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "engine/app/frame_capture.h"
 #include "engine/app/pointer_to_ui.h"
 #include "engine/app/sdl/sdl_input.h"
@@ -21,6 +25,24 @@
 
 namespace engine {
 
+namespace {
+// A software GL (llvmpipe) gives every frame's streamed buffers and binned scene fresh
+// heap blocks and frees them again. With glibc's defaults each free at the top of the heap
+// hands the pages back to the kernel and the next frame faults them in again, which cost
+// the drawing thread more than the frame's own planning. Keep the heap's pages instead:
+// the frames' peak is a few megabytes.
+void KeepHeapAcrossFrames() {
+#if defined(__GLIBC__)
+  static const bool kept = [] {
+    mallopt(M_MMAP_THRESHOLD, 16 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    return true;
+  }();
+  (void)kept;
+#endif
+}
+}  // namespace
+
 Result<std::unique_ptr<AppWindow>> AppWindow::Create(const WindowOptions& options) {
   if (options.width <= 0 || options.height <= 0 || options.width > 16384 || options.height > 16384)
     return Fail("window size " + std::to_string(options.width) + "x" + std::to_string(options.height) + " is out of range");
@@ -31,6 +53,7 @@ Result<std::unique_ptr<AppWindow>> AppWindow::Create(const WindowOptions& option
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     return Fail(std::string("cannot open a window (") + SDL_GetError() + ")" +
                 (options.headless ? "" : "; without a display, run with --headless"));
+  KeepHeapAcrossFrames();
   std::unique_ptr<AppWindow> w(new AppWindow(options));
   const int samples = options.msaa >= 0 ? options.msaa : (options.headless ? 0 : 4);
 

@@ -6,6 +6,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
+#include "engine/render/glow.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/post_process_volume.h"
 #include "engine/render/render_scene.h"
@@ -161,6 +162,95 @@ TEST_F(FramePlannerTest, Plan_TransparentSurfacesAndTexts_GoFarFirst_TextsBetwee
   EXPECT_GT(plan.texts[plan.steps[1].first].count, 0u);
   text.SetEnabled(false);
   EXPECT_EQ(Plan().steps.size(), 1u) << "the two runs of boxes join once the text between them is gone";
+}
+
+// The transparent surfaces' meshes and colours in drawing order.
+std::vector<std::pair<const Mesh*, glm::vec4>> TransparentOrder(const FramePlan& plan) {
+  std::vector<std::pair<const Mesh*, glm::vec4>> out;
+  for (const TransparentStep& step : plan.steps) {
+    if (step.kind != TransparentStep::Kind::Surfaces) continue;
+    for (std::uint32_t b = step.first; b < step.first + step.count; ++b)
+      for (std::uint32_t i = 0; i < plan.transparent[b].instanceCount; ++i)
+        out.emplace_back(plan.transparent[b].mesh->get(), plan.instances[plan.transparent[b].firstInstance + i].color);
+  }
+  return out;
+}
+
+TEST_F(FramePlannerTest, Plan_Underlays_GoFirst_ByLayer_EachMeshOneBatch_WhateverTheirDistance) {
+  const glm::vec4 shadow(0, 0, 0, 0.25f), ring(1, 0.9f, 0.5f, 0.5f), pane(1, 0, 0, 0.5f);
+  Add(MeshShape::Box, {0, 0, 30}, pane);  // an ordinary translucent surface, far
+  // Near enough to be drawn with one level of detail, nearer and farther than the ring.
+  for (float x : {-1.0f, 1.0f, 0.0f}) Add(MeshShape::Cylinder, {x, -1, 5.0f + x}, shadow).material().SetUnderlay(2);
+  Add(MeshShape::Cylinder, {0, -1, 5.5f}, ring).material().SetUnderlay(1);
+  const FramePlan& plan = Plan();
+  EXPECT_EQ(plan.transparentCount, 5);
+  const auto order = TransparentOrder(plan);
+  ASSERT_EQ(order.size(), 5u);
+  EXPECT_EQ(order[0].second, ring) << "the lower layer first";
+  for (int i = 1; i <= 3; ++i) EXPECT_EQ(order[i].second, shadow);
+  EXPECT_EQ(order[4].second, pane) << "underlays come before every sorted surface, even a farther one";
+  EXPECT_EQ(plan.transparent.size(), 2u) << "ring and shadows share a mesh and state: one batch, then the pane";
+}
+
+TEST_F(FramePlannerTest, Plan_TransparentSurfacesOfAMesh_JoinOneBatch_UnlessSomethingBetweenOverlapsOnScreen) {
+  const glm::vec4 a(1, 0, 0, 0.5f), b(0, 1, 0, 0.5f), c(0, 0, 1, 0.5f);
+  struct Case {
+    const char* what;
+    glm::vec3 sphere;  // a sphere drawn between a far and a near box
+    std::vector<glm::vec4> order;
+  };
+  const Case cases[] = {
+      {"apart on screen: the near box joins the far one", {3.5f, 0, 15}, {a, b, c}},
+      {"in front of the far box: the order is kept", {0, 0, 15}, {a, c, b}},
+  };
+  for (const Case& k : cases) {
+    World w;
+    w.CreateObject("Camera").AddComponent<Camera>();
+    auto add = [&](MeshShape shape, glm::vec3 at, glm::vec4 color) {
+      SceneObject& o = w.CreateObject("Shape");
+      o.transform().SetPosition(at);
+      auto& r = o.AddComponent<MeshRenderer>();
+      r.SetMesh(shape);
+      r.material().SetColor(color);
+    };
+    add(MeshShape::Box, {-1.5f, 0, 20}, a);
+    add(MeshShape::Sphere, k.sphere, c);
+    add(MeshShape::Box, {-1.2f, 0, 10}, b);
+    FramePlanner p;
+    const FramePlan& plan = p.Plan(w, {120, 200});
+    std::vector<glm::vec4> colors;
+    for (const auto& [mesh, color] : TransparentOrder(plan)) colors.push_back(color);
+    EXPECT_EQ(colors, k.order) << k.what;
+    EXPECT_EQ(plan.transparent.size(), k.order[1] == b ? 2u : 3u) << k.what;
+  }
+}
+
+TEST_F(FramePlannerTest, Plan_AGlow_IsAHaloCardInView_NoneBehindTheCameraOrDeepInTheFog) {
+  SceneObject& fx = world.CreateObject("Sky");
+  auto& sky = fx.AddComponent<Sky>();
+  sky.fogStart = 20.0f;
+  sky.fogEnd = 60.0f;
+  auto glowAt = [&](glm::vec3 at) -> Glow& {
+    SceneObject& o = world.CreateObject("Lamp");
+    o.transform().SetPosition(at);
+    auto& g = o.AddComponent<Glow>();
+    g.color = {1.0f, 0.8f, 0.4f, 1.0f};
+    g.strength = 0.5f;
+    g.size = 2.0f;
+    return g;
+  };
+  glowAt({0, 0, 10});
+  glowAt({0, 0, -10});  // behind the camera
+  glowAt({0, 0, 90});   // past the end of the fog
+  glowAt({0, 0, 58});   // so deep in the fog that its light is all but gone
+  const FramePlan& plan = Plan();
+  ASSERT_EQ(plan.glows.count, 6u) << "one card of two triangles";
+  EXPECT_EQ(plan.glows.mode, 3);
+  const SpriteVertex& v = plan.sprites[plan.glows.first];
+  EXPECT_EQ(v.color, ToBytes({1.0f, 0.8f, 0.4f, 0.5f})) << "its colour, the strength as alpha";
+  float width = 0.0f;
+  for (std::uint32_t i = 0; i < 6; ++i) width = std::max(width, std::abs(plan.sprites[plan.glows.first + i].position.x));
+  EXPECT_FLOAT_EQ(width, 1.0f) << "size across, facing the camera";
 }
 
 TEST_F(FramePlannerTest, Plan_VignetteAndUi_AreScreenDraws_AndDrawnWithoutACamera) {

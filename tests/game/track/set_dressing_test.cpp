@@ -14,9 +14,11 @@
 #include "engine/core/template.h"
 #include "engine/physics/collider.h"
 #include "engine/render/directional_light.h"
+#include "engine/render/glow.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/sky.h"
+#include "game/levels/world_data.h"
 #include "game/track/prop_meshes.h"
 #include "game/track/track_ribbon.h"
 #include "game/track/world_scenery.h"
@@ -195,6 +197,25 @@ TEST_F(DressFixture, ALevelInItsWorld_SkyFogSunGroundRibbon_AndPropsThatAreLooks
     EXPECT_LT(r->mesh()->lowDetail->triangleCount(), r->mesh()->triangleCount());
   }
   EXPECT_TRUE(dressing->gameObject().GetComponentsInChildren<engine::Collider>(true).empty()) << "props collide with nothing";
+  // A lantern's panes are drawn unshaded in the glow's colour, with a halo: lit at dusk.
+  int lanterns = 0;
+  for (engine::Transform* prop : dressing->children()) {
+    if (prop->gameObject().name() != "Lantern") continue;
+    ++lanterns;
+    engine::Transform* light = prop->Find("Light");
+    engine::Transform* halo = prop->Find("Halo");
+    ASSERT_NE(light, nullptr);
+    ASSERT_NE(halo, nullptr);
+    const engine::Material& pane = light->gameObject().GetComponent<engine::MeshRenderer>()->material();
+    EXPECT_EQ(pane.shader(), engine::ShaderKind::Unlit);
+    EXPECT_FALSE(pane.isTransparent());
+    const auto* glow = halo->gameObject().GetComponent<engine::Glow>();
+    ASSERT_NE(glow, nullptr);
+    EXPECT_GT(glow->strength, 0.0f);
+    EXPECT_GT(glow->size, PropMeshes::LightOf(Base::PropKind::Lantern)->size.x) << "the halo reaches beyond the panes";
+    EXPECT_EQ(halo->position(), light->position()) << "around the panes";
+  }
+  EXPECT_GT(lanterns, 0);
   // What drifts in the air: the world's particles, in world space, streaming.
   engine::Transform* air = level.transform().Find("Air");
   ASSERT_NE(air, nullptr);
@@ -214,4 +235,17 @@ TEST_F(DressFixture, ALevelInItsWorld_SkyFogSunGroundRibbon_AndPropsThatAreLooks
   for (engine::Transform* child : level.transform().children())
     if (child->gameObject().name() == "SetDressing" && !child->gameObject().isDestroyRequested()) count += child->childCount();
   EXPECT_EQ(count, props);
+}
+
+// The fog starts past the farthest a track object matters from the camera (the camera's
+// distance behind the bee and the look ahead), so an object reads in its own colour, not
+// the haze's, whenever the player has to act on it.
+TEST(SetDressing, ShippedWorlds_FogStartsBeyondWhereTrackObjectsMatter) {
+  const DressingRules rules;
+  const Base::WorldList worlds = Base::WorldList::Load();
+  ASSERT_FALSE(worlds.worlds().empty());
+  for (const Base::WorldData& w : worlds.worlds()) {
+    EXPECT_GE(w.fogStart, rules.viewBehind + rules.viewAhead) << w.file;
+    EXPECT_GT(w.fogEnd, w.fogStart) << w.file;
+  }
 }
