@@ -86,9 +86,27 @@ function(beeline_module name)
     target_include_directories(test_${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
     string(REPLACE ";" "," _mods "${name};${M_TEST_DEPS}")
     set_property(GLOBAL APPEND PROPERTY BEELINE_LINK_LATER "test_${name}=${_mods}")
+    beeline_use_test_pch(test_${name})
     add_test(NAME ${name} COMMAND test_${name} --gtest_brief=1 WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen")
   endif()
+endfunction()
+
+# Makes <target>, a test program, use the one precompiled GoogleTest header that all test
+# programs share. GoogleTest's header is the heaviest one of nearly every test source (a
+# third of its compile); every test program compiles with the same flags, so the header is
+# compiled once per build. -Winvalid-pch says so should a target's flags ever differ (the
+# header is then read as text, as without it).
+function(beeline_use_test_pch target)
+  if(NOT TARGET beeline_test_pch)
+    add_library(beeline_test_pch OBJECT ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+    target_link_libraries(beeline_test_pch PRIVATE GTest::gtest)
+    target_compile_definitions(beeline_test_pch PRIVATE BEELINE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    target_compile_options(beeline_test_pch PRIVATE -Winvalid-pch)
+    target_precompile_headers(beeline_test_pch PRIVATE <gtest/gtest.h>)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM beeline_test_pch)
+  target_compile_options(${target} PRIVATE -Winvalid-pch)
 endfunction()
 
 # Every module the given ones build on, themselves included, each once.

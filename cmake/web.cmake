@@ -47,6 +47,9 @@ file(GLOB_RECURSE _bt_src ${_bt}/LinearMath/*.cpp ${_bt}/BulletCollision/*.cpp $
 add_library(beeline_web_bullet STATIC ${_bt_src})
 target_include_directories(beeline_web_bullet SYSTEM PUBLIC ${_bt})
 target_compile_options(beeline_web_bullet PRIVATE -w)
+# Compiled a score of sources at a time: each emcc call costs a Python start-up on top of
+# the compiler, and Bullet's sources share most of their headers.
+set_target_properties(beeline_web_bullet PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 20)
 add_library(Bullet::Bullet INTERFACE IMPORTED GLOBAL)
 target_link_libraries(Bullet::Bullet INTERFACE beeline_web_bullet)
 

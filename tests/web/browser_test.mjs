@@ -1,7 +1,7 @@
 // Browser tests of the web build (build/web/): headless Chromium as a phone, 540 x 960 CSS
 // pixels at a pixel ratio of 2 with touch, driven by puppeteer-core. The page is served
 // from this process on 127.0.0.1.
-import { test, before, after } from 'node:test';
+import { test as nodeTest, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import http from 'node:http';
 import fs from 'node:fs';
@@ -17,6 +17,33 @@ const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'applic
 const PHONE = { width: 540, height: 960, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
 
 let server, base, browser, profile;
+
+// tests/web/run.sh runs this file in several processes at once, each with a browser of its
+// own, and names a folder in BEELINE_WEB_CLAIMS: each test then runs in the first process
+// that reaches it (it makes the test's folder there) and is skipped by the others. Without
+// it every test runs here. Tests are claimed by their place in the file, the same in each.
+const claims = process.env.BEELINE_WEB_CLAIMS;
+let registered = 0;
+function claim(index) {
+  try {
+    fs.mkdirSync(path.join(claims, String(index)));
+    return true;
+  } catch (e) {
+    if (e.code === 'EEXIST') return false;
+    throw e;
+  }
+}
+function test(name, options, fn) {
+  if (typeof options === 'function') [options, fn] = [{}, options];
+  const index = registered++;
+  return nodeTest(name, options, async (t) => {
+    if (claims && !claim(index)) {
+      t.skip('run by another browser');
+      return;
+    }
+    return fn(t);
+  });
+}
 
 before(async () => {
   server = http.createServer((req, res) => {
