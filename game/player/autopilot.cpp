@@ -28,6 +28,11 @@ constexpr float kMaxDragPerFrame = 0.5f;
 // About how long the bee takes to settle on a new lane once the finger works towards it.
 constexpr float kSettleSeconds = 0.21f;
 constexpr float kHold = 0.6f;  // worth given up for each unit the way strays from the last choice
+// The berth kept beside a knock-back, standing or beside a slider's whole sweep: what
+// touching takes (its ball and the bee, about 1.5), and the most a slide counted as made
+// may still fall short of its lane (Slide's kFree), and a little.
+constexpr float kBerth = 2.2f;
+constexpr float kSameMoment = 0.3f;  // objects nearer than this along the road are passed at once
 // How far the bee slides sideways in a given time once the finger sets off: it settles on
 // a new lane about as fast whatever the distance (the drag follows the error), so a small
 // correction is nearly free and the widest slide takes about half a second.
@@ -302,8 +307,11 @@ float Autopilot::ChooseLane(const glm::vec3& bee, const glm::vec3& forward, cons
   float lastDistance = startDistance;
   bool firstStep = true;
   for (const Ahead& a : ahead_) {
-    // How far the bee can slide from the last step to this one.
-    const int reach = static_cast<int>(std::min(Slide((a.distance - lastDistance) / speed) / step, static_cast<float>(lanes)));
+    // How far the bee can slide from the last step to this one: not at all between objects
+    // side by side (a gate's balls and the follower between them are one moment, not a
+    // free correction each).
+    const float since = a.distance - lastDistance;
+    const int reach = since < kSameMoment ? 0 : static_cast<int>(std::min(Slide(since / speed) / step, static_cast<float>(lanes)));
     lastDistance = a.distance;
     next_.assign(static_cast<std::size_t>(lanes), -1e9f);
     nextFirst_.assign(static_cast<std::size_t>(lanes), 0);
@@ -317,12 +325,10 @@ float Autopilot::ChooseLane(const glm::vec3& bee, const glm::vec3& forward, cons
       float gap = std::fabs(laneAt(i) - a.across);
       float gain = 0.0f;
       if (a.type == InteractableType::KockBack) {
-        // A slider: kept clear of its whole sweep, by what touching it takes (its ball and
-        // the bee, a little over) rather than a standing one's wide berth, which beside a
-        // sweep would leave no lane of the road without a price.
-        const float berth = a.sweep > 0.0f ? 1.7f : 2.2f;
+        // A slider is kept clear of its whole sweep by the same berth: a slide may stop
+        // short of its lane beside a sweep as much as beside a standing ball.
         gap = std::max(0.0f, gap - a.sweep);
-        if (gap < berth) gain = -(60.0f + 20.0f * (1.0f - gap / berth));
+        if (gap < kBerth) gain = -(60.0f + 20.0f * (1.0f - gap / kBerth));
       } else if (gap < 1.4f) {
         gain = Worth(a.type) * (1.0f - gap / 1.4f) * 4.0f;
       }
