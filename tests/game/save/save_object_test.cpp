@@ -86,6 +86,7 @@ TEST_F(SaveObjectTest, FileWithOtherEntries_IsMergedWithTheAuthoredOnes) {
                                                               {"PlayerCoin", "0"},
                                                               {"OwnedLooks", "Classic"},
                                                               {"WornLook", "Classic"},
+                                                              {"SeenHints", ""},
                                                               {"Coins", "12"}}));
   EXPECT_EQ(save->SaveName, "MainSave");
   EXPECT_EQ(save->GetData("Coins"), "12");

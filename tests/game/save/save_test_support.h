@@ -42,8 +42,9 @@ inline const char* kAuthoredMainSaveJson =
     R"({"SaveName":"MainSave","IsPermanent":false,"Created":false,"SaveCluster":[)"
     R"({"Name":"TutorialPlayed","Value":"0"},{"Name":"GameFinished","Value":"0"},)"
     R"({"Name":"PlayerLevel","Value":"0"},{"Name":"PreviewLevel","Value":"0"},{"Name":"PlayerCoin","Value":"0"},)"
-    R"({"Name":"OwnedLooks","Value":"Classic"},{"Name":"WornLook","Value":"Classic"}],"SaveEnumLocations":""})";
-inline constexpr std::size_t kAuthoredMainSaveEntries = 7;
+    R"({"Name":"OwnedLooks","Value":"Classic"},{"Name":"WornLook","Value":"Classic"},)"
+    R"({"Name":"SeenHints","Value":""}],"SaveEnumLocations":""})";
+inline constexpr std::size_t kAuthoredMainSaveEntries = 8;
 
 class SaveTest : public ::testing::Test {
  protected:

@@ -1,0 +1,213 @@
+#include "game/ui/ui_object_hint.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/registry.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/time.h"
+#include "engine/core/world.h"
+#include "engine/render/camera.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_system.h"
+
+BEELINE_COMPONENT(UI_ObjectHint, "UI_ObjectHint");
+
+namespace {
+namespace ui = engine::ui;
+using engine::SceneObject;
+
+constexpr float kMargin = 140.0f;  // reference pixels kept between a card's middle and the overlay's edges
+constexpr glm::vec4 kCard{1.0f, 1.0f, 1.0f, 0.9f};
+constexpr glm::vec4 kInk{0.165f, 0.165f, 0.165f, 0.75f};  // #2A2A2A, a ghost of the finger
+constexpr glm::vec4 kSlider{0.91f, 0.27f, 0.435f, 1.0f};  // the sliding knock-back's red, #E8456F
+constexpr glm::vec4 kBumper{1.0f, 0.886f, 0.478f, 1.0f};  // its yellow bumpers, #FFE27A
+constexpr glm::vec4 kArrow{0.96f, 0.70f, 0.80f, 1.0f};
+
+SceneObject& Rect(SceneObject& parent, const char* name, glm::vec2 size, glm::vec2 at, glm::vec2 anchor = {0.5f, 0.5f}) {
+  SceneObject& o = parent.world().CreateObject(name, &parent.transform());
+  auto& r = o.AddComponent<ui::RectTransform>();
+  r.AnchorMin = r.AnchorMax = anchor;
+  r.Pivot = {0.5f, 0.5f};
+  r.SizeDelta = size;
+  r.SetAnchoredPosition(at);
+  return o;
+}
+
+ui::Image& Shape(SceneObject& parent, const char* name, glm::vec2 size, glm::vec2 at, glm::vec4 colour, float radius) {
+  auto& image = Rect(parent, name, size, at).AddComponent<ui::Image>();
+  image.Color = colour;
+  image.CornerRadius = radius;
+  image.RaycastTarget = false;
+  return image;
+}
+
+void Glyph(SceneObject& parent, const char* name, const char* text, float size, glm::vec2 at, glm::vec4 colour) {
+  auto& t = Rect(parent, name, {size * 1.4f, size * 1.4f}, at).AddComponent<ui::Text>();
+  t.Content = text;
+  t.FontSize = size;
+  t.Color = colour;
+}
+
+// The card every pictogram stands on, anchored at the overlay's bottom left so that its
+// place is set in reference pixels from there.
+SceneObject& Card(SceneObject& holder, const char* name) {
+  SceneObject& card = Rect(holder, name, {340, 230}, {0, 0}, {0.0f, 0.0f});
+  auto& image = card.AddComponent<ui::Image>();
+  image.Color = kCard;
+  image.CornerRadius = 24;
+  image.RaycastTarget = false;
+  return card;
+}
+
+// A knock-back that slides: the ball (its moving part) swings between arrows, and a
+// finger waits in each outer lane, where the sweep never comes.
+SceneObject& SlideBy(SceneObject& holder) {
+  SceneObject& card = Card(holder, "SlideBy");
+  Glyph(card, "Arrows", "\u25C0              \u25B6", 52, {0, 40}, kArrow);
+  SceneObject& ball = Rect(card, "Move", {84, 84}, {0, 40});
+  auto& body = ball.AddComponent<ui::Image>();
+  body.Color = kSlider;
+  body.CornerRadius = 42;
+  body.RaycastTarget = false;
+  Shape(ball, "BumperLeft", {26, 18}, {-50, 0}, kBumper, 9);
+  Shape(ball, "BumperRight", {26, 18}, {50, 0}, kBumper, 9);
+  Glyph(card, "FingerLeft", "\u261D", 72, {-125, -58}, kInk);
+  Glyph(card, "FingerRight", "\u261D", 72, {125, -58}, kInk);
+  return card;
+}
+
+struct Builder {
+  std::string_view name;
+  SceneObject& (*build)(SceneObject& holder);
+};
+constexpr Builder kBuilders[] = {{"SlideBy", &SlideBy}};
+
+void CollectGraphics(engine::Transform& t, std::vector<ui::Graphic*>& out) {
+  for (ui::Graphic* g : t.gameObject().GetComponents<ui::Graphic>()) out.push_back(g);
+  for (engine::Transform* child : t.children()) CollectGraphics(*child, out);
+}
+}  // namespace
+
+UI_ObjectHint* UI_ObjectHint::On(SceneObject& overlay) {
+  if (auto* hints = overlay.GetComponent<UI_ObjectHint>()) return hints;
+  return &overlay.AddComponent<UI_ObjectHint>();
+}
+
+UI_ObjectHint* UI_ObjectHint::Find(const engine::World& world) { return world.FindObjectOfType<UI_ObjectHint>(); }
+
+const std::vector<std::string_view>& UI_ObjectHint::Names() {
+  static const std::vector<std::string_view> names = [] {
+    std::vector<std::string_view> out;
+    for (const Builder& b : kBuilders) out.push_back(b.name);
+    return out;
+  }();
+  return names;
+}
+
+void UI_ObjectHint::Build() {
+  if (holder_) return;
+  // Over the overlay's own widgets, filling its rectangle; it never takes a touch.
+  SceneObject& holder = gameObject().world().CreateObject("ObjectHints", &gameObject().transform());
+  holder.AddComponent<ui::RectTransform>().Stretch();
+  holder_ = &holder;
+  pictograms_.clear();
+  pictograms_.reserve(std::size(kBuilders));
+  for (const Builder& b : kBuilders) {
+    SceneObject& card = b.build(holder);
+    Pictogram p;
+    p.name = std::string(b.name);
+    p.root = &card.transform();
+    p.move = card.transform().Find("Move");
+    std::vector<ui::Graphic*> found;
+    CollectGraphics(card.transform(), found);
+    for (ui::Graphic* g : found) p.graphics.push_back({g, g->Color.a});
+    pictograms_.push_back(std::move(p));
+  }
+}
+
+void UI_ObjectHint::Start() {
+  Build();
+  Apply();
+}
+
+bool UI_ObjectHint::Show(std::string_view hint, engine::Transform* object) {
+  Build();
+  auto it = std::find_if(pictograms_.begin(), pictograms_.end(), [&](const Pictogram& p) { return p.name == hint; });
+  if (hint.empty() || it == pictograms_.end()) return false;
+  shown_ = &*it;
+  showing_ = it->name;
+  object_ = object;
+  clock_ = 0.0f;
+  alpha_ = 0.0f;
+  scale_ = 1.0f;
+  parentMin_ = glm::vec2(0.0f);
+  parentSize_ = glm::vec2(1080.0f, 1920.0f);
+  if (const ui::Canvas* canvas = gameObject().GetComponentInParent<ui::Canvas>()) {
+    scale_ = std::max(canvas->scaleFactor(), 1e-4f);
+    parentSize_ = canvas->size();
+  }
+  if (holder_)
+    if (auto rect = world().System<ui::UISystem>().ScreenRectOf(*holder_); rect && rect->width > 0.0f && rect->height > 0.0f) {
+      parentMin_ = {rect->x, rect->y};
+      parentSize_ = glm::vec2(rect->width, rect->height) / scale_;
+    }
+  Follow();
+  Apply();
+  return true;
+}
+
+void UI_ObjectHint::Follow() {
+  // Beside the object as the camera sees it, else a little above the middle.
+  glm::vec2 at{parentSize_.x * 0.5f, parentSize_.y * 0.55f};
+  const engine::Transform* object = object_.get();
+  const engine::Camera* camera = engine::Camera::main();
+  if (object && camera) {
+    const glm::vec2 screen = world().System<ui::UISystem>().screenSize();
+    const glm::vec3 p = camera->WorldToScreenPoint(object->position(), screen);
+    if (p.z > 0.0f && std::isfinite(p.x) && std::isfinite(p.y))
+      at = {(p.x - parentMin_.x) / scale_, parentSize_.y - (p.y - parentMin_.y) / scale_ + above};
+  }
+  const glm::vec2 lo{kMargin, kMargin};
+  place_ = glm::clamp(at, lo, glm::max(parentSize_ - lo, lo));
+  if (shown_ && shown_->root) {
+    const glm::vec3 was = shown_->root->localPosition();
+    shown_->root->SetLocalPosition({place_.x, place_.y, was.z});
+  }
+}
+
+void UI_ObjectHint::LateUpdate() {
+  if (!shown_) return;
+  clock_ += engine::Time::deltaTime;
+  const float fade = std::clamp(fadeTime, 0.0f, seconds * 0.5f);
+  const float left = seconds - clock_;
+  alpha_ = fade > 0.0f ? std::clamp(std::min(clock_, left) / fade, 0.0f, 1.0f) : (left > 0.0f ? 1.0f : 0.0f);
+  if (engine::Transform* move = shown_->move.get()) {
+    glm::vec3 p = move->localPosition();
+    p.x = swing * std::sin((period > 0.0f ? clock_ / period : 0.0f) * 6.2831853f);
+    move->SetLocalPosition(p);
+  }
+  Follow();
+  if (left <= 0.0f) {
+    shown_ = nullptr;
+    showing_.clear();
+    object_ = nullptr;
+    alpha_ = 0.0f;
+  }
+  Apply();
+}
+
+void UI_ObjectHint::Apply() {
+  for (Pictogram& p : pictograms_) {
+    const bool shown = &p == shown_;
+    // A card not shown is not drawn at all, rather than drawn clear.
+    if (engine::Transform* root = p.root.get(); root && root->gameObject().activeSelf() != shown) root->gameObject().SetActive(shown);
+    if (!shown) continue;
+    for (Faded& f : p.graphics)
+      if (ui::Graphic* g = f.graphic.get()) g->Color.a = f.alpha * alpha_;
+  }
+}
