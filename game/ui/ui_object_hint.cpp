@@ -23,10 +23,11 @@ using engine::SceneObject;
 
 constexpr float kMargin = 140.0f;  // reference pixels kept between a card's middle and the overlay's edges
 constexpr glm::vec4 kCard{1.0f, 1.0f, 1.0f, 0.9f};
-constexpr glm::vec4 kInk{0.165f, 0.165f, 0.165f, 0.75f};  // #2A2A2A, a ghost of the finger
+constexpr glm::vec4 kInk{0.165f, 0.165f, 0.165f, 0.85f};  // #2A2A2A, a ghost of the finger
 constexpr glm::vec4 kSlider{0.91f, 0.27f, 0.435f, 1.0f};  // the sliding knock-back's red, #E8456F
 constexpr glm::vec4 kBumper{1.0f, 0.886f, 0.478f, 1.0f};  // its yellow bumpers, #FFE27A
-constexpr glm::vec4 kArrow{0.96f, 0.70f, 0.80f, 1.0f};
+constexpr glm::vec4 kArrow{0.96f, 0.70f, 0.80f, 1.0f};  // the line the ball slides on
+constexpr float kObjectTop = 2.6f;  // world units above a track object's foot: the top of its ball
 
 SceneObject& Rect(SceneObject& parent, const char* name, glm::vec2 size, glm::vec2 at, glm::vec2 anchor = {0.5f, 0.5f}) {
   SceneObject& o = parent.world().CreateObject(name, &parent.transform());
@@ -53,10 +54,12 @@ void Glyph(SceneObject& parent, const char* name, const char* text, float size, 
   t.Color = colour;
 }
 
+constexpr glm::vec2 kCardSize{300.0f, 180.0f};
+
 // The card every pictogram stands on, anchored at the overlay's bottom left so that its
 // place is set in reference pixels from there.
 SceneObject& Card(SceneObject& holder, const char* name) {
-  SceneObject& card = Rect(holder, name, {340, 230}, {0, 0}, {0.0f, 0.0f});
+  SceneObject& card = Rect(holder, name, kCardSize, {0, 0}, {0.0f, 0.0f});
   auto& image = card.AddComponent<ui::Image>();
   image.Color = kCard;
   image.CornerRadius = 24;
@@ -64,20 +67,20 @@ SceneObject& Card(SceneObject& holder, const char* name) {
   return card;
 }
 
-// A knock-back that slides: the ball (its moving part) swings between arrows, and a
-// finger waits in each outer lane, where the sweep never comes.
+// A knock-back that slides: the ball (its moving part) swings along the line of its sweep,
+// and a finger waits in each outer lane, where the sweep never comes.
 SceneObject& SlideBy(SceneObject& holder) {
   SceneObject& card = Card(holder, "SlideBy");
-  Glyph(card, "Arrows", "\u25C0              \u25B6", 52, {0, 40}, kArrow);
-  SceneObject& ball = Rect(card, "Move", {84, 84}, {0, 40});
+  Shape(card, "Sweep", {190, 10}, {0, 38}, kArrow, 5);
+  SceneObject& ball = Rect(card, "Move", {64, 64}, {0, 38});
   auto& body = ball.AddComponent<ui::Image>();
   body.Color = kSlider;
-  body.CornerRadius = 42;
+  body.CornerRadius = 32;
   body.RaycastTarget = false;
-  Shape(ball, "BumperLeft", {26, 18}, {-50, 0}, kBumper, 9);
-  Shape(ball, "BumperRight", {26, 18}, {50, 0}, kBumper, 9);
-  Glyph(card, "FingerLeft", "\u261D", 72, {-125, -58}, kInk);
-  Glyph(card, "FingerRight", "\u261D", 72, {125, -58}, kInk);
+  Shape(ball, "BumperLeft", {22, 16}, {-38, 0}, kBumper, 8);
+  Shape(ball, "BumperRight", {22, 16}, {38, 0}, kBumper, 8);
+  Glyph(card, "FingerLeft", "\u261D", 96, {-112, -40}, kInk);
+  Glyph(card, "FingerRight", "\u261D", 96, {112, -40}, kInk);
   return card;
 }
 
@@ -168,9 +171,9 @@ void UI_ObjectHint::Follow() {
   const engine::Camera* camera = engine::Camera::main();
   if (object && camera) {
     const glm::vec2 screen = world().System<ui::UISystem>().screenSize();
-    const glm::vec3 p = camera->WorldToScreenPoint(object->position(), screen);
+    const glm::vec3 p = camera->WorldToScreenPoint(object->position() + glm::vec3(0.0f, kObjectTop, 0.0f), screen);
     if (p.z > 0.0f && std::isfinite(p.x) && std::isfinite(p.y))
-      at = {(p.x - parentMin_.x) / scale_, parentSize_.y - (p.y - parentMin_.y) / scale_ + above};
+      at = {(p.x - parentMin_.x) / scale_, parentSize_.y - (p.y - parentMin_.y) / scale_ + above + kCardSize.y * 0.5f};
   }
   const glm::vec2 lo{kMargin, kMargin};
   place_ = glm::clamp(at, lo, glm::max(parentSize_ - lo, lo));

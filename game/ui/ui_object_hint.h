@@ -19,7 +19,7 @@ class Graphic;
 // The overlay's wordless hints for a track object met for the first time. Each hint is a
 // small pictogram on a pale rounded card, named for what it shows ("SlideBy": a spiky
 // ball sliding from side to side, a finger waiting in each outer lane). Shown, one fades
-// in, stands a little above the object it explains (following it across the screen) and
+// in, stands just above the object it explains (following it across the screen) and
 // fades out again, `seconds` in all; its moving part swings as a finger would. It only
 // draws: it takes no touch and stops nothing.
 //
@@ -31,7 +31,7 @@ class UI_ObjectHint : public engine::Component {
   float fadeTime = 0.25f;
   float swing = 70.0f;    // reference pixels either side of the middle
   float period = 0.75f;   // seconds for a swing there and back
-  float above = 170.0f;   // reference pixels above the object's place on the screen
+  float above = 24.0f;    // reference pixels between the top of the object and the card
 
   // The hints of `overlay`, added there first when there are none.
   static UI_ObjectHint* On(engine::SceneObject& overlay);
