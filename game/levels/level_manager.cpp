@@ -236,6 +236,7 @@ void B_LC_LevelManager::InitateNewLevel(LevelTemplate levelToInit, bool fallBack
     RaisePreviewLevel(CurrentLevelIndex);
     if (OnLevelChangedAction) OnLevelChangedAction(CurrentLevelIndex);
   }
+  levelNumber_ = std::min(LevelsWonBefore(), kMaxStoredLevel) + 1;
   B_CES_CentralEventSystem::Raise(B_CES_CentralEventSystem::OnAfterLevelLoaded);
   SaveSystem::SetData(Enum_Saves::MainSave, Enum_MainSave::PlayerLevel, CurrentLevelIndex);
 }
@@ -264,8 +265,10 @@ void B_LC_LevelManager::ReloadCurrentLevel() {
   // and "next level" still go on past it.
   NextLevel kept = std::move(*wonNext_);
   const int storedLevel = SaveSystem::GetDataInt(Enum_Saves::MainSave, Enum_MainSave::PlayerLevel);
+  const int number = levelNumber_;  // the same level, read by the same number
   InitateNewLevel(currentLevel, true, shownList_);
   SaveSystem::SetData(Enum_Saves::MainSave, Enum_MainSave::PlayerLevel, storedLevel);
+  levelNumber_ = number;
   wonNext_ = std::move(kept);
 }
 
@@ -317,9 +320,20 @@ void B_LC_LevelManager::StoreFlags(const NextLevel& next) {
     SaveSystem::SetData(Enum_Saves::MainSave, Enum_MainSave::GameFinished, next.gameFinished);
 }
 
+namespace {
+int StoredLevelsWon() {
+  const int stored = SaveSystem::GetDataIntByName(TextForm(Enum_Saves::MainSave), B_LC_LevelManager::kLevelsWon);
+  return std::clamp(stored, 0, B_LC_LevelManager::kMaxStoredLevel);
+}
+}  // namespace
+
 void B_LC_LevelManager::SaveOnNextLevel() {
   RaisePreviewLevel(std::min(PreviewLevelIndex, kMaxStoredLevel - 1) + 1);
-  if (!currentLevel || wonNext_) return;
+  if (!currentLevel) return;
+  // The count only grows: a won level played again wins nothing more.
+  if (levelNumber_ > StoredLevelsWon())
+    SaveSystem::SetDataByName(TextForm(Enum_Saves::MainSave), kLevelsWon, std::to_string(levelNumber_));
+  if (wonNext_) return;
   // The win is kept now: whatever saves next (the results panel, a pause, a quit) stores
   // the level "next level" will load, so the next start begins there.
   std::optional<NextLevel> next = ChooseNextLevel();
@@ -332,9 +346,14 @@ void B_LC_LevelManager::SaveOnNextLevel() {
   wonNext_ = std::move(next);
 }
 
-int B_LC_LevelManager::LevelNumber() const {
-  const int before = shownList_ == 1 ? static_cast<int>(TutorialLevels.size()) : 0;
-  return before + std::max(CurrentLevelIndex, 0) + 1;
+int B_LC_LevelManager::LevelsWonBefore() const {
+  int listed = std::max(CurrentLevelIndex, 0);
+  if (shownList_ == 1) {
+    const int tutorials = static_cast<int>(TutorialLevels.size());
+    const bool randomOrder = SaveSystem::GetDataInt(Enum_Saves::MainSave, Enum_MainSave::GameFinished) == 1;
+    listed = tutorials + (randomOrder ? static_cast<int>(MainLevels.size()) : listed);
+  }
+  return std::max(StoredLevelsWon(), listed);
 }
 
 void B_LC_LevelManager::RaisePreviewLevel(int value) {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -87,9 +88,15 @@ class B_LC_LevelManager : public B_M_ManagerBase {
   static int StoredLevelIndex(int stored, int count);
   static std::optional<int> NextLevelIndex(int current, int count);
 
-  // The number the player reads for the current level, counted from one over the tutorials
-  // and on into the main levels (the first main level after two tutorials is the third).
-  int LevelNumber() const;
+  // The number the player reads for the current level: one more than the levels won before
+  // it, so it counts from one over the tutorials, on into the main levels (the first main
+  // level after two tutorials is the third) and on through the random ones; it never goes
+  // back. The count is kept in the main save (kLevelsWon); a save from before it was kept
+  // counts from the lists (the levels before the one in order, or all of them once the
+  // random order began).
+  int LevelNumber() const { return levelNumber_; }
+  // The main save's entry that counts the levels won.
+  static constexpr std::string_view kLevelsWon = "LevelsWon";
 
   // The resource name of a level template (its sort key): the file name without extension.
   static std::string NameOf(const LevelTemplate& level);
@@ -126,6 +133,9 @@ class B_LC_LevelManager : public B_M_ManagerBase {
   // it was outside).
   static int StoredLevelInRange(Enum_MainSave entry);
   int tutorialPlayed() const;
+  // The levels won before the current one: the stored count, or what the lists tell when
+  // that is more (a save from before the count was kept).
+  int LevelsWonBefore() const;
   static std::vector<LevelTemplate> LoadList(const char* folder);
   void JoinCheck();
 
@@ -134,6 +144,7 @@ class B_LC_LevelManager : public B_M_ManagerBase {
   std::vector<LevelTemplate> broken_;  // levels found not to build in this run
   // After a win: the level "next level" loads, its progress already stored.
   std::optional<NextLevel> wonNext_;
+  int levelNumber_ = 1;  // LevelNumber(), set as each level is put in place
   int shownList_ = 0;  // the list the current level is from (the tutorial flag it was put in place with)
   std::thread checker_;
   std::atomic<bool> checkEnded_{false};

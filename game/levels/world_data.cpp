@@ -70,7 +70,7 @@ class Reader {
 
 namespace {
 // The track objects a world may bring, by prefab name under Prefabs/Track/.
-constexpr const char* kWorldTrackObjects[] = {"SlidingKnockBack"};
+constexpr const char* kWorldTrackObjects[] = {"SlidingKnockBack", "WindLane", "Gate", "BoostRing"};
 }  // namespace
 
 bool WorldData::Brings(const std::string& prefab) const {

@@ -12,9 +12,14 @@
 #include "engine/spline/spline_computer.h"
 #include "engine/spline/spline_follower.h"
 #include "game/player/player_main.h"
+#include "engine/physics/collider.h"
+#include "game/track/i_boost_ring.h"
+#include "game/track/i_gate.h"
 #include "game/track/i_sliding_knockback.h"
 #include "game/track/interactable_base.h"
+#include "game/track/track_placement.h"
 #include "game/track/track_ribbon.h"
+#include "game/track/wind_lane.h"
 
 namespace {
 // How far ahead a person reads the track (at full skill).
@@ -25,6 +30,8 @@ constexpr float kMaxRange = 50.0f;  // half a road of 102 units, far beyond any 
 constexpr float kGain = 0.06f;
 constexpr float kDamping = 0.008f;
 constexpr float kMaxDragPerFrame = 0.5f;
+// How far one axis unit of drag moves where the bee steers to, as the hand has learned it.
+constexpr float kUnitsPerAxis = 110.0f / 60.0f;
 // About how long the bee takes to settle on a new lane once the finger works towards it.
 constexpr float kSettleSeconds = 0.21f;
 constexpr float kHold = 0.6f;  // worth given up for each unit the way strays from the last choice
@@ -33,6 +40,9 @@ constexpr float kHold = 0.6f;  // worth given up for each unit the way strays fr
 // may still fall short of its lane (Slide's kFree), and a little.
 constexpr float kBerth = 2.2f;
 constexpr float kSameMoment = 0.3f;  // objects nearer than this along the road are passed at once
+// How near a gate's post the bee's line may pass: what touching it takes (its ball and the
+// bee), a little over.
+constexpr float kPostBerth = 1.7f;
 // How far the bee slides sideways in a given time once the finger sets off: it settles on
 // a new lane about as fast whatever the distance (the drag follows the error), so a small
 // correction is nearly free and the widest slide takes about half a second.
@@ -148,6 +158,11 @@ void Autopilot::Look(engine::World& world, PlayerMain& player) {
       seen_.back().origin = slider->Centre();
       seen_.back().sweep = slider->Reach();
     }
+    // A gate's post is passed as near as touching it allows: the gap between the two is
+    // the way through, not a place to keep clear of.
+    if (const engine::Transform* gate = object->transform().parent();
+        gate && dynamic_cast<IKnocback*>(object) && gate->gameObject().GetComponent<IGate>())
+      seen_.back().width = kPostBerth;
   }
   ahead_.reserve(seen_.size());
   // Where each object stands on the road, read once: how far along and how far across. On
@@ -162,8 +177,18 @@ void Autopilot::Look(engine::World& world, PlayerMain& player) {
         const engine::SplineSample sample = road->Evaluate(at);
         s.along = static_cast<float>(at) * roadLength_;
         s.across = glm::dot(s.origin - sample.position, sample.right);
+        // A ring boosts only through its middle: how far across from its centre the bee,
+        // at its own height over the road, still passes inside it.
+        if (const auto* ring = dynamic_cast<const IBoostRing*>(s.object.get())) {
+          const auto* body = player.gameObject().GetComponent<engine::Collider>();
+          const float beeHeight = body ? body->center().y : 0.0f;
+          const float rise = glm::dot(ring->Centre() - sample.position, sample.up) - beeHeight;
+          const float opening = ring->Opening();
+          s.width = std::sqrt(std::max(0.0f, opening * opening - rise * rise));
+        }
       }
     }
+  LookAtWinds(world);
   range_ = 4.0f;
   if (auto* follower = player.gameObject().GetComponent<engine::SplineFollower>())
     if (follower->spline)
@@ -252,7 +277,8 @@ void Autopilot::Steer(engine::World& world, engine::Transform& bee) {
     pressed_ = true;
     return;
   }
-  const float drag = std::clamp(kGain * (aimAt - lateral) - kDamping * lateralSpeed, -kMaxDragPerFrame, kMaxDragPerFrame);
+  const float drag = std::clamp(kGain * (aimAt - lateral) - kDamping * lateralSpeed + WindDrag(dt), -kMaxDragPerFrame,
+                                kMaxDragPerFrame);
   const float dx = drag / engine::Input::kPointerAxisPerScreenWidth * screen.x;
   const float next = pointer_.x + dx;
   if (next < screen.x * 0.05f || next > screen.x * 0.95f) {
@@ -281,7 +307,7 @@ float Autopilot::ChooseLane(const glm::vec3& bee, const glm::vec3& forward, cons
     const float distance = onRoad_ ? s.along - along_ : glm::dot(rel, forward);
     if (distance < 0.5f || distance > lookAhead_) continue;
     if (distance < startDistance) continue;  // too near to be answered any more
-    ahead_.push_back({distance, onRoad_ ? s.across : glm::dot(rel, right) + beeLateral, s.type, s.sweep});
+    ahead_.push_back({distance, onRoad_ ? s.across : glm::dot(rel, right) + beeLateral, s.type, s.sweep, s.width});
   }
   // The plan: the bee's way through what lies ahead, found over a grid of lanes. Each
   // object ahead is a step; from one step to the next the bee can slide sideways only as
@@ -325,12 +351,14 @@ float Autopilot::ChooseLane(const glm::vec3& bee, const glm::vec3& forward, cons
       float gap = std::fabs(laneAt(i) - a.across);
       float gain = 0.0f;
       if (a.type == InteractableType::KockBack) {
-        // A slider is kept clear of its whole sweep by the same berth: a slide may stop
-        // short of its lane beside a sweep as much as beside a standing ball.
+        // A slider is kept clear of its whole sweep by a standing ball's berth: a slide
+        // may stop short of its lane beside a sweep as much as beside a standing ball. A
+        // gate's post is read by its own width.
+        const float berth = a.width > 0.0f ? a.width : kBerth;
         gap = std::max(0.0f, gap - a.sweep);
-        if (gap < kBerth) gain = -(60.0f + 20.0f * (1.0f - gap / kBerth));
-      } else if (gap < 1.4f) {
-        gain = Worth(a.type) * (1.0f - gap / 1.4f) * 4.0f;
+        if (gap < berth) gain = -(60.0f + 20.0f * (1.0f - gap / berth));
+      } else if (const float window = a.width > 0.0f ? a.width : 1.4f; gap < window) {
+        gain = Worth(a.type) * (1.0f - gap / window) * 4.0f;
       }
       // A person holds to the way once chosen unless a better one is clearly better, rather
       // than swaying between two that are worth the same.
@@ -346,6 +374,27 @@ float Autopilot::ChooseLane(const glm::vec3& bee, const glm::vec3& forward, cons
   for (int i = 1; i < lanes; ++i)
     if (value_[i] > value_[bestLane]) bestLane = i;
   return laneAt(first_[bestLane]);
+}
+
+void Autopilot::LookAtWinds(engine::World& world) {
+  winds_.clear();
+  if (!road_) return;
+  for (WindLane* lane : world.FindObjectsOfType<WindLane>()) {
+    const auto* placement = lane->GetComponent<TrackPlacement>();
+    if (!placement || placement->track.get() != road_.get() || lane->Push() == 0.0f) continue;
+    const float from = std::clamp(placement->percent, 0.0f, 1.0f) * roadLength_;
+    winds_.push_back({from, from + lane->Span(), lane->Push()});
+  }
+}
+
+// Inside a lane the finger leans against the wind by as much as it blows, so the bee holds
+// the line the plan chose as if the air were still.
+float Autopilot::WindDrag(float dt) const {
+  if (!onRoad_) return 0.0f;
+  float push = 0.0f;
+  for (const Wind& w : winds_)
+    if (along_ >= w.from && along_ <= w.to) push += w.push;
+  return -push * std::min(dt, 0.1f) / kUnitsPerAxis;
 }
 
 void Autopilot::Finish() {

@@ -78,6 +78,7 @@ class Autopilot final : public engine::WorldSystem {
     float along = 0.0f;    // where it stands on the road: how far from its start
     float across = 0.0f;   // and how far right of its centre line
     float sweep = 0.0f;    // a slider: how far either side of that it goes
+    float width = 0.0f;    // how near across it acts, where not as its kind (a gate's post, a ring)
   };
 
   void Look(engine::World& world, PlayerMain& player);
@@ -98,8 +99,16 @@ class Autopilot final : public engine::WorldSystem {
     float distance, across;
     InteractableType type;
     float sweep;
+    float width;
   };
   std::vector<Ahead> ahead_;
+  // The wind lanes of the road, read as their streaks show them: where each blows, how hard.
+  struct Wind {
+    float from, to, push;
+  };
+  std::vector<Wind> winds_;
+  void LookAtWinds(engine::World& world);
+  float WindDrag(float dt) const;
   // The plan's working rows, one value per lane, kept to spare the allocation.
   static constexpr std::size_t kMaxLanes = 64;
   std::vector<float> value_, next_;

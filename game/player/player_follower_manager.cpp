@@ -179,6 +179,11 @@ engine::Routine PlayerFollowerManager::DanceRoutine() {
   const bool ring = dancers > 0 && dancers < kFullFigureBelow;
   float ringTurn = 0.0f;  // the first dancer's random place turns the ring
   const float ringCentreY = std::max(centre.y, lowest + kRingRadius.y);
+  // Across the bee's way, level with the ground: the ring stands square to the stretch.
+  const engine::Transform& bee = Parent ? Parent->transform() : transform();
+  glm::vec3 across = bee.right();
+  across.y = 0.0f;
+  across = glm::dot(across, across) > 1e-8f ? glm::normalize(across) : glm::vec3(1.0f, 0.0f, 0.0f);
   std::size_t place = 0;
   for (FollowerInfo& follower : Followers) {
     engine::Transform* t = follower._transform.get();
@@ -190,7 +195,8 @@ engine::Routine PlayerFollowerManager::DanceRoutine() {
     if (ring) {
       if (place == 0) ringTurn = std::atan2(c.y, c.x);
       const float a = ringTurn + 6.2831853f * static_cast<float>(place) / static_cast<float>(dancers);
-      target = glm::vec3(centre.x + kRingRadius.x * std::cos(a), ringCentreY + kRingRadius.y * std::sin(a), centre.z);
+      target = glm::vec3(centre.x, ringCentreY, centre.z) + across * (kRingRadius.x * std::cos(a)) +
+               glm::vec3(0.0f, kRingRadius.y * std::sin(a), 0.0f);
     }
     ++place;
     // A tween completes only while its target lives, so the follower's transform is all

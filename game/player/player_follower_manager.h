@@ -32,10 +32,12 @@ class PlayerFollowerManager : public ModularBase {
   // at 0); the end dance keeps each dancer kDanceClearance above it.
   float GroundHeight = 0.0f;
   static constexpr float kDanceClearance = 0.5f;
-  // A swarm smaller than this dances on a ring of these half-widths (x across, y up)
-  // instead of at random places in the disc.
+  // A swarm smaller than this dances on a ring of these half-widths (x across the bee's
+  // way, y up) instead of at random places in the disc: upright across the stretch, facing
+  // the camera behind the bee whichever way the stretch runs, and narrow enough that the
+  // whole figure stays in a phone's portrait view.
   static constexpr std::size_t kFullFigureBelow = 8;
-  static constexpr glm::vec2 kRingRadius{6.0f, 3.0f};
+  static constexpr glm::vec2 kRingRadius{3.2f, 2.4f};
 
   void Setup(PlayerMain& playerMain) override;
   void Go() override;

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/scene_object.h"
 #include "engine/core/time.h"
+#include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/platform/log.h"
 #include "engine/tween/tweens.h"
@@ -14,6 +16,7 @@
 #include "game/player/player_main.h"
 #include "game/scoring/bonus_steps.h"
 #include "game/scoring/level_score.h"
+#include "game/track/wind_lane.h"
 
 namespace {
 float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
@@ -64,6 +67,7 @@ void PlayerMovementControl::Setup(PlayerMain& playerMain) {
   // Room for the boosts a level has running at once, so that a boost in a frame does not grow them.
   BoostTweens.reserve(kBoostRoom);
   BoostRoutines.reserve(kBoostRoom);
+  winds_.reserve(kWindRoom);
   _startForwardSpeed = CurrentForwardSpeed;
   _startSidewaySpeed = CurrentSidewaySpeed;
   _followerManager = gameObject().GetComponent<PlayerFollowerManager>();
@@ -73,9 +77,16 @@ void PlayerMovementControl::Go() {
   CanAct = true;
   if (engine::SplineFollower* follower = _splineFollower.get()) follower->followSpeed = CurrentForwardSpeed;
   CanMove = true;
+  // Read once as the bee sets off, into room kept from the start, so the level's frames
+  // allocate nothing for them.
+  winds_.clear();
+  for (const auto& o : world().objects())
+    if (o->activeInHierarchy() && !o->isDestroyRequested())
+      if (WindLane* lane = o->GetComponent<WindLane>(); lane && winds_.size() < kWindRoom) winds_.emplace_back(lane);
 }
 
 void PlayerMovementControl::UnUpdate() {
+  Blow(engine::Time::deltaTime);
   MoveWithMouse();
   if (engine::SplineFollower* f = _splineFollower.get()) SoundManager::WingSpeed(f->followSpeed, _startForwardSpeed);
 }
@@ -115,6 +126,21 @@ glm::vec3 PlayerMovementControl::GetRotationOffset() {
   // Rolls against the sideways displacement, fully at 5 units either way.
   RotationDelta.z = ClampMagnitude(((x - 5.0f) / -10.0f) * (2.0f * c) - c, c);
   return RotationDelta;
+}
+
+void PlayerMovementControl::Blow(float dt) {
+  engine::SplineFollower* follower = _splineFollower.get();
+  if (!follower || winds_.empty() || !CanAct || EndingReached || !(dt > 0.0f)) return;
+  float push = 0.0f;
+  for (engine::Ref<WindLane>& lane : winds_)
+    if (WindLane* w = lane.get()) push += w->Blow(*follower);
+  if (push == 0.0f || !std::isfinite(push)) return;
+  // The wind moves where the finger steers to, so a held finger must steer against it,
+  // and a bee left alone drifts with it; neither ever beyond the steering range.
+  const float dx = push * std::min(dt, 0.1f);
+  MovementDelta.x = ClampMagnitude(MovementDelta.x + dx, MovementClamp.x);
+  if (!engine::Input::GetMouseButton(0))
+    follower->motion.offset.x = ClampMagnitude(follower->motion.offset.x + dx, MovementClamp.x);
 }
 
 void PlayerMovementControl::ResetOffset() {

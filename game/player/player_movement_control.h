@@ -12,6 +12,7 @@
 #include "game/player/spline_tier.h"
 
 class PlayerFollowerManager;
+class WindLane;
 
 // Moves the player: the spline follower carries it along the track at the follow speed
 // this module sets and tweens (start, boosts, slow-downs, knock-backs); dragging offsets
@@ -38,6 +39,7 @@ class PlayerMovementControl : public ModularBase {
   std::vector<engine::Tween> BoostTweens;
   std::vector<engine::RoutineHandle> BoostRoutines;
   static constexpr std::size_t kBoostRoom = 16;
+  static constexpr std::size_t kWindRoom = 32;  // wind lanes a level may hold
   bool CanMove = false;
   engine::Ref<SplineTier> Tier;
   bool EndingReached = false;
@@ -74,6 +76,9 @@ class PlayerMovementControl : public ModularBase {
   // The spline follower's end-reached callback.
   void OnEndReached(double obj);
   void ResetOffset();
+  // The wind lanes of the level, found as the bee sets off; while it flies through one the
+  // wind pushes it sideways (the drag target and, when no finger holds it, the bee itself).
+  void Blow(float dt);
 
   static void Fields(engine::FieldList<PlayerMovementControl>& f);
 
@@ -90,4 +95,5 @@ class PlayerMovementControl : public ModularBase {
   void EndLevel();
 
   std::size_t endReachedSubscription_ = 0;
+  std::vector<engine::Ref<WindLane>> winds_;
 };

@@ -37,6 +37,10 @@ void PlayerTriggerControl::DecideAction(InteractableBase& itbase) {
     case InteractableType::Follower: break;
     default: return;  // an unknown type does nothing, not even react
   }
+  // Where the bee's body is, for an object that acts only where it is touched.
+  glm::vec3 centre = transform().position();
+  if (auto* body = GetComponent<engine::Collider>()) centre = body->transform().TransformPoint(body->center());
+  if (!itbase.TouchCounts(centre)) return;
   // The object reacts first (its vanish tween, its return timer, its collider off), so it
   // acts at most once until it is armed again.
   InteractableBase* acted = itbase.OnInteraction();

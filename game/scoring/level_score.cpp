@@ -86,7 +86,7 @@ void LevelScore::StopCombo() {
 std::int32_t LevelScore::Add(std::int32_t points, Source source) {
   if (source == Source::Follower) ++followers_;
   if (source == Source::Coin) ++coins_;
-  if (source != Source::Wall) ++gathered_;
+  if (source == Source::Follower || source == Source::Coin) ++gathered_;
   ScoreSystem* score = scoreSystem.get();
   if (!score) return 0;
   const std::int32_t bonus = comboBonusStep > 0 ? std::max(Combo(), 0) / comboBonusStep : 0;

@@ -21,7 +21,8 @@ class FieldList;
 // results and keeps the best score of that level in the stored preferences.
 class LevelScore : public engine::Component {
  public:
-  enum class Source { Follower, Coin, Wall };
+  // A gate threaded scores like a wall: a bonus, not a pickup gathered.
+  enum class Source { Follower, Coin, Wall, Gate };
 
   static inline engine::Ref<LevelScore> instance;
 

@@ -44,9 +44,11 @@ void BonusMarkers::Start() {
     auto& text = label.AddComponent<engine::TextMesh>();
     text.text = multiplier;
     text.size = textHeight;
-    text.color = glm::vec4(1.0f);
-    text.outline = 0.08f;
-    text.outlineColor = glm::vec4(glm::mix(honey, hot, warm) * 0.6f, 1.0f);
+    // Dark on the pale slab, ringed in cream, so that even the far steps read from the
+    // chase camera: white letters on honey faded into it.
+    text.color = glm::vec4(glm::mix(honey, hot, warm) * 0.42f, 1.0f);
+    text.outline = 0.12f;
+    text.outlineColor = glm::vec4(1.0f, 0.97f, 0.86f, 1.0f);
   }
 }
 

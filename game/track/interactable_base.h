@@ -21,6 +21,13 @@ class InteractableBase : public engine::Component {
   // Subclasses run their own reaction first, then this base step: the collider on
   // this scene object is disabled, and the interactable itself is returned.
   virtual InteractableBase* OnInteraction();
+  // Whether a touch by the bee's centre at `where` acts at all (most objects act wherever
+  // they are touched; a ring only through its middle). A touch that does not count leaves
+  // the object as it was.
+  virtual bool TouchCounts(const glm::vec3& where) const {
+    (void)where;
+    return true;
+  }
 
   // The editor fields in their authored order; subclasses list them first.
   template <class T>

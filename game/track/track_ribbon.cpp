@@ -25,8 +25,27 @@ void TrackRibbon::Rebuild() {
   auto count = static_cast<std::size_t>(std::clamp(curve.length() / step, 1.0, 20000.0)) + 1;
   std::vector<engine::RibbonPoint> points;
   points.reserve(count);
-  for (const engine::SplineSample& s : curve.SampleUniform(count))
-    points.push_back({s.position, s.up, s.forward, 1.0f});
+  // The share of `width` the strip starts at, eased out to the full width (smoothstep).
+  const bool widens = std::isfinite(startWidth) && startWidth > 0.0f && width > 0.0f && std::isfinite(widenLength) &&
+                      widenLength > 0.0f;
+  const float from = widens ? startWidth / width : 1.0f;
+  const double length = curve.length();
+  const std::vector<engine::SplineSample> samples = curve.SampleUniform(count);
+  // Bounded as the spacing is: a lead is a short overlap, never a second road.
+  if (std::isfinite(lead) && lead > 0.0f && !samples.empty()) {
+    const engine::SplineSample& first = samples.front();
+    points.push_back({first.position - first.forward * std::min(lead, 10.0f), first.up, first.forward, widens ? startWidth / width : 1.0f});
+  }
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    const engine::SplineSample& s = samples[i];
+    float factor = 1.0f;
+    if (widens) {
+      const double along = length * static_cast<double>(i) / static_cast<double>(std::max<std::size_t>(samples.size() - 1, 1));
+      const float t = static_cast<float>(std::clamp(along / widenLength, 0.0, 1.0));
+      factor = from + (1.0f - from) * t * t * (3.0f - 2.0f * t);
+    }
+    points.push_back({s.position, s.up, s.forward, factor});
+  }
   engine::RibbonStyle style;
   style.width = width;
   style.color = color;

@@ -27,6 +27,11 @@ constexpr glm::vec4 kInk{0.165f, 0.165f, 0.165f, 0.85f};  // #2A2A2A, a ghost of
 constexpr glm::vec4 kSlider{0.91f, 0.27f, 0.435f, 1.0f};  // the sliding knock-back's red, #E8456F
 constexpr glm::vec4 kBumper{1.0f, 0.886f, 0.478f, 1.0f};  // its yellow bumpers, #FFE27A
 constexpr glm::vec4 kArrow{0.96f, 0.70f, 0.80f, 1.0f};  // the line the ball slides on
+constexpr glm::vec4 kStreak{0.62f, 0.86f, 1.0f, 1.0f};  // the wind's streaks
+constexpr glm::vec4 kBee{1.0f, 0.78f, 0.16f, 1.0f};      // the bee, a golden dot
+constexpr glm::vec4 kPost{1.0f, 0.30f, 0.30f, 1.0f};     // a standing knock-back's red, #FF4D4D
+constexpr glm::vec4 kCoin{1.0f, 0.79f, 0.24f, 1.0f};     // a coin's gold
+constexpr glm::vec4 kRing{0.37f, 0.95f, 0.82f, 1.0f};    // the ring's glow, #5FF2D0
 constexpr float kObjectTop = 2.6f;  // world units above a track object's foot: the top of its ball
 
 SceneObject& Rect(SceneObject& parent, const char* name, glm::vec2 size, glm::vec2 at, glm::vec2 anchor = {0.5f, 0.5f}) {
@@ -84,11 +89,49 @@ SceneObject& SlideBy(SceneObject& holder) {
   return card;
 }
 
+// A wind lane: its streaks (the moving part) drift across, and the finger holds the bee
+// in its line against them.
+SceneObject& LeanIn(SceneObject& holder) {
+  SceneObject& card = Card(holder, "LeanIn");
+  SceneObject& streaks = Rect(card, "Move", {220, 90}, {0, 38});
+  for (int i = 0; i < 3; ++i)
+    Shape(streaks, "Streak", {96, 10}, {-40.0f + 40.0f * static_cast<float>(i), 28.0f - 28.0f * static_cast<float>(i)}, kStreak, 5);
+  Shape(card, "Bee", {40, 40}, {0, 30}, kBee, 20);
+  Glyph(card, "Finger", "\u261D", 96, {0, -46}, kInk);
+  return card;
+}
+
+// A gate: two balls either side of a gap with a line of coins through it, and the finger
+// holding the bee in the middle.
+SceneObject& ThreadGate(SceneObject& holder) {
+  SceneObject& card = Card(holder, "ThreadGate");
+  for (float side : {-1.0f, 1.0f}) Shape(card, "Post", {56, 56}, {side * 92.0f, 38}, kPost, 28);
+  for (int i = 0; i < 3; ++i) Shape(card, "Coin", {26, 26}, {0, 4.0f + 34.0f * static_cast<float>(i)}, kCoin, 13);
+  Glyph(card, "Finger", "\u261D", 96, {0, -50}, kInk);
+  return card;
+}
+
+// A boosting ring: the hoop, the bee in its middle, and the finger steering for it (the
+// moving part swings the finger gently about the middle).
+SceneObject& FlyThrough(SceneObject& holder) {
+  SceneObject& card = Card(holder, "FlyThrough");
+  Shape(card, "Hoop", {104, 104}, {0, 36}, kRing, 52);
+  Shape(card, "Hole", {72, 72}, {0, 36}, kCard, 36);
+  Shape(card, "Bee", {34, 34}, {0, 36}, kBee, 17);
+  SceneObject& finger = Rect(card, "Move", {100, 100}, {0, -46});
+  Glyph(finger, "Finger", "\u261D", 96, {0, 0}, kInk);
+  return card;
+}
+
 struct Builder {
   std::string_view name;
   SceneObject& (*build)(SceneObject& holder);
+  float swing;  // of the moving part, as a share of the hints' swing
 };
-constexpr Builder kBuilders[] = {{"SlideBy", &SlideBy}};
+constexpr Builder kBuilders[] = {{"SlideBy", &SlideBy, 1.0f},
+                                 {"LeanIn", &LeanIn, 0.6f},
+                                 {"ThreadGate", &ThreadGate, 0.0f},
+                                 {"FlyThrough", &FlyThrough, 0.25f}};
 
 void CollectGraphics(engine::Transform& t, std::vector<ui::Graphic*>& out) {
   for (ui::Graphic* g : t.gameObject().GetComponents<ui::Graphic>()) out.push_back(g);
@@ -126,6 +169,7 @@ void UI_ObjectHint::Build() {
     p.name = std::string(b.name);
     p.root = &card.transform();
     p.move = card.transform().Find("Move");
+    p.swing = b.swing;
     std::vector<ui::Graphic*> found;
     CollectGraphics(card.transform(), found);
     for (ui::Graphic* g : found) p.graphics.push_back({g, g->Color.a});
@@ -191,7 +235,7 @@ void UI_ObjectHint::LateUpdate() {
   alpha_ = fade > 0.0f ? std::clamp(std::min(clock_, left) / fade, 0.0f, 1.0f) : (left > 0.0f ? 1.0f : 0.0f);
   if (engine::Transform* move = shown_->move.get()) {
     glm::vec3 p = move->localPosition();
-    p.x = swing * std::sin((period > 0.0f ? clock_ / period : 0.0f) * 6.2831853f);
+    p.x = swing * shown_->swing * std::sin((period > 0.0f ? clock_ / period : 0.0f) * 6.2831853f);
     move->SetLocalPosition(p);
   }
   Follow();

@@ -17,8 +17,11 @@ class Graphic;
 }  // namespace engine
 
 // The overlay's wordless hints for a track object met for the first time. Each hint is a
-// small pictogram on a pale rounded card, named for what it shows ("SlideBy": a spiky
-// ball sliding from side to side, a finger waiting in each outer lane). Shown, one fades
+// small pictogram on a pale rounded card, named for what it shows: "SlideBy" (a spiky
+// ball sliding from side to side, a finger waiting in each outer lane), "LeanIn" (wind
+// streaks drifting across, the finger holding the bee in its line), "ThreadGate" (two
+// balls and a line of coins between them) and "FlyThrough" (the bee in a ring's middle).
+// Shown, one fades
 // in, stands just above the object it explains (following it across the screen) and
 // fades out again, `seconds` in all; its moving part swings as a finger would. It only
 // draws: it takes no touch and stops nothing.
@@ -62,6 +65,7 @@ class UI_ObjectHint : public engine::Component {
   struct Pictogram {
     std::string name;
     engine::Ref<engine::Transform> root, move;
+    float swing = 1.0f;
     std::vector<Faded> graphics;
   };
   void Build();

@@ -124,6 +124,11 @@ json LayMeadow(LayoutRng& rng, const engine::Spline& track, const LevelColours& 
   return meadow;
 }
 
+// A wind lane's own numbers, over the prefab's.
+json WindOverrides(const TrackObject& o) {
+  return {{"", {{"WindLane", {{"Strength", Round(o.wind, 0.01)}, {"Length", Round(o.length, 0.01)}}}}}};
+}
+
 json LayObjects(const std::vector<TrackObject>& objects, double trackLength) {
   json list = json::array();
   for (const TrackObject& o : objects) {
@@ -136,6 +141,7 @@ json LayObjects(const std::vector<TrackObject>& objects, double trackLength) {
                                               {"offset", json::array({Round(o.lateral, 0.01), 0.0})}}})}};
     // Sliders side by side along a track would move in step; each starts its own way.
     if (o.phase >= 0.0) item["overrides"] = {{"", {{"ISlidingKnockback", {{"Phase", Round(o.phase, 0.01)}}}}}};
+    if (o.length > 0.0) item["overrides"] = WindOverrides(o);
     list.push_back(std::move(item));
   }
   return {{"name", "TrackObjects"}, {"children", list}};
@@ -165,6 +171,9 @@ json LayOutLevel(const LevelGenParams& params, std::uint32_t attempt) {
 
   PatternContext context{rng, d, kEmptyStartSeconds * speed, trackLength - 14.0};
   context.sliders = params.world && params.world->Brings("SlidingKnockBack");
+  context.winds = params.world && params.world->Brings("WindLane");
+  context.gates = params.world && params.world->Brings("Gate");
+  context.rings = params.world && params.world->Brings("BoostRing");
   const std::vector<TrackObject> objects = LayPatterns(context);
 
   // The ground reaches past the bonus stretch as well, so the meadow melts into the fog
@@ -222,6 +231,10 @@ GeneratedLevel GenerateLevel(const LevelGenParams& params) {
     out.attempts = static_cast<int>(attempt) + 1;
     if (!HasEveryObjectType(out.level)) {
       out.problems = params.name + ": the layout lacks an object type";
+      continue;
+    }
+    if (params.world && !HasEach(out.level, params.world->trackObjects)) {
+      out.problems = params.name + ": the layout lacks a track object its world brings";
       continue;
     }
     const auto parsed = engine::Template::Parse(nlohmann::json::parse(out.level.dump()), params.name + ".json");

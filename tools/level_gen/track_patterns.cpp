@@ -10,7 +10,7 @@ namespace {
 using Out = std::vector<TrackObject>;
 constexpr std::array<double, 5> kLanes = {-3.0, -1.5, 0.0, 1.5, 3.0};
 
-enum class Kind { Row, ZigZag, Slalom, Gate, Dodge, Weave, Wall, Coins, Star, Boost, Puddle, Slide };
+enum class Kind { Row, ZigZag, Slalom, Gate, Dodge, Weave, Wall, Coins, Star, Boost, Puddle, Slide, Wind, Threaded, Ring };
 
 double Lane(LayoutRng& rng) { return kLanes[rng.Int(0, static_cast<int>(kLanes.size()))]; }
 double OuterLane(LayoutRng& rng) { return rng.Chance(0.5) ? -3.0 : 3.0; }
@@ -113,6 +113,38 @@ double Slide(PatternContext& c, double s, Out& out) {
   return 9.5;
 }
 
+// A wind lane across the road, blowing to one side, and a line of followers down the
+// middle of it: a player who holds against the wind gathers every one, one who lets it
+// carry the bee off misses the later ones. Stronger and longer as the difficulty rises.
+double Wind(PatternContext& c, double s, Out& out) {
+  const double side = c.rng.Chance(0.5) ? 1.0 : -1.0;
+  TrackObject lane{"WindLane", s, 0.0};
+  lane.wind = side * (1.2 + 1.6 * c.difficulty);
+  lane.length = 14.0 + 12.0 * c.difficulty;
+  out.push_back(lane);
+  const double line = c.rng.Chance(0.5) ? 0.0 : -side * 1.5;
+  const int count = 1 + static_cast<int>((lane.length - 4.0) / 4.5);
+  Row(s + 2.5, out, line, count);
+  return lane.length;
+}
+
+// A gate to thread (its coin line reaches 3.5 units either side of it), near the middle
+// of the track, and two followers behind it in the gap's lane.
+double Threaded(PatternContext& c, double s, Out& out) {
+  const double at = s + 3.5;
+  const double lane = 0.75 * (c.rng.Int(0, 3) - 1);
+  out.push_back({"Gate", at, lane});
+  Row(at + 7.0, out, lane, 2);
+  return 15.0;
+}
+
+// A ring in a lane, followers in its lane after it: aimed at, it boosts the bee into them.
+double Ring(PatternContext& c, double s, Out& out) {
+  const double lane = Lane(c.rng);
+  out.push_back({"BoostRing", s, lane});
+  return 6.0 + Row(s + 6.0, out, lane, 3);
+}
+
 double Lay(Kind kind, PatternContext& c, double s, Out& out) {
   switch (kind) {
     case Kind::Row: return Row(s, out, Lane(c.rng), 3 + c.rng.Int(0, 3));
@@ -127,6 +159,9 @@ double Lay(Kind kind, PatternContext& c, double s, Out& out) {
     case Kind::Boost: return Boost(c, s, out);
     case Kind::Puddle: return Puddle(c, s, out);
     case Kind::Slide: return Slide(c, s, out);
+    case Kind::Wind: return Wind(c, s, out);
+    case Kind::Threaded: return Threaded(c, s, out);
+    case Kind::Ring: return Ring(c, s, out);
   }
   return 0.0;
 }
@@ -134,7 +169,7 @@ double Lay(Kind kind, PatternContext& c, double s, Out& out) {
 // How often each pattern comes, from easy to hard: pickups first, hazards later.
 Kind Draw(PatternContext& c) {
   const double d = c.difficulty;
-  const std::array<std::pair<Kind, double>, 10> weights = {{{Kind::Row, 3.0 - 1.5 * d},
+  const std::array<std::pair<Kind, double>, 13> weights = {{{Kind::Row, 3.0 - 1.5 * d},
                                                            {Kind::ZigZag, 1.5 + 0.5 * d},
                                                            {Kind::Slalom, 0.3 + 1.5 * d},
                                                            {Kind::Gate, 0.4 + 1.8 * d},
@@ -143,7 +178,10 @@ Kind Draw(PatternContext& c) {
                                                            {Kind::Coins, 1.0},
                                                            {Kind::Boost, 0.6},
                                                            {Kind::Puddle, 0.2 + 0.8 * d},
-                                                           {Kind::Slide, c.sliders ? 0.5 + 1.2 * d : 0.0}}};
+                                                           {Kind::Slide, c.sliders ? 0.5 + 1.2 * d : 0.0},
+                                                           {Kind::Wind, c.winds ? 0.3 + 1.0 * d : 0.0},
+                                                           {Kind::Threaded, c.gates ? 0.4 + 1.2 * d : 0.0},
+                                                           {Kind::Ring, c.rings ? 0.4 + 1.0 * d : 0.0}}};
   double total = 0.0;
   for (auto& w : weights) total += w.second;
   double pick = c.rng.Range(0.0, total);
@@ -158,6 +196,11 @@ std::vector<TrackObject> LayPatterns(PatternContext& c) {
   // quarters of the patterns, at places drawn from the seed, the rest are drawn by weight.
   std::vector<Kind> must = {Kind::Dodge, Kind::Wall, Kind::Coins, Kind::Star, Kind::Boost, Kind::Puddle, Kind::Wall};
   if (c.sliders) must.push_back(Kind::Slide);
+  if (c.winds) must.push_back(Kind::Wind);
+  // A gate or a ring is placed first, into the first half, so a level too short for all
+  // its patterns still has it.
+  if (c.rings) must.insert(must.begin(), Kind::Ring);
+  if (c.gates) must.insert(must.begin(), Kind::Threaded);
   const double breather = 15.0 - 8.0 * c.difficulty;
   const int estimate = std::max(static_cast<int>(must.size()) + 2, static_cast<int>((c.end - c.start) / (breather + 12.0)));
   std::vector<Kind> plan(estimate, Kind::Row);
@@ -165,8 +208,14 @@ std::vector<TrackObject> LayPatterns(PatternContext& c) {
   fixed[0] = true;  // a row of followers to begin with: the first thing to learn is to gather
   const int room = std::max(static_cast<int>(must.size()) + 1, estimate * 3 / 4);
   for (Kind k : must) {
-    int slot = 1 + c.rng.Int(0, room - 1);
-    while (fixed[slot]) slot = slot % (room - 1) + 1;
+    int span = room;
+    if (k == Kind::Threaded || k == Kind::Ring) {
+      const int half = std::max(2, room / 2);
+      for (int i = 1; i < half; ++i)
+        if (!fixed[i]) span = half;
+    }
+    int slot = 1 + c.rng.Int(0, span - 1);
+    while (fixed[slot]) slot = slot % (span - 1) + 1;
     plan[slot] = k;
     fixed[slot] = true;
   }
@@ -175,9 +224,14 @@ std::vector<TrackObject> LayPatterns(PatternContext& c) {
 
   std::vector<TrackObject> out;
   double s = c.start + 2.0;  // patterns that reach back (a puddle's row) stay past the start
-  for (Kind k : plan) {
+  // A world's gates and rings make a level's patterns longer than the plan reckons: where
+  // the track is short, drawn patterns give way so that every planned kind still comes.
+  std::vector<int> fixedAfter(plan.size() + 1, 0);
+  for (std::size_t i = plan.size(); i-- > 0;) fixedAfter[i] = fixedAfter[i + 1] + (fixed[i] ? 1 : 0);
+  for (std::size_t i = 0; i < plan.size(); ++i) {
     if (s + 25.0 > c.end) break;
-    s += Lay(k, c, s, out) + breather * c.rng.Range(0.8, 1.25);
+    if ((c.gates || c.rings) && !fixed[i] && s + 25.0 * (fixedAfter[i + 1] + 1) > c.end) continue;
+    s += Lay(plan[i], c, s, out) + breather * c.rng.Range(0.8, 1.25);
   }
   return out;
 }
@@ -189,5 +243,15 @@ bool HasEveryObjectType(const nlohmann::ordered_json& level) {
       for (const auto& o : child["children"]) kinds.insert(o.value("name", ""));
   for (const char* k : {"Follower", "KnockBack", "ExtraPoint", "GodMode", "SlowDown", "SpeedBoost", "HoneyWall"})
     if (!kinds.count(k)) return false;
+  return true;
+}
+
+bool HasEach(const nlohmann::ordered_json& level, const std::vector<std::string>& names) {
+  std::set<std::string> kinds;
+  for (const auto& child : level["children"])
+    if (child.value("name", "") == "TrackObjects")
+      for (const auto& o : child["children"]) kinds.insert(o.value("name", ""));
+  for (const std::string& n : names)
+    if (!kinds.count(n)) return false;
   return true;
 }

@@ -18,9 +18,13 @@
 #include "game/levels/level_manager.h"
 #include "game/player/autopilot.h"
 #include "game/player/player_main.h"
+#include "game/player/player_movement_control.h"
+#include "game/track/i_boost_ring.h"
+#include "game/track/i_gate.h"
 #include "game/track/i_sliding_knockback.h"
 #include "game/track/interactable_base.h"
 #include "game/track/track_placement.h"
+#include "game/track/wind_lane.h"
 
 namespace {
 constexpr float kDt = 1.0f / 60.0f;
@@ -37,6 +41,18 @@ struct Run {
   double seconds = 0.0;  // flown until the dance, or until the limit
 };
 
+// How far the wind lanes would carry a bee that did not steer against them: what holding
+// against them asks, as that much more sideways steering (at most across the road).
+double WindDemand(engine::World& world) {
+  double speed = 10.0;
+  if (const auto* movement = world.FindObjectOfType<PlayerMovementControl>())
+    if (std::isfinite(movement->CurrentForwardSpeed) && movement->CurrentForwardSpeed > 1.0f) speed = movement->CurrentForwardSpeed;
+  double drift = 0.0;
+  for (const WindLane* lane : world.FindObjectsOfType<WindLane>())
+    drift += std::min(std::fabs(lane->Push()) * lane->Span() / speed, 8.0);
+  return drift;
+}
+
 // What the layout asks of any player, whoever flies it: how far sideways the pickups lead
 // the bee from one to the next, and how many knock-backs stand in the way, for each 100
 // units of track. It grows with the density and spread of the objects even where a player
@@ -46,18 +62,32 @@ double LayoutDemand(engine::World& world) {
     float percent, across;
     bool knockBack;
     float sweep;  // how far a sliding knock-back goes either side of its place
+    // How far the bee must aim across beyond reaching the lane: a ring forgives about a
+    // lane less than a pickup, which is gathered from beside it.
+    float aim = 0.0f;
   };
   std::vector<Placed> placed;
   double length = 0.0;
   for (TrackPlacement* t : world.FindObjectsOfType<TrackPlacement>()) {
+    // A gate: its coin line leads to its gap as a pickup there would, and its two posts
+    // stand in the way; threading them asks more than a coin line alone.
+    if (t->track && t->gameObject().GetComponent<IGate>()) {
+      if (length <= 0.0) length = t->track->CalculateLength();
+      placed.push_back({t->percent, t->offset.x, false, 0.0f});
+      for (int post = 0; post < 2; ++post) placed.push_back({t->percent, t->offset.x, true, 0.0f});
+      continue;
+    }
     auto* object = t->gameObject().GetComponent<InteractableBase>();
     if (!object || !t->track) continue;
     if (length <= 0.0) length = t->track->CalculateLength();
     const InteractableType type = object->Itype;
-    if (type == InteractableType::Follower || type == InteractableType::ExtraPoint || type == InteractableType::KockBack)
+    // A ring is a boost that must be aimed: a pickup in its lane, and a lane's aim more.
+    const bool ring = dynamic_cast<const IBoostRing*>(object) != nullptr;
+    if (type == InteractableType::Follower || type == InteractableType::ExtraPoint || type == InteractableType::KockBack || ring)
     {
       const auto* slider = t->gameObject().GetComponent<ISlidingKnockback>();
-      placed.push_back({t->percent, t->offset.x, type == InteractableType::KockBack, slider ? slider->Reach() : 0.0f});
+      placed.push_back(
+          {t->percent, t->offset.x, type == InteractableType::KockBack, slider ? slider->Reach() : 0.0f, ring ? 1.5f : 0.0f});
     }
   }
   if (!(length > 1.0)) return 0.0;
@@ -71,9 +101,10 @@ double LayoutDemand(engine::World& world) {
       knockBacks += 1.0 + std::min(p.sweep, 4.0f) / 1.5;
       continue;
     }
-    sideways += std::fabs(p.across - last);
+    sideways += std::fabs(p.across - last) + p.aim;
     last = p.across;
   }
+  sideways += WindDemand(world);
   const double demand = (sideways + 2.0 * knockBacks) * 100.0 / length;
   return std::isfinite(demand) ? demand : 0.0;
 }

@@ -30,7 +30,10 @@
 #include "game/player/spline_tier.h"
 #include "game/track/honey_walls.h"
 #include "game/track/i_knocback.h"
+#include "game/track/i_boost_ring.h"
+#include "game/track/i_gate.h"
 #include "game/track/i_sliding_knockback.h"
+#include "game/track/wind_lane.h"
 #include "game/track/interactable_base.h"
 #include "game/track/track_placement.h"
 #include "game/track/track_ribbon.h"
@@ -356,6 +359,107 @@ bool CheckKnockBackGaps(LevelScan& s) {
   return true;
 }
 
+// A wind lane: numbers a lane means, its whole stretch on the track and past the empty
+// start, no other lane blowing over it, and no knock-back inside it for the wind to carry
+// the bee into.
+bool CheckWindLanes(LevelScan& s) {
+  const std::vector<WindLane*> lanes = s.world.FindObjectsOfType<WindLane>();
+  struct Stretch {
+    const WindLane* lane;
+    double from, to;
+  };
+  std::vector<Stretch> stretches;
+  for (const WindLane* lane : lanes) {
+    const engine::SceneObject& o = lane->gameObject();
+    if (!lane->Sane()) {
+      s.Problem(&o, "blows with broken numbers (Strength " + Fixed(lane->Strength) + ", Length " + Fixed(lane->Length) +
+                        "; at most " + Fixed(WindLane::kMaxStrength) + " either way and " + Fixed(WindLane::kMaxLength) +
+                        " long), so it blows no wind");
+      continue;
+    }
+    const auto* tp = o.GetComponent<TrackPlacement>();
+    if (!tp || tp->track.get() != s.track) {
+      s.Problem(&o, "is not placed on the track, so it blows nowhere");
+      continue;
+    }
+    if (!(tp->percent >= 0.0f && tp->percent <= 1.0f)) {
+      s.Problem(&o, "is placed at " + Fixed(tp->percent * 100.0) + " % of the track, beyond its ends");
+      continue;
+    }
+    const double from = tp->percent * s.length, to = from + lane->Length;
+    if (to > s.length + 0.01)
+      s.Problem(&o, "runs from " + Fixed(from) + " to " + Fixed(to) + " units, past the end of the track (" + Fixed(s.length) + ")");
+    if (s.speed > 0.0 && from < s.rules.emptyStartSeconds * s.speed)
+      s.Problem(&o, "blows in the first " + Fixed(s.rules.emptyStartSeconds) + " s of the track, which is kept empty for the newcomer");
+    for (const Stretch& other : stretches)
+      if (from < other.to && other.from < to)
+        s.Problem(&o, "blows over " + other.lane->gameObject().Path() + " (" + Fixed(other.from) + " to " + Fixed(other.to) + " units)");
+    for (const Placed& p : s.placed)
+      if (p.knockBack && p.along.hi > from && p.along.lo < to)
+        s.Problem(&o, "blows over " + LevelScan::Where(p) + ", a knock-back the wind may carry the bee into");
+    stretches.push_back({lane, from, to});
+  }
+  return true;
+}
+
+// A gate: two knock-backs standing either side of a gap the bee fits through inside the
+// steering range, a trigger across that gap, and a bonus of a sane size.
+bool CheckGates(LevelScan& s) {
+  constexpr double kSlack = 0.1;  // as for any gap: narrower than this is no gap for a finger
+  for (IGate* gate : s.world.FindObjectsOfType<IGate>()) {
+    engine::SceneObject& g = gate->gameObject();
+    if (!(gate->Bonus > 0 && gate->Bonus <= 1000))
+      s.Problem(&g, "a gate that scores a bonus of " + std::to_string(gate->Bonus) + " (1 to 1000 is sane)");
+    if (g.GetComponents<engine::Collider>().empty()) s.Problem(&g, "a gate without a trigger across its gap can never be threaded");
+    std::vector<const Placed*> posts;
+    for (engine::Transform* child : g.transform().children())
+      if (child->gameObject().GetComponent<IKnocback>())
+        for (const Placed& p : s.placed)
+          if (p.object == &child->gameObject()) posts.push_back(&p);
+    if (posts.size() != 2) {
+      s.Problem(&g, "a gate stands between two knock-backs, this one has " + std::to_string(posts.size()));
+      continue;
+    }
+    if (posts[0]->lateral.lo > posts[1]->lateral.lo) std::swap(posts[0], posts[1]);
+    // Where the bee's centre may go between the posts without touching either.
+    const Interval through{posts[0]->lateral.hi - s.body.centre.x + s.body.half.x + kSlack,
+                           posts[1]->lateral.lo - s.body.centre.x - s.body.half.x - kSlack};
+    if (through.hi <= through.lo)
+      s.ObjectProblem(*posts[0], "the gate's gap (" + Fixed(posts[1]->lateral.lo - posts[0]->lateral.hi) +
+                                     " units) is too narrow for the bee to thread");
+    else if (through.hi <= -s.clamp.x || through.lo >= s.clamp.x)
+      s.ObjectProblem(*posts[0], "the gate's gap lies outside the steering range (MovementClamp " + Fixed(s.clamp.x) + ")");
+  }
+  return true;
+}
+
+// A ring: sane numbers, and a middle the bee can fly through from somewhere in the
+// steering range (at its own height over the track, inside the inner radius).
+bool CheckRings(LevelScan& s) {
+  for (IBoostRing* ring : s.world.FindObjectsOfType<IBoostRing>()) {
+    engine::SceneObject& r = ring->gameObject();
+    if (!(std::isfinite(ring->InnerRadius) && ring->InnerRadius > 0.0f && ring->InnerRadius <= 20.0f) ||
+        !(std::isfinite(ring->Height) && std::fabs(ring->Height) <= 50.0f)) {
+      s.Problem(&r, "a ring with a broken inner radius or height (InnerRadius " + Fixed(ring->InnerRadius) + ", Height " +
+                        Fixed(ring->Height) + "), so it boosts nothing");
+      continue;
+    }
+    const glm::vec3 centre = ring->Centre();
+    const engine::SplineSample sample = s.track->Evaluate(s.track->Project(centre));
+    const double across = glm::dot(centre - sample.position, sample.right);
+    const double up = glm::dot(centre - sample.position, sample.up);
+    // The bee's centre nearest the ring's: anywhere across the steering range, at its height.
+    const double clampX = s.clamp.x, clampY = s.clamp.y, bodyX = s.body.centre.x, bodyY = s.body.centre.y;
+    const double beeAcross = std::clamp(across, bodyX - clampX, bodyX + clampX);
+    const double beeUp = std::clamp(up, bodyY - clampY, bodyY + clampY);
+    const double miss = std::hypot(across - beeAcross, up - beeUp);
+    if (!(miss < ring->InnerRadius))
+      s.Problem(&r, "the ring's middle is out of the bee's reach (" + Fixed(across) + " across and " + Fixed(up) +
+                        " up, inner radius " + Fixed(ring->InnerRadius) + "), so it can never boost");
+  }
+  return true;
+}
+
 }  // namespace
 
 LevelReport LevelValidator::Check(const engine::Template& level, std::string name) const {
@@ -369,7 +473,7 @@ LevelReport LevelValidator::Check(const engine::Template& level, std::string nam
   using Step = bool (*)(LevelScan&);
   static constexpr Step kSteps[] = {FindPlayerAndTrack, CheckPlayTime,     CheckBonusSpline, CheckSelfCrossing,
                                     MeasurePlayer,      PlaceTrackObjects, CheckPlacement,   CheckOverlaps,
-                                    CheckKnockBackGaps};
+                                    CheckKnockBackGaps, CheckWindLanes, CheckGates, CheckRings};
   for (Step step : kSteps)
     if (!step(scan)) break;
   return report;

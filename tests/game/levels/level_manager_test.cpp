@@ -675,3 +675,60 @@ TEST_F(LevelFixture, EachLevelsWorld_TheTutorialsWearTheFirst_AMainLevelItsOwn_A
   }
   EXPECT_NE(error.find("field \"levels\": no world lists M4"), std::string::npos) << error;
 }
+
+// The number on the screen is the player's progress: it counts the levels won, on across
+// the tutorials, the main levels and the random order, and it survives a restart.
+TEST_F(LevelFixture, TheLevelNumber_CountsOnIntoTheRandomOrder_AndAcrossARestart) {
+  Level("TutorialLevels", "T1");
+  Level("TutorialLevels", "T2");
+  Level("MainLevels", "M1");
+  Level("MainLevels", "M2");
+  Level("MainLevels", "M3");
+  Boot();
+  engine::Random::InitState(11);
+  levels->LoadInLevel(0);
+  std::vector<int> shown{levels->LevelNumber()};
+  auto win = [&] {
+    B_CES_CentralEventSystem::Raise(B_CES_CentralEventSystem::OnBeforeLevelDisablePositive);
+    levels->LoadInNextLevel();
+    NextFrame();
+    shown.push_back(levels->LevelNumber());
+  };
+  for (int i = 0; i < 7; ++i) win();  // two tutorials, three main levels, then random ones
+  EXPECT_EQ(shown, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+  EXPECT_EQ(Stored(Enum_MainSave::GameFinished), 1);
+
+  // The results panel saves a win; the app starts again on the level after it.
+  B_CES_CentralEventSystem::Raise(B_CES_CentralEventSystem::OnBeforeLevelDisablePositive);
+  ASSERT_TRUE(registry->SaveAllData());
+  Boot();
+  levels->LoadInLevel(Stored(Enum_MainSave::PlayerLevel));
+  EXPECT_EQ(levels->LevelNumber(), 9);
+  // A won level played again keeps its number and wins nothing more.
+  B_CES_CentralEventSystem::Raise(B_CES_CentralEventSystem::OnBeforeLevelDisablePositive);
+  levels->ReloadCurrentLevel();
+  NextFrame();
+  EXPECT_EQ(levels->LevelNumber(), 9);
+  B_CES_CentralEventSystem::Raise(B_CES_CentralEventSystem::OnBeforeLevelDisablePositive);
+  levels->LoadInNextLevel();
+  EXPECT_EQ(levels->LevelNumber(), 10);
+}
+
+// A save from before the count was kept holds no count: the number follows the lists,
+// the levels before the current one in order, or all of them once the order is random.
+TEST_F(LevelFixture, ASaveWithoutTheCount_NumbersFromTheLists) {
+  Level("TutorialLevels", "T1");
+  Level("TutorialLevels", "T2");
+  for (const char* m : {"M1", "M2", "M3"}) Level("MainLevels", m);
+  struct Case {
+    int gameFinished, playerLevel, number;
+  };
+  for (const Case& c : {Case{0, 0, 3}, Case{0, 2, 5}, Case{1, 1, 6}}) {
+    Boot({{Enum_MainSave::TutorialPlayed, 1}, {Enum_MainSave::GameFinished, c.gameFinished}});
+    levels->LoadInLevel(c.playerLevel);
+    EXPECT_EQ(levels->LevelNumber(), c.number) << c.gameFinished << " " << c.playerLevel;
+    B_CES_CentralEventSystem::Raise(B_CES_CentralEventSystem::OnBeforeLevelDisablePositive);
+    levels->LoadInNextLevel();
+    EXPECT_EQ(levels->LevelNumber(), c.number + 1);
+  }
+}

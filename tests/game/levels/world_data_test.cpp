@@ -115,6 +115,13 @@ TEST(WorldData, BrokenFile_OneLineNamingTheFileAndTheField) {
   bringing["trackObjects"] = {"SlidingKnockBack"};
   EXPECT_TRUE(Parse(bringing).Brings("SlidingKnockBack"));
   EXPECT_FALSE(Parse(Valid()).Brings("SlidingKnockBack"));
+  nlohmann::json windy = Valid();
+  windy["trackObjects"] = {"SlidingKnockBack", "WindLane"};
+  EXPECT_TRUE(Parse(windy).Brings("WindLane"));
+  EXPECT_FALSE(Parse(bringing).Brings("WindLane"));
+  bringing["trackObjects"] = {"SlidingKnockBack", "Gate", "BoostRing"};
+  EXPECT_TRUE(Parse(bringing).Brings("Gate"));
+  EXPECT_TRUE(Parse(bringing).Brings("BoostRing"));
   for (const Case& c : cases) {
     nlohmann::json j = Valid();
     c.breakIt(j);

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "engine/physics/box_collider.h"
@@ -10,10 +12,13 @@
 #include "game/player/player_follower_manager.h"
 #include "game/player/player_movement_control.h"
 #include "game/track/i_follower.h"
+#include "game/track/i_gate.h"
 #include "game/track/i_knocback.h"
 #include "game/track/i_sliding_knockback.h"
 #include "game/track/interactable_base.h"
 #include "game/track/track_ribbon.h"
+#include "game/track/track_placement.h"
+#include "game/track/wind_lane.h"
 #include "player_test_support.h"
 
 namespace {
@@ -151,4 +156,83 @@ TEST_F(AutopilotTest, AGateSoonAfterARowInAnOuterLane_IsThreadedAtSpeed) {
     world.reset();
     SetUp();
   }
+}
+
+TEST_F(AutopilotTest, ItCounterSteersInsideAWindLane_GathersTheLineThroughIt_AndIsNeverCarriedIntoAKnockBack) {
+  track->SetPoints({{0, 0, 0}, {0, 0, 80}, {0, 0, 160}});
+  // Two lanes blowing opposite ways, a line of followers down each, and a knock-back just
+  // past each on the side the wind blows to: a bee carried off its line meets it.
+  struct Lane {
+    float from, strength, line;
+  };
+  int followers = 0;
+  const std::vector<Lane> lanes = {{30.0f, 3.0f, 0.0f}, {85.0f, -3.0f, 1.5f}};
+  for (const Lane& l : lanes) {
+    engine::SceneObject& o = world->CreateObject("WindLane");
+    auto& placement = o.AddComponent<TrackPlacement>();
+    placement.track = track;
+    placement.percent = l.from / 160.0f;
+    placement.Place();
+    auto& lane = o.AddComponent<WindLane>();
+    lane.Strength = l.strength;
+    lane.Length = 26.0f;
+    for (float z = l.from + 2.5f; z < l.from + 25.0f; z += 4.5f, ++followers)
+      Object<IFollower>(InteractableType::Follower, {l.line, 0, z});
+    Object<IKnocback>(InteractableType::KockBack, {l.line + (l.strength > 0 ? 2.4f : -2.4f), 0, l.from + 27.5f});
+  }
+  Fly(0.0f);
+  // Down each lane's line it leans on the wind from the first moment: never carried
+  // further off it than a finger's slip, where the wind unanswered would take it half a
+  // unit and more.
+  float worst = 0.0f;
+  for (int frame = 0; frame < 60 * 30; ++frame) {
+    Frames(1);
+    const glm::vec3 bee = main->transform().position();
+    for (const Lane& l : lanes)
+      if (bee.z > l.from + 4.0f && bee.z < l.from + 24.0f) worst = std::max(worst, std::fabs(bee.x - l.line));
+  }
+  EXPECT_LT(worst, 0.25f);
+  const Autopilot& pilot = *world->FindSystem<Autopilot>();
+  ASSERT_EQ(pilot.reports().size(), 1u);
+  EXPECT_EQ(pilot.reports()[0].knockBacks, 0);
+  EXPECT_EQ(pilot.reports()[0].followersGathered, followers);
+}
+
+// At full skill the autopilot threads every gate between its posts (never knocked back)
+// and flies every ring through its middle, wherever across the road they stand.
+TEST_F(AutopilotTest, AtFullSkill_ItThreadsEveryGate_AndFliesEveryRingsMiddle_NeverKnockedBack) {
+  track->SetPoints({{0, 0, 0}, {0, 0, 150}, {0, 0, 300}});
+  struct Placed {
+    const char* prefab;
+    float z, x;
+  };
+  // Gates off the lanes' grid leave no lane a standing knock-back's wide berth from both
+  // posts; the last ring has a follower just beside and behind it, which a lane on the
+  // ring's rim would seem to reach as well.
+  const std::vector<Placed> objects = {{"Gate", 30, 0.6f},      {"BoostRing", 55, -3.0f}, {"Gate", 85, -0.85f},
+                                       {"BoostRing", 115, 1.5f}, {"Gate", 150, 0.0f},     {"BoostRing", 180, 3.0f},
+                                       {"Gate", 215, 0.75f},     {"BoostRing", 245, 0.0f}};
+  std::vector<engine::SceneObject*> placed;
+  for (const Placed& o : objects) {
+    placed.push_back(&world->Instantiate(std::string("Prefabs/Track/") + o.prefab));
+    placed.back()->transform().SetPosition({o.x, 0, o.z});
+  }
+  world->Instantiate("Prefabs/Track/Follower").transform().SetPosition({1.6f, 0, 247});
+  Fly(0.0f);
+  std::size_t next = 0;
+  for (int frame = 0; frame < 60 * 40 && next < objects.size(); ++frame) {
+    Frames(1);
+    if (main->transform().position().z < objects[next].z + 2.5f) continue;
+    if (auto* gate = placed[next]->GetComponent<IGate>()) {
+      EXPECT_TRUE(gate->threaded()) << "the gate at " << objects[next].z;
+    } else {
+      EXPECT_FALSE(placed[next]->GetComponent<engine::Collider>()->enabled()) << "the ring at " << objects[next].z << " boosted";
+    }
+    ++next;
+  }
+  EXPECT_EQ(next, objects.size()) << "the bee passed everything";
+  Seconds(20.0f);
+  const Autopilot& pilot = *world->FindSystem<Autopilot>();
+  ASSERT_EQ(pilot.reports().size(), 1u);
+  EXPECT_EQ(pilot.reports()[0].knockBacks, 0);
 }

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "engine/core/scene_object.h"
 #include "engine/render/text_mesh.h"
 #include "engine/spline/spline_computer.h"
 #include "game/scoring/bonus_steps.h"
+#include "game/track/track_ribbon.h"
 #include "tests/game/track/track_fixture.h"
 
 // The shipped bonus stretch shows its steps: at each step's share of the spline a band
@@ -52,4 +55,33 @@ TEST(BonusSteps, EachStepStandsWhereItsSwarmStops_AndTheMultiplierCountsTheSteps
   for (Case c : {Case{0.1, 1}, Case{0.2399999, 2}, Case{0.24, 2}, Case{0.37, 2}, Case{0.38, 3}, Case{0.7999999, 6},
                  Case{1.0, 6}, Case{0.0, 1}})
     EXPECT_EQ(bonus_steps::MultiplierAt(c.share), c.multiplier) << c.share;
+}
+
+namespace {
+// The relative luminance and contrast ratio of two colours, as the web's readability rule
+// reckons them (4.5 to 1 is the least for text).
+float Luminance(glm::vec3 c) {
+  auto lin = [](float v) { return v <= 0.03928f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
+  return 0.2126f * lin(c.r) + 0.7152f * lin(c.g) + 0.0722f * lin(c.b);
+}
+float Contrast(glm::vec3 a, glm::vec3 b) {
+  const float la = Luminance(a), lb = Luminance(b);
+  return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+}
+}  // namespace
+
+// The multipliers read from the chase camera, the far ones too: each stands out from the
+// slab it is painted on, and stands nearly a third as tall as the slab is wide.
+TEST_F(TrackFixture, TheBonusMultipliers_StandOutFromTheSlab) {
+  engine::SceneObject& stretch = world->Instantiate("Prefabs/BonusSpline");
+  Frame();
+  const glm::vec3 slab = glm::vec3(stretch.GetComponent<TrackRibbon>()->color);
+  for (int step = 1; step <= bonus_steps::kCount; ++step) {
+    SCOPED_TRACE(step);
+    engine::Transform* label = stretch.transform().Find("Step x" + std::to_string(bonus_steps::MultiplierOf(step)));
+    ASSERT_NE(label, nullptr);
+    const auto* text = label->Find("Multiplier")->gameObject().GetComponent<engine::TextMesh>();
+    EXPECT_GE(Contrast(glm::vec3(text->color), slab), 4.5f);
+    EXPECT_GE(text->size, 0.3f * stretch.GetComponent<TrackRibbon>()->width);
+  }
 }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/time.h"
 #include "engine/physics/rigidbody.h"
@@ -215,14 +216,18 @@ TEST_F(SwarmTest, TheEndDance_KeepsEveryDancerAboveTheGround_AndStillSpreadsThem
 // of seven as well.
 TEST_F(SwarmTest, TheEndDanceOfASmallSwarm_SpacesTheDancersEvenlyAroundTheBee) {
   auto dancer = engine::Template::ParseText(R"({"name": "Dancer", "children": [{"name": "Model"}]})", "dancer.json");
-  for (int count : {3, 7}) {
-    SCOPED_TRACE(testing::Message() << count << " followers");
+  struct Case {
+    int count;
+    float yaw;  // of the bee's way when it ends: a stretch that turns from the level's axes
+  };
+  for (const Case& c : {Case{3, 0.0f}, Case{7, 0.0f}, Case{3, 40.0f}}) {
+    SCOPED_TRACE(testing::Message() << c.count << " followers, the way turned " << c.yaw);
     world.reset();
     SetUp();
     Make(0.0f);
     swarm->GroundHeight = 0.0f;
     std::vector<IFollower*> swarmed;
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < c.count; ++i) {
       IFollower& f = Pickup({0.1f * static_cast<float>(i), 0, -3});
       f.DancerPrefab = dancer;
       swarmed.push_back(&f);
@@ -230,24 +235,28 @@ TEST_F(SwarmTest, TheEndDanceOfASmallSwarm_SpacesTheDancersEvenlyAroundTheBee) {
     Frames(1);
     for (IFollower* f : swarmed) Join(*f);
     Frames(40);
+    player->transform().SetRotation(glm::angleAxis(glm::radians(c.yaw), glm::vec3(0, 1, 0)));
+    const glm::vec3 bee = player->transform().position();
+    const glm::vec3 across = player->transform().right(), ahead = player->transform().forward();
     player->GetComponent<PlayerMain>()->OnEndReachedAction.Invoke();
     Seconds(2.05);
-    const glm::vec3 bee = player->transform().position();
     glm::vec2 sum(0.0f);
     float nearest = 1e9f;
     for (std::size_t i = 0; i < swarmed.size(); ++i) {
       const glm::vec3 p = swarmed[i]->transform().position();
+      const glm::vec3 d = p - bee;
       EXPECT_GE(p.y, PlayerFollowerManager::kDanceClearance - 1e-3f) << "under the meadow";
-      EXPECT_NEAR(p.z, bee.z, 1e-3f);
-      EXPECT_LE(std::hypot(p.x - bee.x, p.y - bee.y), 10.0f + 1e-3f);
-      sum += glm::vec2(p.x - bee.x, p.y);
+      // Upright across the way: as far from the camera behind the bee as the bee is.
+      EXPECT_NEAR(glm::dot(d, ahead), 0.0f, 1e-3f);
+      EXPECT_LE(std::fabs(glm::dot(d, across)), PlayerFollowerManager::kRingRadius.x + 1e-3f) << "in the view";
+      sum += glm::vec2(glm::dot(d, across), p.y);
       for (std::size_t j = 0; j < i; ++j)
         nearest = std::min(nearest, glm::distance(p, swarmed[j]->transform().position()));
     }
-    const glm::vec2 mid = sum / static_cast<float>(count);
+    const glm::vec2 mid = sum / static_cast<float>(c.count);
     EXPECT_NEAR(mid.x, 0.0f, 1e-2f) << "centred across the bee";
     // Evenly spaced on the ring: no two closer than its narrowest spacing allows.
-    const float side = 2.0f * PlayerFollowerManager::kRingRadius.y * std::sin(3.14159265f / static_cast<float>(count));
+    const float side = 2.0f * PlayerFollowerManager::kRingRadius.y * std::sin(3.14159265f / static_cast<float>(c.count));
     EXPECT_GE(nearest, side - 1e-2f);
   }
 }

@@ -32,6 +32,7 @@ TEST_F(PrefabFixture, EveryTrackObject_IsATriggerThatReportsItsType_WithAVisible
                                          {"SlowDown", InteractableType::SlowDown, true},
                                          {"KnockBack", InteractableType::KockBack, true},
                                          {"SlidingKnockBack", InteractableType::KockBack, true},
+                                         {"BoostRing", InteractableType::SpeedBoost, true},
                                          {"ExtraPoint", InteractableType::ExtraPoint, false},
                                          {"GodMode", InteractableType::GodMode, false},
                                          {"Follower", InteractableType::Follower, false}}) {

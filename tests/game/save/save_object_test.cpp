@@ -86,6 +86,7 @@ TEST_F(SaveObjectTest, FileWithOtherEntries_IsMergedWithTheAuthoredOnes) {
                                                               {"PlayerCoin", "0"},
                                                               {"OwnedLooks", "Classic"},
                                                               {"WornLook", "Classic"},
+                                                              {"LevelsWon", "0"},
                                                               {"SeenHints", ""},
                                                               {"Coins", "12"}}));
   EXPECT_EQ(save->SaveName, "MainSave");

@@ -26,7 +26,8 @@ constexpr const char* kBeforeHints =
     R"({"SaveName":"MainSave","IsPermanent":false,"Created":true,"SaveCluster":[)"
     R"({"Name":"TutorialPlayed","Value":"1"},{"Name":"GameFinished","Value":"0"},)"
     R"({"Name":"PlayerLevel","Value":"7"},{"Name":"PreviewLevel","Value":"7"},{"Name":"PlayerCoin","Value":"42"},)"
-    R"({"Name":"OwnedLooks","Value":"Classic,Meadow"},{"Name":"WornLook","Value":"Meadow"}],"SaveEnumLocations":""})";
+    R"({"Name":"OwnedLooks","Value":"Classic,Meadow"},{"Name":"WornLook","Value":"Meadow"},{"Name":"LevelsWon","Value":"9"}],)"
+    R"("SaveEnumLocations":""})";
 }  // namespace
 
 // A save from before the hints loads as it was, with nothing seen; a hint noted is kept

@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/scene_object.h"
 #include "engine/core/template.h"
+#include "engine/core/world.h"
 #include "engine/spline/spline.h"
+#include "engine/spline/spline_computer.h"
 #include "engine/platform/log.h"
 #include "game/core/central_event_system.h"
 #include "game/levels/world_data.h"
@@ -223,6 +226,113 @@ TEST_F(LevelGenFixture, AWorldsOwnTrackObject_ComesInEveryLevelOfThatWorld_AndOn
       EXPECT_GE(sliders(g.level), 1) << c.world << " " << c.seed;
     } else {
       EXPECT_EQ(sliders(g.level), 0) << c.world << " " << c.seed;
+    }
+  }
+}
+
+// A world that brings wind lanes has them from its lowest difficulty on, more as the
+// difficulty rises, every level still passing the validator; inside each lane the
+// followers stand in one line, so a player who holds against the wind gathers them all.
+TEST_F(LevelGenFixture, AWorldsWindLanes_ComeInEveryLevel_MoreWithDifficulty_TheirFollowersInOneLine) {
+  const Base::WorldList worlds = Base::WorldList::Load();
+  ASSERT_NE(worlds.Named("Sunflowers"), nullptr);
+  Base::WorldData world = *worlds.Named("Sunflowers");
+  world.trackObjects = {"WindLane"};
+  auto objects = [](const nlohmann::ordered_json& level) {
+    for (const auto& c : level["children"])
+      if (c.value("name", "") == "TrackObjects") return c["children"];
+    return nlohmann::ordered_json::array();
+  };
+  int easy = 0, hard = 0;
+  for (std::uint32_t seed : {3u, 11u, 19u, 27u}) {
+    for (const double difficulty : {0.05, 0.95}) {
+      LevelGenParams p;
+      p.seed = seed;
+      p.difficulty = difficulty;
+      p.name = "Level";
+      p.world = &world;
+      const GeneratedLevel g = GenerateLevel(p);
+      ASSERT_TRUE(g.ok()) << seed << " " << difficulty << ": " << g.problems;
+      const nlohmann::ordered_json list = objects(g.level);
+      double trackLength = 0.0;
+      {
+        engine::World w;
+        w.Instantiate(*Parse(g.level));
+        for (auto* spline : w.FindObjectsOfType<engine::SplineComputer>())
+          if (spline->gameObject().name() == "Track") trackLength = spline->CalculateLength();
+      }
+      ASSERT_GT(trackLength, 100.0);
+      int lanes = 0;
+      for (std::size_t i = 0; i < list.size(); ++i) {
+        const auto& o = list[i];
+        if (o.value("name", "") != "WindLane") continue;
+        ++lanes;
+        const auto& numbers = o["overrides"][""]["WindLane"];
+        const double strength = numbers["Strength"].get<double>(), length = numbers["Length"].get<double>();
+        EXPECT_GT(std::fabs(strength), 0.5);
+        EXPECT_LE(std::fabs(strength), 6.0);
+        EXPECT_GE(length, 10.0);
+        // The followers down its stretch.
+        const double from = o["components"][0]["percent"].get<double>(), to = from + length / trackLength;
+        std::vector<double> line;
+        for (const auto& f : list)
+          if (const double at = f["components"][0]["percent"].get<double>();
+              f.value("name", "") == "Follower" && at > from && at < to)
+            line.push_back(f["components"][0]["offset"][0].get<double>());
+        ASSERT_GE(line.size(), 3u) << seed << ": a lane without its followers";
+        for (double x : line) EXPECT_EQ(x, line.front()) << seed << ": followers off the lane's one line";
+      }
+      EXPECT_GE(lanes, 1) << seed << " " << difficulty;
+      (difficulty < 0.5 ? easy : hard) += lanes;
+    }
+  }
+  EXPECT_GT(hard, easy) << "more lanes with difficulty";
+}
+
+// A world that brings gates or rings has them in every level laid out for it (its first,
+// the easiest, too) and more of them as the difficulty rises; the levels still pass the
+// validator, and a world without them has none.
+TEST_F(LevelGenFixture, AWorldsOwnTrackObject_GatesAndRings_InEveryLevelOfThatWorld_MoreWithDifficulty) {
+  const Base::WorldList worlds = Base::WorldList::Load();
+  ASSERT_NE(worlds.Named("Pond"), nullptr);
+  auto count = [](const nlohmann::ordered_json& level, const std::string& name) {
+    int n = 0;
+    for (const auto& c : level["children"])
+      if (c.value("name", "") == "TrackObjects")
+        for (const auto& o : c["children"]) n += o.value("name", "") == name;
+    return n;
+  };
+  struct Case {
+    std::vector<std::string> brings;
+    double easy, hard;  // the difficulties tried: a world bringing three comes late, its levels hard
+  };
+  for (const Case& c : {Case{{"Gate"}, 0.05, 0.95}, Case{{"BoostRing"}, 0.05, 0.95},
+                        Case{{"SlidingKnockBack", "Gate", "BoostRing"}, 0.6, 0.95}, Case{{}, 0.05, 0.95}}) {
+    Base::WorldData world = *worlds.Named("Pond");
+    world.trackObjects = c.brings;
+    int easy = 0, hard = 0;
+    for (std::uint32_t seed = 1; seed <= 4; ++seed)
+      for (double difficulty : {c.easy, c.hard}) {
+        LevelGenParams p;
+        p.seed = seed;
+        p.difficulty = difficulty;
+        p.name = "Level";
+        p.world = &world;
+        const GeneratedLevel g = GenerateLevel(p);
+        ASSERT_TRUE(g.ok()) << c.brings.size() << " brought, seed " << seed << " at " << difficulty << ": " << g.problems;
+        for (const char* object : {"Gate", "BoostRing"}) {
+          const bool brought = world.Brings(object);
+          const int n = count(g.level, object);
+          if (brought) {
+            EXPECT_GE(n, 1) << object << ", seed " << seed << " at " << difficulty;
+          } else {
+            EXPECT_EQ(n, 0) << object << ", seed " << seed << " at " << difficulty;
+          }
+          (difficulty == c.easy ? easy : hard) += n;
+        }
+      }
+    if (!c.brings.empty()) {
+      EXPECT_GT(hard, easy) << "more of a world's own objects in its harder levels";
     }
   }
 }

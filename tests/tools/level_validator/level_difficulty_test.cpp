@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/template.h"
 #include "engine/platform/log.h"
 #include "engine/platform/resources.h"
@@ -131,4 +133,63 @@ TEST_F(LevelDifficulty, SlidingKnockBacks_AskMoreThanStandingOnesInTheirPlaces) 
   EXPECT_GT(after, before + 0.5 * swapped * 100.0 / 500.0) << before << " -> " << after;
 }
 
+// What the layout asks when the first main level's coins stand in gates, and its boosts
+// are rings: a gate asks more than its coin line alone (two posts to thread), a ring more
+// than a boost (it must be aimed, as a pickup in its lane is).
+TEST_F(LevelDifficulty, GatesAskMoreThanCoinLines_RingsMoreThanBoosts) {
+  const auto file = engine::Resources::Find(MainLevels().front(), ".json");
+  ASSERT_TRUE(file);
+  std::ifstream in(*file);
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string level = text.str();
+  const auto swap = [&](const std::string& from, const std::string& to, int& swapped) {
+    std::string out = level;
+    swapped = 0;
+    for (auto at = out.find(from); at != std::string::npos; at = out.find(from, at + to.size()), ++swapped)
+      out.replace(at, from.size(), to);
+    return out;
+  };
+  int coins = 0, boosts = 0;
+  const std::string gated = swap("Prefabs/Track/ExtraPoint\"", "Prefabs/Track/Gate\"", coins);
+  const std::string ringed = swap("Prefabs/Track/SpeedBoost\"", "Prefabs/Track/BoostRing\"", boosts);
+  ASSERT_GT(coins, 0);
+  ASSERT_GT(boosts, 0);
+  DifficultyRules rules;
+  rules.seeds = 1;
+  const double plain = MeasureDifficulty(*engine::Template::ParseText(level, "Plain.json"), rules).demand;
+  const double withGates = MeasureDifficulty(*engine::Template::ParseText(gated, "Gated.json"), rules).demand;
+  const double withRings = MeasureDifficulty(*engine::Template::ParseText(ringed, "Ringed.json"), rules).demand;
+  // Each gate's two posts count as knock-backs do (2 each for every 100 units of a track
+  // no longer than 500).
+  EXPECT_GT(withGates, plain + 2.0 * 2.0 * coins * 100.0 / 500.0) << plain << " -> " << withGates;
+  EXPECT_GT(withRings, plain) << plain << " -> " << withRings;
+}
+
+}  // namespace
+
+namespace {
+// A wind lane asks more of a player than the same level without it: what holding against
+// it takes counts in the layout's demand, and more for a stronger one.
+TEST_F(LevelDifficulty, AWindLane_AsksMoreThanNoneAtTheSamePlace_AndMoreTheStrongerItBlows) {
+  const auto file = engine::Resources::Find(MainLevels().front(), ".json");
+  ASSERT_TRUE(file);
+  std::ifstream in(*file);
+  const nlohmann::json level = nlohmann::json::parse(in);
+  auto with = [&](double strength) {
+    nlohmann::json l = level;
+    for (auto& c : l["children"])
+      if (c.value("name", "") == "TrackObjects")
+        c["children"].push_back({{"prefab", "Prefabs/Track/WindLane"},
+                                 {"name", "WindLane"},
+                                 {"overrides", {{"", {{"WindLane", {{"Strength", strength}, {"Length", 20.0}}}}}}},
+                                 {"components", {{{"type", "TrackPlacement"}, {"track", "#track"}, {"percent", 0.5}}}}});
+    DifficultyRules rules;
+    rules.seeds = 1;
+    return MeasureDifficulty(*engine::Template::ParseText(l.dump(), "Windy.json"), rules).demand;
+  };
+  const double none = with(0.0), soft = with(1.5), strong = with(-4.0);
+  EXPECT_GT(soft, none + 0.5) << none << " -> " << soft;
+  EXPECT_GT(strong, soft + 0.5) << soft << " -> " << strong;
+}
 }  // namespace

@@ -313,3 +313,120 @@ TEST_F(ValidatorFixture, ASlidingKnockBack_IsCheckedOverTheWholeWidthItSweeps) {
                  prefab + R"("overrides": {"": {"ISlidingKnockback": {"Period": 0}}}, )");
   EXPECT_TRUE(Mentions(Check(broken), "slides with a broken sweep, period or phase")) << Problems(Check(broken));
 }
+
+TEST_F(ValidatorFixture, AWindLane_IsCheckedForItsNumbers_ItsStretch_AndWhatItBlowsOver) {
+  // The prefab's lane runs 16 units from its place.
+  auto lane = [](double at, const char* overrides = nullptr) {
+    std::string o = "WindLane@" + std::to_string(at) + ":0";
+    return overrides ? o + "|" + overrides : o;
+  };
+  auto level = [](const std::vector<std::string>& objects) {
+    std::vector<std::string> plain;
+    std::vector<std::pair<std::size_t, std::string>> numbers;
+    for (const std::string& o : objects) {
+      const auto bar = o.find('|');
+      plain.push_back(o.substr(0, bar));
+      numbers.push_back({bar, bar == std::string::npos ? "" : o.substr(bar + 1)});
+    }
+    std::string text = Level(plain);
+    const std::string prefab = R"("prefab": "Prefabs/Track/WindLane", )";
+    std::size_t from = 0;
+    for (const auto& n : numbers) {
+      if (plain[&n - &numbers[0]].rfind("WindLane", 0) != 0) continue;
+      from = text.find(prefab, from);
+      if (!n.second.empty()) text.replace(from, prefab.size(), prefab + R"("overrides": {"": {"WindLane": {)" + n.second + "}}}, ");
+      from += prefab.size();
+    }
+    return text;
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::string> objects;
+    const char* expected;  // nullptr: no problem
+  };
+  const std::vector<Case> cases = {
+      {"a lane with its followers", {lane(100), "Follower@104:0", "Follower@110:-1.5"}, nullptr},
+      {"a lane blowing left, long", {lane(100, R"("Strength": -3.5, "Length": 60)")}, nullptr},
+      {"a strength just beyond the most", {lane(100, R"("Strength": -6.5)")}, "broken numbers"},
+      {"a strength no player holds against", {lane(100, R"("Strength": 40)")}, "broken numbers"},
+      {"a length of none", {lane(100, R"("Length": 0)")}, "broken numbers"},
+      {"a length below none", {lane(100, R"("Length": -8)")}, "broken numbers"},
+      {"past the end of the track", {lane(290)}, "past the end of the track"},
+      {"in the empty start", {lane(10)}, "kept empty"},
+      {"two lanes over each other", {lane(100), lane(110)}, "blows over"},
+      {"two lanes one after the other", {lane(100), lane(120)}, nullptr},
+      {"a knock-back inside", {lane(100), "KnockBack@108:2"}, "a knock-back the wind may carry the bee into"},
+      {"a knock-back just after it", {lane(100), "KnockBack@125:2"}, nullptr},
+  };
+  for (const Case& c : cases) {
+    const LevelReport r = Check(level(c.objects));
+    if (c.expected) {
+      EXPECT_TRUE(Mentions(r, c.expected)) << c.what << ":\n" << Problems(r);
+    } else {
+      EXPECT_TRUE(r.ok()) << c.what << ":\n" << Problems(r);
+    }
+  }
+}
+
+// A gate is two knock-backs and a coin line: each is checked as its kind is (reach,
+// overlaps, the gap rule), and the gate as a whole must leave the bee a gap to thread
+// inside the steering range and score a sane bonus.
+TEST_F(ValidatorFixture, AGate_IsCheckedAsItsPostsAndCoins_AndForAGapTheBeeThreads) {
+  const auto withPrefabFields = [](std::string level, const std::string& fields) {
+    const std::string prefab = R"("prefab": "Prefabs/Track/Gate", )";
+    return level.replace(level.find(prefab), prefab.size(), prefab + fields);
+  };
+  struct Case {
+    const char* what;
+    std::string level;
+    const char* expected;  // nullptr: no problem
+  };
+  const std::vector<Case> cases = {
+      {"in the middle, followers in its lane behind it", Level({"Gate@100:0", "Follower@107:0", "Follower@111.5:0"}), nullptr},
+      {"off the middle", Level({"Gate@100:0.75"}), nullptr},
+      {"a follower on a post", Level({"Gate@100:0", "Follower@100:2.25"}), "overlaps"},
+      {"its gap beyond the steering range", Level({"Gate@100:5"}), "outside the steering range"},
+      {"squeezed until the bee no longer fits", withPrefabFields(Level({"Gate@100:0"}), R"("scale": [0.55, 1, 1], )"),
+       "too narrow for the bee to thread"},
+      {"a bonus of nothing", withPrefabFields(Level({"Gate@100:0"}), R"("overrides": {"": {"IGate": {"Bonus": 0}}}, )"),
+       "scores a bonus of 0"},
+  };
+  for (const Case& c : cases) {
+    LevelReport r = Check(c.level);
+    if (c.expected) {
+      EXPECT_TRUE(Mentions(r, c.expected)) << c.what << ":\n" << Problems(r);
+    } else {
+      EXPECT_TRUE(r.ok()) << c.what << ":\n" << Problems(r);
+    }
+  }
+}
+
+// A ring must let the bee through its middle from somewhere in the steering range, which
+// its collider's reach alone does not show; and its numbers must be numbers.
+TEST_F(ValidatorFixture, ARing_MustHaveAMiddleTheBeeCanFlyThrough) {
+  const auto withRing = [](std::string level, const std::string& fields) {
+    const std::string prefab = R"("prefab": "Prefabs/Track/BoostRing", )";
+    return level.replace(level.find(prefab), prefab.size(), prefab + R"("overrides": {"": {"IBoostRing": {)" + fields + "}}}, ");
+  };
+  struct Case {
+    const char* what;
+    std::string level;
+    const char* expected;
+  };
+  const std::vector<Case> cases = {
+      {"in the middle, followers behind it", Level({"BoostRing@100:0", "Follower@106:0"}), nullptr},
+      {"in an outer lane", Level({"BoostRing@100:3"}), nullptr},
+      {"too far aside, its rim still in reach", Level({"BoostRing@100:5.3"}), "out of the bee's reach"},
+      {"raised over the bee", withRing(Level({"BoostRing@100:0"}), R"("Height": 3.5)"), "out of the bee's reach"},
+      {"an inner radius of nothing", withRing(Level({"BoostRing@100:0"}), R"("InnerRadius": 0)"), "broken inner radius"},
+      {"a follower inside it", Level({"BoostRing@100:0", "Follower@100:0"}), "overlaps"},
+  };
+  for (const Case& c : cases) {
+    LevelReport r = Check(c.level);
+    if (c.expected) {
+      EXPECT_TRUE(Mentions(r, c.expected)) << c.what << ":\n" << Problems(r);
+    } else {
+      EXPECT_TRUE(r.ok()) << c.what << ":\n" << Problems(r);
+    }
+  }
+}
