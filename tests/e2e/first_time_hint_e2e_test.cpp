@@ -104,6 +104,29 @@ TEST_F(FirstTimeHintE2E, ANewKindsHint_ShowsTheFirstTimeOnly_AndIsRememberedAcro
   EXPECT_TRUE(Play(game).shown.empty()) << "never again, the next level's sliders included";
 }
 
+// Each world after the first brings its own kind on its first level, and to a player who
+// met the kinds before it there, the hint that comes is that kind's.
+TEST_F(FirstTimeHintE2E, EachWorldsFirstLevel_ShowsTheHintOfTheKindItBrings) {
+  struct Case {
+    int mainLevel;
+    const char* level;
+    std::vector<std::string> seenBefore;
+    const char* hint;
+  };
+  const std::vector<Case> cases = {{12, "Level13", {"SlidingKnockBack"}, "LeanIn"},
+                                   {18, "Level19", {"SlidingKnockBack", "WindLane"}, "ThreadGate"},
+                                   {24, "Level25", {"SlidingKnockBack", "WindLane", "Gate"}, "FlyThrough"}};
+  for (const Case& c : cases) {
+    fs::remove_all(data);
+    WriteOldSave(c.mainLevel);
+    e2e::GameDriver game(data);
+    game.Boot();
+    ASSERT_EQ(CurrentLevel(), c.level);
+    for (const std::string& kind : c.seenBefore) SeenHints::MarkSeen(kind);
+    EXPECT_EQ(Play(game).shown, std::vector<std::string>{c.hint}) << c.level;
+  }
+}
+
 // Level01 holds every one of the six kinds and a honey wall: no hint, and nothing noted.
 TEST_F(FirstTimeHintE2E, TheKindsEveryLevelHasHad_ShowNoHint) {
   WriteOldSave(0);
