@@ -29,6 +29,7 @@
 #include "game/scoring/level_score.h"
 #include "game/ui/gui_manager.h"
 #include "game/looks/look_shop_menu.h"
+#include "game/ui/ui_object_hint.h"
 #include "game/ui/way_ahead.h"
 #include "game/util/single_instance.h"
 
@@ -120,6 +121,8 @@ void B_GM_GameManager::BindFlowButtons() {
     WayAhead::On(main->gameObject())->where = WayAheadNow;
     LookShopMenu::On(main->gameObject());  // after the path, so the open shop covers it
   }
+  // The first-time hints of new track objects stand over the play, on the overlay.
+  if (auto* overlay = GUIManager::PlayerOverlay.get()) UI_ObjectHint::On(overlay->gameObject());
 }
 
 void B_GM_GameManager::StartGame() {

@@ -35,6 +35,11 @@ constexpr float kUnitsPerAxis = 110.0f / 60.0f;
 // About how long the bee takes to settle on a new lane once the finger works towards it.
 constexpr float kSettleSeconds = 0.21f;
 constexpr float kHold = 0.6f;  // worth given up for each unit the way strays from the last choice
+// The berth kept beside a knock-back, standing or beside a slider's whole sweep: what
+// touching takes (its ball and the bee, about 1.5), and the most a slide counted as made
+// may still fall short of its lane (Slide's kFree), and a little.
+constexpr float kBerth = 2.2f;
+constexpr float kSameMoment = 0.3f;  // objects nearer than this along the road are passed at once
 // How near a gate's post the bee's line may pass: what touching it takes (its ball and the
 // bee), a little over.
 constexpr float kPostBerth = 1.7f;
@@ -328,8 +333,11 @@ float Autopilot::ChooseLane(const glm::vec3& bee, const glm::vec3& forward, cons
   float lastDistance = startDistance;
   bool firstStep = true;
   for (const Ahead& a : ahead_) {
-    // How far the bee can slide from the last step to this one.
-    const int reach = static_cast<int>(std::min(Slide((a.distance - lastDistance) / speed) / step, static_cast<float>(lanes)));
+    // How far the bee can slide from the last step to this one: not at all between objects
+    // side by side (a gate's balls and the follower between them are one moment, not a
+    // free correction each).
+    const float since = a.distance - lastDistance;
+    const int reach = since < kSameMoment ? 0 : static_cast<int>(std::min(Slide(since / speed) / step, static_cast<float>(lanes)));
     lastDistance = a.distance;
     next_.assign(static_cast<std::size_t>(lanes), -1e9f);
     nextFirst_.assign(static_cast<std::size_t>(lanes), 0);
@@ -343,10 +351,10 @@ float Autopilot::ChooseLane(const glm::vec3& bee, const glm::vec3& forward, cons
       float gap = std::fabs(laneAt(i) - a.across);
       float gain = 0.0f;
       if (a.type == InteractableType::KockBack) {
-        // A slider: kept clear of its whole sweep, by what touching it takes (its ball and
-        // the bee, a little over) rather than a standing one's wide berth, which beside a
-        // sweep would leave no lane of the road without a price.
-        const float berth = a.width > 0.0f ? a.width : a.sweep > 0.0f ? 1.7f : 2.2f;
+        // A slider is kept clear of its whole sweep by a standing ball's berth: a slide
+        // may stop short of its lane beside a sweep as much as beside a standing ball. A
+        // gate's post is read by its own width.
+        const float berth = a.width > 0.0f ? a.width : kBerth;
         gap = std::max(0.0f, gap - a.sweep);
         if (gap < berth) gain = -(60.0f + 20.0f * (1.0f - gap / berth));
       } else if (const float window = a.width > 0.0f ? a.width : 1.4f; gap < window) {

@@ -10,6 +10,7 @@
 #include "engine/spline/spline.h"
 #include "tools/level_gen/layout_rng.h"
 #include "tools/level_gen/track_patterns.h"
+#include "tools/level_validator/level_difficulty.h"
 #include "tools/level_validator/level_validator.h"
 
 namespace {
@@ -238,11 +239,32 @@ GeneratedLevel GenerateLevel(const LevelGenParams& params) {
     }
     const auto parsed = engine::Template::Parse(nlohmann::json::parse(out.level.dump()), params.name + ".json");
     const LevelReport report = validator.Check(*parsed, params.name);
-    if (report.ok()) {
-      out.problems.clear();
-      return out;
+    if (!report.ok()) {
+      out.problems = FormatReport(report);
+      continue;
     }
-    out.problems = FormatReport(report);
+    // Every gap is there, but each must also be reached in time: patterns laid one after
+    // another can ask the bee to cross the road faster than it steers at the level's speed
+    // (a row leading along an outer lane into a gate whose gap is in the middle). A player
+    // without slips flies the layout; one it cannot fly clean is laid out again.
+    if (const std::string clean = FlownClean(*parsed, params.name); !clean.empty()) {
+      out.problems = clean;
+      continue;
+    }
+    out.problems.clear();
+    return out;
   }
   return out;
+}
+
+std::string FlownClean(const engine::Template& level, const std::string& name) {
+  DifficultyRules perfect;
+  perfect.skill = 1.0f;
+  perfect.seeds = 1;  // a hand without slips flies the same way with every seed
+  const DifficultyMeasure flown = MeasureDifficulty(level, perfect);
+  if (!flown.finished) return name + ": the autopilot at full skill does not reach the dance\n";
+  if (flown.knockBacksPerRun > 0.0)
+    return name + ": the autopilot at full skill is knocked back " + std::to_string(static_cast<int>(flown.knockBacksPerRun)) +
+           " time(s): a knock-back that cannot be steered round in time at the level's speed\n";
+  return {};
 }

@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/template.h"
+
 #include "game/levels/world_data.h"
 
 // Lays out a main level from a seed and a difficulty (0 easy, 1 hard): a track that
@@ -36,8 +38,13 @@ struct GeneratedLevel {
 };
 
 // Lays out levels for the parameters (the first, then further layouts drawn from the same
-// seed) until one passes the level validator.
+// seed) until one passes the level validator and is flown clean (FlownClean).
 GeneratedLevel GenerateLevel(const LevelGenParams& params);
+
+// Empty when the autopilot at full skill flies the level to the dance without a knock-back;
+// else the line that says why not. The validator sees that each knock-back leaves a gap;
+// this sees that the bee gets to it in time, whatever came before.
+std::string FlownClean(const engine::Template& level, const std::string& name);
 
 // The level as file text, laid out as the shipped levels are: one object a line.
 std::string LevelFileText(const nlohmann::ordered_json& level);

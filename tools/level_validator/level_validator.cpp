@@ -7,7 +7,10 @@
 #include <exception>
 #include <optional>
 #include <set>
+#include <fstream>
 #include <sstream>
+
+#include <nlohmann/json.hpp>
 
 #include <glm/glm.hpp>
 
@@ -543,6 +546,25 @@ std::string CheckWorlds(const std::vector<std::string>& levels, bool sixEach) {
     if (worlds.empty()) return "worlds: no world files under " + std::string(Base::WorldList::kFolder) + "\n";
     worlds.CheckCovers(main);
     std::string out;
+    // A level laid out for a world names it; the world files' lists are what dress it, so
+    // the two must agree (a level moved to another world without being laid out again
+    // would wear a world its objects were not chosen for).
+    for (const std::string& level : levels) {
+      if (level.find("/MainLevels/") == std::string::npos) continue;
+      const auto file = engine::Resources::Find(level, ".json");
+      if (!file) continue;
+      std::ifstream in(*file, std::ios::binary);
+      const nlohmann::json text = nlohmann::json::parse(in, nullptr, false);
+      if (!text.is_object() || !text.contains("components") || !text["components"].is_array()) continue;
+      const std::string stem = level.substr(level.rfind('/') + 1);
+      const Base::WorldData* listing = worlds.ForLevel(stem);
+      for (const auto& c : text["components"])
+        if (c.is_object() && c.value("type", "") == "LevelOrigin" && c.contains("world") && c["world"].is_string()) {
+          const std::string named = c["world"].get<std::string>();
+          if (!named.empty() && listing && named != listing->name)
+            out += level + ".json: LevelOrigin: field \"world\": " + named + ", but " + listing->file + " lists it\n";
+        }
+    }
     if (sixEach) {
       std::size_t at = 0;
       for (const Base::WorldData& w : worlds.worlds()) {

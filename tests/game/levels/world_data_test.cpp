@@ -70,6 +70,13 @@ TEST(WorldData, ShippedWorlds_FiveOfSixLevelsInTheMainOrder_TheFirstWearingToday
     EXPECT_EQ(have, c) << hex;
   }
   EXPECT_FALSE(meadow.music) << "the meadow plays the game's own loop";
+  // Each world after the first brings one new track object, kept by every world after it.
+  for (const WorldData& w : worlds.worlds()) {
+    EXPECT_EQ(w.Brings("SlidingKnockBack"), w.order >= 2) << w.name;
+    EXPECT_EQ(w.Brings("WindLane"), w.order >= 3) << w.name;
+    EXPECT_EQ(w.Brings("Gate"), w.order >= 4) << w.name;
+    EXPECT_EQ(w.Brings("BoostRing"), w.order >= 5) << w.name;
+  }
   // Every other world is heard: a loop of its own, in its own key or tempo.
   for (std::size_t i = 1; i < worlds.worlds().size(); ++i) {
     const WorldData& w = worlds.worlds()[i];

@@ -125,6 +125,39 @@ TEST_F(AutopilotTest, ItKeepsClearOfASlidingKnockBacksWholeSweep_AndStillGathers
   EXPECT_EQ(pilot.reports()[0].followersGathered, static_cast<int>(at.size()));
 }
 
+// A gate of two balls side by side with a follower between them, soon after a row that
+// holds the bee in an outer lane, at a late level's speed: the row's last followers must
+// be left in time for the gap. The gate's balls and its follower are one moment: passing
+// them lends the bee no slide (planned as three steps, each lent one, it stayed too long).
+TEST_F(AutopilotTest, AGateSoonAfterARowInAnOuterLane_IsThreadedAtSpeed) {
+  track->SetPoints({{0, 0, 0}, {0, 0, 150}, {0, 0, 300}});
+  for (float gap : {6.0f, 7.0f, 8.0f}) {
+    const float row = 60.0f, gate = row + 13.5f + gap;
+    for (int i = 0; i < 4; ++i) world->Instantiate("Prefabs/Track/Follower").transform().SetPosition({3.0f, 0, row + 4.5f * i});
+    for (float x : {-2.9f, 2.9f}) world->Instantiate("Prefabs/Track/KnockBack").transform().SetPosition({x, 0, gate});
+    world->Instantiate("Prefabs/Track/Follower").transform().SetPosition({0, 0, gate});
+    world->System<Autopilot>();
+    engine::SceneObject& p = world->Instantiate("Prefabs/Player");
+    p.GetComponent<engine::SplineFollower>()->spline = track;
+    p.GetComponent<PlayerMovementControl>()->CurrentForwardSpeed = 19.5f;
+    main = p.GetComponent<PlayerMain>();
+    main->HiveWaltzer = nullptr;
+    Frames(2);
+    PressStart();
+    float furthest = 0.0f;
+    bool thrown = false;
+    for (int frame = 0; frame < 60 * 20 && furthest < gate + 5.0f; ++frame) {
+      Frames(1);
+      const float z = main->transform().position().z;
+      thrown = thrown || z < furthest - 0.01f;
+      furthest = std::max(furthest, z);
+    }
+    EXPECT_FALSE(thrown) << "knocked back by the gate " << gap << " units after the row";
+    world.reset();
+    SetUp();
+  }
+}
+
 TEST_F(AutopilotTest, ItCounterSteersInsideAWindLane_GathersTheLineThroughIt_AndIsNeverCarriedIntoAKnockBack) {
   track->SetPoints({{0, 0, 0}, {0, 0, 80}, {0, 0, 160}});
   // Two lanes blowing opposite ways, a line of followers down each, and a knock-back just

@@ -87,6 +87,7 @@ TEST_F(SaveObjectTest, FileWithOtherEntries_IsMergedWithTheAuthoredOnes) {
                                                               {"OwnedLooks", "Classic"},
                                                               {"WornLook", "Classic"},
                                                               {"LevelsWon", "0"},
+                                                              {"SeenHints", ""},
                                                               {"Coins", "12"}}));
   EXPECT_EQ(save->SaveName, "MainSave");
   EXPECT_EQ(save->GetData("Coins"), "12");

@@ -45,8 +45,8 @@ inline const char* kAuthoredMainSaveJson =
     R"({"Name":"TutorialPlayed","Value":"0"},{"Name":"GameFinished","Value":"0"},)"
     R"({"Name":"PlayerLevel","Value":"0"},{"Name":"PreviewLevel","Value":"0"},{"Name":"PlayerCoin","Value":"0"},)"
     R"({"Name":"OwnedLooks","Value":"Classic"},{"Name":"WornLook","Value":"Classic"},)"
-    R"({"Name":"LevelsWon","Value":"0"}],"SaveEnumLocations":""})";
-inline constexpr std::size_t kAuthoredMainSaveEntries = 8;
+    R"({"Name":"LevelsWon","Value":"0"},{"Name":"SeenHints","Value":""}],"SaveEnumLocations":""})";
+inline constexpr std::size_t kAuthoredMainSaveEntries = 9;
 
 // One run of the game as far as stored data goes: a registry built from the assets and
 // their files, handed to SaveSystem as the game manager hands in its own.

@@ -10,6 +10,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/template.h"
 #include "engine/core/world.h"
+#include "engine/spline/spline.h"
 #include "engine/spline/spline_computer.h"
 #include "engine/platform/log.h"
 #include "game/core/central_event_system.h"
@@ -334,4 +335,83 @@ TEST_F(LevelGenFixture, AWorldsOwnTrackObject_GatesAndRings_InEveryLevelOfThatWo
       EXPECT_GT(hard, easy) << "more of a world's own objects in its harder levels";
     }
   }
+}
+
+namespace {
+// The level laid out for the parameters flown at `speed`, its track objects replaced by
+// `objects` ("Prefab@along:across", along in units of track).
+nlohmann::ordered_json WithObjects(nlohmann::ordered_json level, const std::vector<std::string>& objects, double speed) {
+  double length = 0.0;
+  for (auto& child : level["children"])
+    if (child.value("name", "") == "Track") {
+      std::vector<glm::vec3> points;
+      for (const auto& p : child["components"][0]["points"]) points.emplace_back(p[0].get<float>(), p[1].get<float>(), p[2].get<float>());
+      length = engine::Spline(points).length();
+    }
+  for (auto& child : level["children"]) {
+    if (child.value("name", "") == "Player") child["overrides"][""]["PlayerMovementControl"]["CurrentForwardSpeed"] = speed;
+    if (child.value("name", "") == "TrackObjects") {
+      child["children"] = nlohmann::ordered_json::array();
+      for (const std::string& o : objects) {
+        const auto at = o.find('@'), colon = o.find(':');
+        const std::string prefab = o.substr(0, at);
+        const double along = std::stod(o.substr(at + 1, colon - at - 1)), across = std::stod(o.substr(colon + 1));
+        child["children"].push_back({{"prefab", "Prefabs/Track/" + prefab},
+                                     {"name", prefab},
+                                     {"components", nlohmann::ordered_json::array({{{"type", "TrackPlacement"},
+                                                                                    {"track", "#track"},
+                                                                                    {"percent", along / length},
+                                                                                    {"offset", {across, 0.0}}}})}});
+      }
+    }
+  }
+  return level;
+}
+}  // namespace
+
+// The validator sees that a gate leaves a gap; only flying it shows whether the bee gets
+// there in time. A row along an outer lane running into a gate with its gap in the middle
+// a few units on is a layout nobody flies clean at a late level's boosted speed, though every check
+// of the validator passes; further along the same gate is threaded.
+TEST_F(LevelGenFixture, ALayoutTheBeeCannotSteerThroughInTime_IsNotFlownClean_AndIsLaidOutAgain) {
+  LevelGenParams p;
+  p.seed = 3;
+  p.difficulty = 0.9;
+  p.name = "Generated";
+  const nlohmann::ordered_json base = LayOutLevel(p, 0);
+  struct Case {
+    double gap;  // from the row's last follower to the gate
+    bool clean;
+  };
+  for (const Case& c : {Case{4.0, false}, Case{30.0, true}}) {
+    std::vector<std::string> objects;
+    for (int i = 0; i < 4; ++i) objects.push_back("Follower@" + std::to_string(200 + 4.5 * i) + ":3");
+    const double gate = 200 + 13.5 + c.gap;
+    for (const char* o : {"KnockBack@%:-2.9", "KnockBack@%:2.9", "Follower@%:0"}) {
+      std::string s = o;
+      s.replace(s.find('%'), 1, std::to_string(gate));
+      objects.push_back(s);
+    }
+    const auto level = Parse(WithObjects(base, objects, 19.5));
+    ASSERT_TRUE(LevelValidator().Check(*level, "Generated").ok()) << c.gap << ":\n" << FormatReport(LevelValidator().Check(*level, "Generated"));
+    const std::string flown = FlownClean(*level, "Generated");
+    if (c.clean)
+      EXPECT_EQ(flown, "") << c.gap;
+    else
+      EXPECT_NE(flown.find("knocked back"), std::string::npos) << c.gap << ": " << flown;
+  }
+
+  // Laid out in a world with sliders, this seed's first layout is such a one: the next is
+  // written instead, and flown clean.
+  const Base::WorldList worlds = Base::WorldList::Load();
+  Base::WorldData pond = *worlds.Named("Pond");
+  pond.trackObjects = {"SlidingKnockBack"};
+  p.seed = 219;
+  p.difficulty = 0.66;
+  p.world = &pond;
+  EXPECT_NE(FlownClean(*Parse(LayOutLevel(p, 0)), "Generated"), "");
+  const GeneratedLevel g = GenerateLevel(p);
+  ASSERT_TRUE(g.ok()) << g.problems;
+  EXPECT_GE(g.attempts, 2);
+  EXPECT_EQ(FlownClean(*Parse(g.level), "Generated"), "");
 }

@@ -259,6 +259,22 @@ TEST(WorldsCheck, TheShippedWorlds_FitTheMainLevels_SixEachInTheirOrder_AndFault
     else
       EXPECT_NE(report.find(c.expected), std::string::npos) << c.what << ": " << report;
   }
+  // A level laid out for one world but listed by another: named with both.
+  fs::remove_all(root);
+  fs::create_directories(root / "Worlds");
+  fs::create_directories(root / "Levels" / "MainLevels");
+  write("A", 1, {1, 2, 3, 4, 5, 6});
+  write("B", 2, {7, 8, 9, 10, 11, 12});
+  for (const char* world : {"A", "B"})
+    std::ofstream(root / "Levels" / "MainLevels" / (std::string("Level0") + (world[0] == 'A' ? "1" : "2") + ".json"))
+        << R"({"name": "L", "components": [{"type": "LevelOrigin", "generator": "level_gen", "seed": 1, "world": ")" << world
+        << R"("}]})";
+  engine::Resources::SetRoot(root);
+  const std::string named = CheckWorlds(main);
+  engine::Resources::SetRoot({});
+  EXPECT_EQ(named.find("Level01"), std::string::npos) << named;
+  EXPECT_NE(named.find("Levels/MainLevels/Level02.json: LevelOrigin: field \"world\": B, but Worlds/A.json lists it"), std::string::npos)
+      << named;
   fs::remove_all(root);
 }
 
