@@ -14,11 +14,6 @@ using Base::SaveSystem;
 using Base::SeenHints;
 
 namespace {
-struct GameRun {
-  std::unique_ptr<Base::SaveSystemEditor> registry = std::make_unique<Base::SaveSystemEditor>();
-  GameRun() { SaveSystem::UseRegistry(registry.get()); }
-  ~GameRun() { SaveSystem::ReleaseRegistry(registry.get()); }
-};
 struct SeenHintsTest : SaveTest {};
 
 // Today's main save, as a build before the hints wrote it.
