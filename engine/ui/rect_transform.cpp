@@ -1,6 +1,8 @@
 #include "engine/ui/rect_transform.h"
 
+#include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
+#include "engine/core/world.h"
 
 BEELINE_COMPONENT(engine::ui::RectTransform, "RectTransform");
 
@@ -23,6 +25,16 @@ void RectTransform::SetOffsets(const glm::vec2& offMin, const glm::vec2& offMax)
   // size = box + SizeDelta and the corners follow from the pivot; solve both.
   SizeDelta = offMax - offMin;
   SetAnchoredPosition(offMin * (glm::vec2(1) - Pivot) + offMax * Pivot);
+}
+
+SceneObject& CreateRectChild(SceneObject& parent, const char* name, glm::vec2 size, glm::vec2 at, glm::vec2 anchor) {
+  SceneObject& o = parent.world().CreateObject(name, &parent.transform());
+  auto& r = o.AddComponent<RectTransform>();
+  r.AnchorMin = r.AnchorMax = anchor;
+  r.Pivot = {0.5f, 0.5f};
+  r.SizeDelta = size;
+  r.SetAnchoredPosition(at);
+  return o;
 }
 
 }  // namespace engine::ui

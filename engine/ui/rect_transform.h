@@ -37,4 +37,10 @@ class RectTransform : public Component {
   }
 };
 
+// A new child of parent laid out by a RectTransform: size, and its middle at `at` from the
+// anchor point (both anchors at `anchor`, the pivot in the middle). How panels built in
+// code place their parts.
+SceneObject& CreateRectChild(SceneObject& parent, const char* name, glm::vec2 size, glm::vec2 at,
+                             glm::vec2 anchor = {0.5f, 0.5f});
+
 }  // namespace engine::ui

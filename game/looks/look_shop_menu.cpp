@@ -32,18 +32,10 @@ constexpr glm::vec4 kShade{0.16f, 0.16f, 0.2f, 0.55f};
 constexpr glm::vec4 kGreen{0.298f, 0.686f, 0.314f, 1.0f};    // #4CAF50
 constexpr glm::vec4 kGrey{0.62f, 0.62f, 0.62f, 1.0f};
 
-SceneObject& Rect(SceneObject& parent, const char* name, glm::vec2 size, glm::vec2 at, glm::vec2 anchor = {0.5f, 0.5f}) {
-  SceneObject& o = parent.world().CreateObject(name, &parent.transform());
-  auto& r = o.AddComponent<ui::RectTransform>();
-  r.AnchorMin = r.AnchorMax = anchor;
-  r.Pivot = {0.5f, 0.5f};
-  r.SizeDelta = size;
-  r.SetAnchoredPosition(at);
-  return o;
-}
+using ui::CreateRectChild;
 
 ui::Image& Picture(SceneObject& parent, const char* name, glm::vec2 size, glm::vec2 at, glm::vec4 colour, float corner) {
-  SceneObject& o = Rect(parent, name, size, at);
+  SceneObject& o = CreateRectChild(parent, name, size, at);
   auto& image = o.AddComponent<ui::Image>();
   image.Color = colour;
   image.CornerRadius = corner;
@@ -53,7 +45,7 @@ ui::Image& Picture(SceneObject& parent, const char* name, glm::vec2 size, glm::v
 
 ui::Button& Press(SceneObject& parent, const char* name, glm::vec2 size, glm::vec2 at, glm::vec4 colour, float corner,
                   glm::vec2 anchor = {0.5f, 0.5f}) {
-  SceneObject& o = Rect(parent, name, size, at, anchor);
+  SceneObject& o = CreateRectChild(parent, name, size, at, anchor);
   auto& image = o.AddComponent<ui::Image>();
   image.Color = colour;
   image.CornerRadius = corner;
@@ -69,9 +61,9 @@ void Coin(SceneObject& parent, glm::vec2 at, float size) {
 
 // A number next to a coin, centred on `at`.
 ui::Text& Price(SceneObject& parent, const char* name, glm::vec2 at, float size, std::int32_t price, SceneObject*& row) {
-  row = &Rect(parent, name, {size * 4, size}, at);
+  row = &CreateRectChild(parent, name, {size * 4, size}, at);
   Coin(*row, {-size * 1.1f, 0}, size);
-  SceneObject& number = Rect(*row, "Number", {size * 2.6f, size}, {size * 0.6f, 0});
+  SceneObject& number = CreateRectChild(*row, "Number", {size * 2.6f, size}, {size * 0.6f, 0});
   auto& text = number.AddComponent<ui::Text>();
   text.Content = std::to_string(price);
   text.FontSize = size * 0.9f;
@@ -166,7 +158,7 @@ void LookShopMenu::Build() {
   BuildButton();
   catalogue_ = &Base::BeeLookCatalogue::Shipped();
   SceneObject& holder = *holder_;
-  SceneObject& panel = Rect(holder, "ShopPanel", {0, 0}, {0, 0});
+  SceneObject& panel = CreateRectChild(holder, "ShopPanel", {0, 0}, {0, 0});
   panel.GetComponent<ui::RectTransform>()->Stretch();
   auto& back = panel.AddComponent<ui::Image>();
   back.Color = kPaper;  // takes the taps meant for the menu underneath
@@ -177,7 +169,7 @@ void LookShopMenu::Build() {
   walletText_ = &Price(panel, "Wallet", {0, 840}, 90, Base::Wallet::Coins(), walletRow);
 
   auto& close = Press(panel, "BTN_Close", {130, 130}, {-100, -100}, kInk, 65, {1.0f, 1.0f});
-  auto& cross = Rect(close.gameObject(), "Cross", {130, 130}, {0, 0}).AddComponent<ui::Text>();
+  auto& cross = CreateRectChild(close.gameObject(), "Cross", {130, 130}, {0, 0}).AddComponent<ui::Text>();
   cross.Content = "X";
   cross.FontSize = 84;
   cross.Color = kTile;
@@ -189,10 +181,10 @@ void LookShopMenu::Build() {
   closeButton_ = &close;
 
   // The turning bee.
-  SceneObject& stage = Rect(panel, "Preview", {360, 360}, {0, 520});
+  SceneObject& stage = CreateRectChild(panel, "Preview", {360, 360}, {0, 520});
   auto& plinth = Picture(stage, "Plinth", {380, 70}, {0, -200}, glm::vec4(kCoinRim.r, kCoinRim.g, kCoinRim.b, 0.35f), 35);
   (void)plinth;
-  SceneObject& turning = Rect(stage, "Bee", {360, 360}, {0, 0});
+  SceneObject& turning = CreateRectChild(stage, "Bee", {360, 360}, {0, 0});
   Bee bee = DrawBee(turning, 300);
   previewBee_ = &turning;
   previewBody_ = bee.body;
@@ -211,19 +203,19 @@ void LookShopMenu::Build() {
     const glm::vec2 at{(column - (kColumns - 1) / 2.0f) * (kTileSize.x + 20), 170 - row * (kTileSize.y + 20)};
     auto& button = Press(panel, "Tile", kTileSize, at, kTile, 28);
     SceneObject& t = button.gameObject();
-    Dress(DrawBee(Rect(t, "Face", {120, 120}, {0, 25}), 120), looks[i]);
-    SceneObject& worn = Rect(t, "Worn", {64, 64}, {80, 90});
+    Dress(DrawBee(CreateRectChild(t, "Face", {120, 120}, {0, 25}), 120), looks[i]);
+    SceneObject& worn = CreateRectChild(t, "Worn", {64, 64}, {80, 90});
     auto& wornDot = worn.AddComponent<ui::Image>();
     wornDot.Color = kGreen;
     wornDot.CornerRadius = 32;
     wornDot.RaycastTarget = false;
     WornMark(worn, 64);
-    SceneObject& lock = Rect(t, "Lock", kTileSize, {0, 0});
+    SceneObject& lock = CreateRectChild(t, "Lock", kTileSize, {0, 0});
     auto& shade = lock.AddComponent<ui::Image>();
     shade.Color = kShade;
     shade.CornerRadius = 28;
     shade.RaycastTarget = false;
-    Padlock(Rect(lock, "Padlock", {100, 100}, {0, 30}), 100);
+    Padlock(CreateRectChild(lock, "Padlock", {100, 100}, {0, 30}), 100);
     // Drawn after the shade, so the price stays readable on a locked tile.
     SceneObject* priceRow = nullptr;
     Price(t, "Price", {0, -85}, 52, looks[i].Price, priceRow);
@@ -242,7 +234,7 @@ void LookShopMenu::Build() {
   actionPriceText_ = &Price(action.gameObject(), "Price", {0, 0}, 90, 0, priceRow);
   actionPrice_ = priceRow;
   // Wearing a look owned: the bee in it.
-  SceneObject& tick = Rect(action.gameObject(), "Wear", {150, 150}, {0, 0});
+  SceneObject& tick = CreateRectChild(action.gameObject(), "Wear", {150, 150}, {0, 0});
   const Bee wear = DrawBee(tick, 110);
   wearBee_ = {wear.body, wear.stripes[0], wear.stripes[1], wear.wings[0], wear.wings[1], wear.topper};
   actionTick_ = &tick;
@@ -357,13 +349,13 @@ BEELINE_COMPONENT(LookGift, "LookGift");
 
 LookGift& LookGift::On(SceneObject& panel) {
   if (auto* gift = panel.GetComponentInChildren<LookGift>(true)) return *gift;
-  SceneObject& holder = Rect(panel, "LookGift", {300, 300}, {0, 740}, {0.5f, 0.5f});  // above the panel
+  SceneObject& holder = CreateRectChild(panel, "LookGift", {300, 300}, {0, 740}, {0.5f, 0.5f});  // above the panel
   return holder.AddComponent<LookGift>();
 }
 
 void LookGift::Build() {
   if (card_) return;
-  SceneObject& card = Rect(gameObject(), "Card", {300, 300}, {0, 0});
+  SceneObject& card = CreateRectChild(gameObject(), "Card", {300, 300}, {0, 0});
   auto& face = card.AddComponent<ui::Image>();
   face.Color = kTile;
   face.CornerRadius = 40;
@@ -372,7 +364,7 @@ void LookGift::Build() {
   Picture(card, "Ribbon", {300, 34}, {0, -100}, {0.93f, 0.27f, 0.42f, 1.0f}, 0);
   Picture(card, "Bow", {70, 70}, {-34, 130}, {0.93f, 0.27f, 0.42f, 1.0f}, 35);
   Picture(card, "Bow", {70, 70}, {34, 130}, {0.93f, 0.27f, 0.42f, 1.0f}, 35);
-  SceneObject& bee = Rect(card, "Bee", {200, 200}, {0, 20});
+  SceneObject& bee = CreateRectChild(card, "Bee", {200, 200}, {0, 20});
   bee_ = &bee;
   card_ = &card;
 }

@@ -34,18 +34,10 @@ constexpr glm::vec4 kCoin{1.0f, 0.79f, 0.24f, 1.0f};     // a coin's gold
 constexpr glm::vec4 kRing{0.37f, 0.95f, 0.82f, 1.0f};    // the ring's glow, #5FF2D0
 constexpr float kObjectTop = 2.6f;  // world units above a track object's foot: the top of its ball
 
-SceneObject& Rect(SceneObject& parent, const char* name, glm::vec2 size, glm::vec2 at, glm::vec2 anchor = {0.5f, 0.5f}) {
-  SceneObject& o = parent.world().CreateObject(name, &parent.transform());
-  auto& r = o.AddComponent<ui::RectTransform>();
-  r.AnchorMin = r.AnchorMax = anchor;
-  r.Pivot = {0.5f, 0.5f};
-  r.SizeDelta = size;
-  r.SetAnchoredPosition(at);
-  return o;
-}
+using ui::CreateRectChild;
 
 ui::Image& Shape(SceneObject& parent, const char* name, glm::vec2 size, glm::vec2 at, glm::vec4 colour, float radius) {
-  auto& image = Rect(parent, name, size, at).AddComponent<ui::Image>();
+  auto& image = CreateRectChild(parent, name, size, at).AddComponent<ui::Image>();
   image.Color = colour;
   image.CornerRadius = radius;
   image.RaycastTarget = false;
@@ -53,7 +45,7 @@ ui::Image& Shape(SceneObject& parent, const char* name, glm::vec2 size, glm::vec
 }
 
 void Glyph(SceneObject& parent, const char* name, const char* text, float size, glm::vec2 at, glm::vec4 colour) {
-  auto& t = Rect(parent, name, {size * 1.4f, size * 1.4f}, at).AddComponent<ui::Text>();
+  auto& t = CreateRectChild(parent, name, {size * 1.4f, size * 1.4f}, at).AddComponent<ui::Text>();
   t.Content = text;
   t.FontSize = size;
   t.Color = colour;
@@ -64,7 +56,7 @@ constexpr glm::vec2 kCardSize{300.0f, 180.0f};
 // The card every pictogram stands on, anchored at the overlay's bottom left so that its
 // place is set in reference pixels from there.
 SceneObject& Card(SceneObject& holder, const char* name) {
-  SceneObject& card = Rect(holder, name, kCardSize, {0, 0}, {0.0f, 0.0f});
+  SceneObject& card = CreateRectChild(holder, name, kCardSize, {0, 0}, {0.0f, 0.0f});
   auto& image = card.AddComponent<ui::Image>();
   image.Color = kCard;
   image.CornerRadius = 24;
@@ -77,7 +69,7 @@ SceneObject& Card(SceneObject& holder, const char* name) {
 SceneObject& SlideBy(SceneObject& holder) {
   SceneObject& card = Card(holder, "SlideBy");
   Shape(card, "Sweep", {190, 10}, {0, 38}, kArrow, 5);
-  SceneObject& ball = Rect(card, "Move", {64, 64}, {0, 38});
+  SceneObject& ball = CreateRectChild(card, "Move", {64, 64}, {0, 38});
   auto& body = ball.AddComponent<ui::Image>();
   body.Color = kSlider;
   body.CornerRadius = 32;
@@ -93,7 +85,7 @@ SceneObject& SlideBy(SceneObject& holder) {
 // in its line against them.
 SceneObject& LeanIn(SceneObject& holder) {
   SceneObject& card = Card(holder, "LeanIn");
-  SceneObject& streaks = Rect(card, "Move", {220, 90}, {0, 38});
+  SceneObject& streaks = CreateRectChild(card, "Move", {220, 90}, {0, 38});
   for (int i = 0; i < 3; ++i)
     Shape(streaks, "Streak", {96, 10}, {-40.0f + 40.0f * static_cast<float>(i), 28.0f - 28.0f * static_cast<float>(i)}, kStreak, 5);
   Shape(card, "Bee", {40, 40}, {0, 30}, kBee, 20);
@@ -118,7 +110,7 @@ SceneObject& FlyThrough(SceneObject& holder) {
   Shape(card, "Hoop", {104, 104}, {0, 36}, kRing, 52);
   Shape(card, "Hole", {72, 72}, {0, 36}, kCard, 36);
   Shape(card, "Bee", {34, 34}, {0, 36}, kBee, 17);
-  SceneObject& finger = Rect(card, "Move", {100, 100}, {0, -46});
+  SceneObject& finger = CreateRectChild(card, "Move", {100, 100}, {0, -46});
   Glyph(finger, "Finger", "\u261D", 96, {0, 0}, kInk);
   return card;
 }

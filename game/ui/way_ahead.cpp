@@ -18,16 +18,10 @@ constexpr float kStep = 120.0f;  // from one dot to the next
 constexpr float kDot = 44.0f;
 constexpr float kCurrent = 74.0f;
 
-SceneObject& Rect(SceneObject& parent, const char* name, glm::vec2 size, glm::vec2 at) {
-  SceneObject& o = parent.world().CreateObject(name, &parent.transform());
-  auto& r = o.AddComponent<ui::RectTransform>();
-  r.SizeDelta = size;
-  r.SetAnchoredPosition(at);
-  return o;
-}
+using ui::CreateRectChild;
 
 ui::Image& Disc(SceneObject& parent, const char* name, float size, glm::vec2 at, glm::vec4 colour) {
-  auto& image = Rect(parent, name, {size, size}, at).AddComponent<ui::Image>();
+  auto& image = CreateRectChild(parent, name, {size, size}, at).AddComponent<ui::Image>();
   image.Color = colour;
   image.CornerRadius = size / 2;
   image.RaycastTarget = false;
@@ -64,13 +58,13 @@ void WayAhead::Show(const Place& place) {
   if (path_) gameObject().world().Destroy(*path_);
   dots_.clear();
   rings_.clear();
-  if (!holder_) holder_ = &Rect(gameObject(), "WayAhead", {900, 240}, {0, -170});
-  SceneObject& path = Rect(*holder_, "Path", {900, 240}, {0, 0});
+  if (!holder_) holder_ = &CreateRectChild(gameObject(), "WayAhead", {900, 240}, {0, -170});
+  SceneObject& path = CreateRectChild(*holder_, "Path", {900, 240}, {0, 0});
   path_ = &path;
   const int count = std::max(place.levels, 1);
   const float left = -(count - 1) * kStep / 2;
 
-  auto& label = Rect(path, "World", {900, 90}, {0, 70}).AddComponent<ui::Text>();
+  auto& label = CreateRectChild(path, "World", {900, 90}, {0, 70}).AddComponent<ui::Text>();
   label.Content = place.world;
   label.FontSize = 64;
   label.Color = Deep(place.colour);
@@ -79,12 +73,12 @@ void WayAhead::Show(const Place& place) {
 
   // The line the dots sit on: the part walked in the world's colour, the rest pale.
   const float walked = std::clamp(place.level, 0, count - 1) * kStep;
-  auto& track = Rect(path, "Track", {(count - 1) * kStep, 14}, {0, -40}).AddComponent<ui::Image>();
+  auto& track = CreateRectChild(path, "Track", {(count - 1) * kStep, 14}, {0, -40}).AddComponent<ui::Image>();
   track.Color = {1, 1, 1, 0.95f};
   track.CornerRadius = 7;
   track.RaycastTarget = false;
   if (walked > 0) {
-    auto& done = Rect(path, "Walked", {walked, 14}, {left + walked / 2, -40}).AddComponent<ui::Image>();
+    auto& done = CreateRectChild(path, "Walked", {walked, 14}, {left + walked / 2, -40}).AddComponent<ui::Image>();
     done.Color = place.colour;
     done.CornerRadius = 7;
     done.RaycastTarget = false;
@@ -103,14 +97,14 @@ void WayAhead::Show(const Place& place) {
     dots_.emplace_back(&d);
     if (i == count - 1) {
       // The world's last level gives a look: a small present, a box tied with a ribbon.
-      auto& box = Rect(d.gameObject(), "Gift", {30, 26}, {0, -2}).AddComponent<ui::Image>();
+      auto& box = CreateRectChild(d.gameObject(), "Gift", {30, 26}, {0, -2}).AddComponent<ui::Image>();
       box.Color = {1, 1, 1, 1};
       box.CornerRadius = 4;
       box.RaycastTarget = false;
-      auto& ribbon = Rect(d.gameObject(), "Ribbon", {8, 26}, {0, -2}).AddComponent<ui::Image>();
+      auto& ribbon = CreateRectChild(d.gameObject(), "Ribbon", {8, 26}, {0, -2}).AddComponent<ui::Image>();
       ribbon.Color = {0.93f, 0.27f, 0.42f, 1.0f};
       ribbon.RaycastTarget = false;
-      auto& bow = Rect(d.gameObject(), "Bow", {22, 10}, {0, 14}).AddComponent<ui::Image>();
+      auto& bow = CreateRectChild(d.gameObject(), "Bow", {22, 10}, {0, 14}).AddComponent<ui::Image>();
       bow.Color = {0.93f, 0.27f, 0.42f, 1.0f};
       bow.CornerRadius = 5;
       bow.RaycastTarget = false;
