@@ -74,16 +74,20 @@ void Disc(Mesh& m, float radius, float y, float ny, int sides) {
   for (int s = 0; s < sides; ++s) m.indices.insert(m.indices.end(), {centre, first + s, first + s + 1});
 }
 
-// A shape with two coarser versions: below 32 and below 12 pixels across, the
-// difference in the silhouette stays under a pixel.
-std::shared_ptr<Mesh> WithLowDetail(Mesh full, Mesh low, Mesh lowest) {
+// A shape with two coarser versions, switched to where the facets of the finer one would
+// stand less than a pixel off its round silhouette: below 32 and below 12 pixels across
+// the round part. The planner measures the diagonal of the scaled bounds instead, which is
+// `diagonalPerRound` times that width for an evenly scaled shape and more for a stretched
+// one, so the thresholds are set in its measure; a stretched shape switches later, never
+// earlier.
+std::shared_ptr<Mesh> WithLowDetail(Mesh full, Mesh low, Mesh lowest, float diagonalPerRound) {
   auto l2 = std::make_shared<Mesh>(std::move(lowest));
   auto l1 = std::make_shared<Mesh>(std::move(low));
   l1->lowDetail = l2;
-  l1->lowDetailBelowPixels = 12.0f;
+  l1->lowDetailBelowPixels = 12.0f * diagonalPerRound;
   auto l0 = std::make_shared<Mesh>(std::move(full));
   l0->lowDetail = l1;
-  l0->lowDetailBelowPixels = 32.0f;
+  l0->lowDetailBelowPixels = 32.0f * diagonalPerRound;
   return l0;
 }
 
@@ -128,13 +132,13 @@ std::shared_ptr<const Mesh> Mesh::Builtin(MeshShape shape) {
     case MeshShape::None: return nullptr;
     case MeshShape::Box: made = std::make_shared<Mesh>(Box()); break;
     case MeshShape::Sphere:
-      made = WithLowDetail(Sphere(), Sphere(0.5f, 10, 7), Sphere(0.5f, 6, 4));
+      made = WithLowDetail(Sphere(), Sphere(0.5f, 10, 7), Sphere(0.5f, 6, 4), std::sqrt(3.0f));  // a 1 x 1 x 1 box
       break;
     case MeshShape::Capsule:
-      made = WithLowDetail(Capsule(), Capsule(0.5f, 2.0f, 10, 2), Capsule(0.5f, 2.0f, 6, 1));
+      made = WithLowDetail(Capsule(), Capsule(0.5f, 2.0f, 10, 2), Capsule(0.5f, 2.0f, 6, 1), std::sqrt(6.0f));  // 1 x 2 x 1
       break;
     case MeshShape::Cylinder:
-      made = WithLowDetail(Cylinder(), Cylinder(0.5f, 2.0f, 10), Cylinder(0.5f, 2.0f, 6));
+      made = WithLowDetail(Cylinder(), Cylinder(0.5f, 2.0f, 10), Cylinder(0.5f, 2.0f, 6), std::sqrt(6.0f));
       break;
     case MeshShape::Plane: made = std::make_shared<Mesh>(Plane()); break;
     case MeshShape::Quad: made = std::make_shared<Mesh>(Quad()); break;

@@ -95,7 +95,8 @@ TEST_F(FramePlannerTest, Plan_CullsWhatIsOutOfViewOrPastTheFog) {
 }
 
 TEST_F(FramePlannerTest, Plan_OpaqueGroupsOfAMesh_AreOneBatchEach_NearestGroupFirst_TheBackdropLast) {
-  for (int i = 0; i < 5; ++i) Add(MeshShape::Sphere, {static_cast<float>(i) - 2.0f, 0, 9});
+  // Large enough on screen to be drawn in full detail.
+  for (int i = 0; i < 5; ++i) Add(MeshShape::Sphere, {static_cast<float>(i) - 2.0f, 0, 9}).transform().SetLocalScale(glm::vec3(2.0f));
   for (int i = 0; i < 3; ++i) Add(MeshShape::Box, {static_cast<float>(i) - 1.0f, 1, 12 - static_cast<float>(i)});
   auto& ground = Add(MeshShape::Plane, {0, -2, 40});
   ground.transform().SetLocalScale({16, 1, 46});
@@ -180,8 +181,14 @@ TEST_F(FramePlannerTest, Plan_Underlays_GoFirst_ByLayer_EachMeshOneBatch_Whateve
   const glm::vec4 shadow(0, 0, 0, 0.25f), ring(1, 0.9f, 0.5f, 0.5f), pane(1, 0, 0, 0.5f);
   Add(MeshShape::Box, {0, 0, 30}, pane);  // an ordinary translucent surface, far
   // Near enough to be drawn with one level of detail, nearer and farther than the ring.
-  for (float x : {-1.0f, 1.0f, 0.0f}) Add(MeshShape::Cylinder, {x, -1, 5.0f + x}, shadow).material().SetUnderlay(2);
-  Add(MeshShape::Cylinder, {0, -1, 5.5f}, ring).material().SetUnderlay(1);
+  for (float x : {-1.0f, 1.0f, 0.0f}) {
+    auto& r = Add(MeshShape::Cylinder, {x, -1, 5.0f + x}, shadow);
+    r.material().SetUnderlay(2);
+    r.transform().SetLocalScale(glm::vec3(2.0f));
+  }
+  auto& under = Add(MeshShape::Cylinder, {0, -1, 5.5f}, ring);
+  under.material().SetUnderlay(1);
+  under.transform().SetLocalScale(glm::vec3(2.0f));
   const FramePlan& plan = Plan();
   EXPECT_EQ(plan.transparentCount, 5);
   const auto order = TransparentOrder(plan);

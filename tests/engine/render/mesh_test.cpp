@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace engine {
 namespace {
@@ -62,6 +64,40 @@ TEST(MeshShapes, Mesh_BuiltinRoundShapes_HaveCoarserVersionsForSmallSizes) {
   }
   EXPECT_EQ(Mesh::Builtin(MeshShape::Box), Mesh::Builtin(MeshShape::Box)) << "shared";
   EXPECT_EQ(Mesh::Builtin(MeshShape::None), nullptr);
+}
+
+// How far, as a share of its radius, the widest ring of a round mesh stands inside the
+// circle through its corners: 1 - cos(pi / sides).
+float FacetDepth(const Mesh& m) {
+  float widest = 0.0f;
+  for (const glm::vec3& p : m.positions) widest = std::max(widest, std::hypot(p.x, p.z));
+  std::vector<long> angles;
+  for (const glm::vec3& p : m.positions)
+    if (std::hypot(p.x, p.z) > widest - 1e-4f) {
+      const long a = std::lround(std::fmod(std::atan2(p.z, p.x) + 6.2831853f, 6.2831853f) * 1000.0f) % 6283;
+      if (std::find(angles.begin(), angles.end(), a) == angles.end()) angles.push_back(a);
+    }
+  return 1.0f - std::cos(3.14159265f / static_cast<float>(angles.size()));
+}
+
+// The planner measures a mesh by the diagonal of its scaled bounds. Where a shape turns
+// coarser, an evenly scaled one's coarser facets must stand within a pixel of its round
+// silhouette (switched too early, the facets show) and more than half a pixel (switched
+// too late, triangles are spent where nobody sees them).
+TEST(MeshShapes, Mesh_BuiltinRoundShapes_TurnCoarserWhereTheFacetsStayWithinAPixel) {
+  for (MeshShape s : {MeshShape::Sphere, MeshShape::Capsule, MeshShape::Cylinder}) {
+    SCOPED_TRACE(EnumName(s));
+    auto full = Mesh::Builtin(s);
+    const float diagonal = glm::length(full->boundsMax() - full->boundsMin());
+    for (const Mesh* m = full.get(); m->lowDetail; m = m->lowDetail.get()) {
+      const float pixelsPerUnit = m->lowDetailBelowPixels / diagonal;  // just at the switch
+      float widest = 0.0f;
+      for (const glm::vec3& p : m->lowDetail->positions) widest = std::max(widest, std::hypot(p.x, p.z));
+      const float off = widest * pixelsPerUnit * FacetDepth(*m->lowDetail);
+      EXPECT_LT(off, 1.0f) << "below " << m->lowDetailBelowPixels << " pixels";
+      EXPECT_GT(off, 0.5f) << "below " << m->lowDetailBelowPixels << " pixels";
+    }
+  }
 }
 
 TEST(MeshRibbon, Mesh_RibbonAlongACurve_IsAsWideAsAskedAcrossEachPointWithEdgeStripes) {
