@@ -161,20 +161,21 @@ const std::vector<Canvas*>& UISystem::RootCanvases() const {
 }
 
 std::optional<ScreenRect> UISystem::ScreenRectOf(const SceneObject& object) const {
-  std::vector<const SceneObject*> chain;
   const Canvas* canvas = nullptr;
-  for (const Transform* t = &object.transform(); t; t = t->parent()) {
-    const SceneObject& o = t->gameObject();
-    if (auto* c = LiveCanvasOn(o)) {
+  const Transform* root = nullptr;
+  for (const Transform* t = &object.transform(); t; t = t->parent())
+    if (auto* c = LiveCanvasOn(t->gameObject())) {
       canvas = c;  // the outermost canvas is the root
-      chain.clear();
-      for (const Transform* u = &object.transform(); u != t; u = u->parent()) chain.push_back(&u->gameObject());
+      root = t;
     }
-  }
   if (!canvas) return std::nullopt;
-  Frame f = Frame::OfCanvas(*canvas);
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it) f = f.Child(**it);
-  return f.ToScreen();
+  // From the root canvas down to the object, on the stack: this runs while a level plays
+  // (a hint placed, a press), where nothing may allocate.
+  auto frameOf = [&](auto& self, const Transform* t) -> Frame {
+    if (t == root) return Frame::OfCanvas(*canvas);
+    return self(self, t->parent()).Child(t->gameObject());
+  };
+  return frameOf(frameOf, &object.transform()).ToScreen();
 }
 
 bool UISystem::HitIn(const SceneObject& o, const Frame& frame, const Canvas& canvas, const glm::vec2& point,

@@ -26,9 +26,12 @@ float CameraNearFade::VisibleAt(float distance) const {
   return u * u * (3.0f - 2.0f * u);
 }
 
-void CameraNearFade::Start() {
+void CameraNearFade::Start() { Prepare(); }
+
+void CameraNearFade::Prepare() {
   renderers_.clear();
   Collect(transform(), renderers_);
+  faded_.reserve(renderers_.size());
 }
 
 void CameraNearFade::LateUpdate() {

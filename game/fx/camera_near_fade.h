@@ -31,6 +31,10 @@ class CameraNearFade : public engine::Component {
   void Start() override;
   void LateUpdate() override;
   void OnDisable() override;
+  // Finds the renderers below and keeps room to fade them all, so that neither its start
+  // nor a fade allocates in a level's frames: Start does it, and a dancer built ahead of
+  // the dance has it done then.
+  void Prepare();
 
   static void Fields(engine::FieldList<CameraNearFade>& f);
 

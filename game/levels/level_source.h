@@ -17,7 +17,8 @@ class LevelSource {
  public:
   LevelSource() = default;
   LevelSource(std::nullptr_t) {}  // NOLINT: a missing level, as a null template was
-  explicit LevelSource(std::string resource) : resource_(std::move(resource)) {}
+  explicit LevelSource(std::string resource)
+      : resource_(resource.empty() ? nullptr : std::make_shared<const std::string>(std::move(resource))) {}
   template <class T, class = std::enable_if_t<std::is_convertible_v<T*, const engine::Template*>>>
   LevelSource(std::shared_ptr<T> parsed) : parsed_(std::move(parsed)) {}  // NOLINT
 
@@ -27,16 +28,21 @@ class LevelSource {
   const engine::Template& operator*() const { return get(); }
   const engine::Template* operator->() const { return &get(); }
 
-  explicit operator bool() const { return !resource_.empty() || parsed_; }
+  explicit operator bool() const { return resource_ || parsed_; }
   bool operator==(const LevelSource& other) const;
   bool operator==(std::nullptr_t) const { return !*this; }
 
-  const std::string& resource() const { return resource_; }
+  const std::string& resource() const {
+    static const std::string none;
+    return resource_ ? *resource_ : none;
+  }
   // The file name without extension ("Level01"), the lists' sort key; never reads the file.
   std::string name() const;
 
  private:
-  std::string resource_;
+  // Shared by the copies, so that passing a level along (as the level's end does when
+  // it notes the next one) allocates nothing.
+  std::shared_ptr<const std::string> resource_;
   mutable std::shared_ptr<const engine::Template> parsed_;
 };
 

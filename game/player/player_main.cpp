@@ -8,7 +8,9 @@
 #include "engine/tween/tweens.h"
 #include "game/core/central_event_system.h"
 #include "game/fx/camera_functions.h"
+#include "game/fx/camera_near_fade.h"
 #include "game/levels/level_manager.h"
+#include "game/player/bee_look_wearer.h"
 #include "game/player/wing_flap_system.h"
 #include "game/track/dancer_stock.h"
 #include "game/track/level_room.h"
@@ -49,6 +51,12 @@ void PlayerMain::ActivatePlayer() {
   // The dancers of the end are made now, while the level waits for its first frame, so
   // that the dance makes nothing.
   DancerStock::PrepareForLevel(world(), HiveWaltzer);
+  // Dressed and with their renderers found now, so that their start in the dance finds
+  // nothing left to build.
+  for (engine::SceneObject* dancer : DancerStock::Waiting(world())) {
+    for (auto* wearer : dancer->GetComponentsInChildren<BeeLookWearer>(true)) wearer->Dress();
+    for (auto* fade : dancer->GetComponentsInChildren<CameraNearFade>(true)) fade->Prepare();
+  }
   LevelRoom::PrepareForLevel(world());
   // The grid has room for the dancers now; so have the passes that look them up by it.
   const std::size_t spots = world().standing().room();

@@ -38,6 +38,16 @@ std::optional<std::string> SaveObject::GetDataByName(std::string_view name) cons
   return std::nullopt;
 }
 
+const std::string* SaveObject::DataText(std::string_view name) const {
+  auto it = saveDic.find(name);
+  return it != saveDic.end() ? &it->second : nullptr;
+}
+
+std::string* SaveObject::DataText(std::string_view name) {
+  auto it = saveDic.find(name);
+  return it != saveDic.end() ? &it->second : nullptr;
+}
+
 void SaveObject::SetDataByName(std::string_view name, std::string value) {
   if (auto it = saveDic.find(name); it != saveDic.end()) it->second = std::move(value);
 }

@@ -49,6 +49,12 @@ class SaveObject : public engine::SerializedAsset<SaveObject> {
     SetDataByName(TextForm(name), TextForm(value));
   }
 
+  // The text kept in the entry named `name`, to read or change in place without a copy
+  // (room reserved there ahead lets a change in play allocate nothing); null for an
+  // unknown name. What is kept is written at the next save, as with SetData.
+  [[nodiscard]] const std::string* DataText(std::string_view name) const;
+  [[nodiscard]] std::string* DataText(std::string_view name);
+
   // Reads the file (writing it first from the current values when there is none) and
   // builds the index from the cluster.
   void LoadThisData();

@@ -15,6 +15,9 @@ class SeenHints {
 
   // Whether the hint of `kind` was already shown to this player.
   static bool Seen(std::string_view kind);
+  // Keeps room in the save's entry for `kind` (not yet seen), so that marking it seen in
+  // a level's frame allocates nothing: called when the level is built.
+  static void Prepare(std::string_view kind);
   // Notes it as shown. Kept in memory until the registry next saves (at the level's end
   // or when the game closes), so the play's frames write no file. A name that is empty
   // or holds a comma is not a kind and is not kept.

@@ -41,6 +41,13 @@ std::size_t DancerStock::InStock(const engine::World& world, const engine::Templ
   return n;
 }
 
+std::vector<engine::SceneObject*> DancerStock::Waiting(const engine::World& world) {
+  std::vector<engine::SceneObject*> out;
+  for (const Stocked& s : Stock())
+    if (engine::SceneObject* d = s.dancer.get(); d && &d->world() == &world && !d->isDestroyRequested()) out.push_back(d);
+  return out;
+}
+
 void DancerStock::Fill(engine::World& world, const engine::Template& prefab, std::size_t count) {
   DropGone();
   for (std::size_t have = InStock(world, prefab); have < count; ++have) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <vector>
 #include <cstddef>
 #include <memory>
 
@@ -24,5 +25,7 @@ class DancerStock {
   // when none is left, a new one.
   static engine::SceneObject& Take(engine::World& world, const engine::Template& prefab);
   // The dancers of `prefab` waiting in `world`.
+  // The dancers waiting in `world`, for what readies them further before the dance.
+  static std::vector<engine::SceneObject*> Waiting(const engine::World& world);
   static std::size_t InStock(const engine::World& world, const engine::Template& prefab);
 };

@@ -17,6 +17,7 @@ void FirstTimeHint::Fields(engine::FieldList<FirstTimeHint>& f) {
 void FirstTimeHint::Start() {
   done_ = Kind.empty() || Hint.empty() || Base::SeenHints::Seen(Kind);
   if (done_) return;
+  Base::SeenHints::Prepare(Kind);
   using Events = Base::B_CES_CentralEventSystem;
   // Met only in play: the level stands behind the main menu before its start.
   if (Events::BTN_OnStartPressed)

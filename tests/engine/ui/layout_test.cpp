@@ -1,3 +1,6 @@
+// The replacement operator new of this test program (once per program).
+#include "tests/engine/core/heap_count.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/ui/safe_area.h"
@@ -74,6 +77,8 @@ TEST(UILayout, AnchorsPivotOffsetsAndScale_PlaceRectanglesInTheirParents) {
   top.transform().SetLocalScale({0.5f, 0.5f, 1});
   // Scaled about the parent's pivot (top centre at 540, 50).
   ExpectRect(*ui.ScreenRectOf(child), 440, 90, 20, 10);
+  // Asked while a level plays (a hint placed beside its object, a press): nothing allocated.
+  EXPECT_EQ(heap_count::During([&] { (void)ui.ScreenRectOf(child); }), 0);
 
   // Outside any canvas there is no screen rectangle.
   auto& loose = world.CreateObject("Loose");

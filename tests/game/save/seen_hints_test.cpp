@@ -1,3 +1,6 @@
+// The replacement operator new of this test program (once per program).
+#include "tests/engine/core/heap_count.h"
+
 #include "game/save/seen_hints.h"
 
 #include <gtest/gtest.h>
@@ -54,4 +57,26 @@ TEST_F(SeenHintsTest, AnOlderSaveLoadsAsItWas_AndAHintSeenIsKeptAcrossARestart_A
 TEST_F(SeenHintsTest, WithoutASave_NothingIsSeenOrKept) {
   SeenHints::MarkSeen("SlidingKnockBack");
   EXPECT_FALSE(SeenHints::Seen("SlidingKnockBack"));
+}
+
+// A level made ready for its new kinds (at load) lets one be met in play: checking and
+// marking it allocate nothing, even with the entry past a short string's room, and what
+// is stored is the same as ever.
+TEST_F(SeenHintsTest, KindsPreparedAtLoad_AreCheckedAndMarkedInPlayWithoutAllocating) {
+  GameRun run;
+  SeenHints::MarkSeen("SlidingKnockBack");
+  for (const char* kind : {"WindLane", "ThreadTheGate", "WindLane", "SlidingKnockBack"}) SeenHints::Prepare(kind);
+  bool seenBefore = true, seenAfter = false;
+  const long long allocated = heap_count::During([&] {
+    seenBefore = SeenHints::Seen("WindLane");
+    SeenHints::MarkSeen("WindLane");
+    SeenHints::MarkSeen("ThreadTheGate");
+    seenAfter = SeenHints::Seen("ThreadTheGate");
+  });
+  EXPECT_EQ(allocated, 0);
+  EXPECT_FALSE(seenBefore);
+  EXPECT_TRUE(seenAfter);
+  ASSERT_TRUE(run.registry->SaveAllData());
+  const auto after = nlohmann::json::parse(SaveFileJson())["SaveCluster"];
+  EXPECT_EQ(after.back(), (nlohmann::json{{"Name", "SeenHints"}, {"Value", "SlidingKnockBack,WindLane,ThreadTheGate"}}));
 }
