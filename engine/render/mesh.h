@@ -43,7 +43,12 @@ class Mesh {
   // (an eye of a distant bee needs no 400 triangles).
   // It may have a coarser version of its own for even smaller sizes.
   std::shared_ptr<const Mesh> lowDetail;
-  float lowDetailBelowPixels = 32.0f;  // on-screen diameter of the bounds
+  float lowDetailBelowPixels = 32.0f;  // on-screen size, measured as `roundAxes` says
+  // For a round shape, the mesh's own axes that run across its round part (bits 1, 2, 4:
+  // x, y, z): the switch is then measured by the widest of them as scaled on screen (a
+  // spike by its round width, not by its length). 0: by the diagonal of the scaled bounds.
+  // The first mesh's measure holds for its whole chain of coarser versions.
+  std::uint8_t roundAxes = 0;
 
   // Call after changing the arrays, so the renderer re-uploads them.
   void MarkChanged();

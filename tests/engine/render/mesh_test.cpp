@@ -80,17 +80,18 @@ float FacetDepth(const Mesh& m) {
   return 1.0f - std::cos(3.14159265f / static_cast<float>(angles.size()));
 }
 
-// The planner measures a mesh by the diagonal of its scaled bounds. Where a shape turns
-// coarser, an evenly scaled one's coarser facets must stand within a pixel of its round
-// silhouette (switched too early, the facets show) and more than half a pixel (switched
-// too late, triangles are spent where nobody sees them).
+// The planner measures a round shape across its round part. Where a shape turns coarser,
+// its coarser facets must stand within a pixel of its round silhouette (switched too
+// early, the facets show) and more than half a pixel (switched too late, triangles are
+// spent where nobody sees them).
 TEST(MeshShapes, Mesh_BuiltinRoundShapes_TurnCoarserWhereTheFacetsStayWithinAPixel) {
   for (MeshShape s : {MeshShape::Sphere, MeshShape::Capsule, MeshShape::Cylinder}) {
     SCOPED_TRACE(EnumName(s));
     auto full = Mesh::Builtin(s);
-    const float diagonal = glm::length(full->boundsMax() - full->boundsMin());
+    EXPECT_TRUE(full->roundAxes & 1) << "x runs across the round part";
+    const float width = full->boundsMax().x - full->boundsMin().x;
     for (const Mesh* m = full.get(); m->lowDetail; m = m->lowDetail.get()) {
-      const float pixelsPerUnit = m->lowDetailBelowPixels / diagonal;  // just at the switch
+      const float pixelsPerUnit = m->lowDetailBelowPixels / width;  // just at the switch
       float widest = 0.0f;
       for (const glm::vec3& p : m->lowDetail->positions) widest = std::max(widest, std::hypot(p.x, p.z));
       const float off = widest * pixelsPerUnit * FacetDepth(*m->lowDetail);
