@@ -144,6 +144,12 @@ std::shared_ptr<const Mesh> Mesh::Builtin(MeshShape shape) {
     case MeshShape::Cylinder:
       made = WithLowDetail(Cylinder(), Cylinder(0.5f, 2.0f, 10), Cylinder(0.5f, 2.0f, 6), kAxesXZ);
       break;
+    case MeshShape::Lens:
+      // A flattened sphere's normal turns from up to sideways only within the last few
+      // per cent of its radius: rings there keep its shading, none are spent on its flat top.
+      made = WithLowDetail(SphereRings(0.5f, 16, {75, 90, 105}), SphereRings(0.5f, 10, {75, 90, 105}),
+                           SphereRings(0.5f, 6, {90}), kAxesXZ);
+      break;
     case MeshShape::Plane: made = std::make_shared<Mesh>(Plane()); break;
     case MeshShape::Quad: made = std::make_shared<Mesh>(Quad()); break;
   }
@@ -183,6 +189,23 @@ Mesh Mesh::Sphere(float radius, int longitude, int latitude) {
     profile.push_back({radius * s, radius * c, {s, c}});
   }
   Revolve(m, profile, longitude);
+  OrientTriangles(m);
+  m.MarkChanged();
+  return m;
+}
+
+Mesh Mesh::SphereRings(float radius, int longitude, const std::vector<float>& ringDegrees) {
+  Mesh m;
+  std::vector<ProfilePoint> profile;
+  auto add = [&](float t) {
+    const float s = std::sin(t), c = std::cos(t);
+    profile.push_back({radius * s, radius * c, {s, c}});
+  };
+  add(0.0f);
+  for (float d : ringDegrees)
+    if (d > 0.0f && d < 180.0f) add(glm::radians(d));
+  add(glm::pi<float>());
+  Revolve(m, profile, std::max(longitude, 3));
   OrientTriangles(m);
   m.MarkChanged();
   return m;
