@@ -60,6 +60,17 @@ bool SphereVisible(const std::array<glm::vec4, 6>& planes, const glm::vec3& c, f
   return true;
 }
 
+// The size a coarser version is chosen by, in world units: across the round part where the
+// mesh names its round axes (the widest of them as scaled), else the bounds' diagonal.
+float DetailSize(const Mesh& m, const glm::mat4& model, float radius) {
+  if (m.roundAxes == 0) return 2.0f * radius;
+  const glm::vec3 extent = m.boundsMax() - m.boundsMin();
+  float widest = 0.0f;
+  for (int i = 0; i < 3; ++i)
+    if (m.roundAxes & (1u << i)) widest = std::max(widest, glm::length(glm::vec3(model[i])) * extent[i]);
+  return widest;
+}
+
 float MaxScale(const glm::mat4& m) {
   return std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
 }
@@ -193,7 +204,7 @@ bool FramePlanner::MakeSurface(const MeshRenderer& r, Item& item) {
   item.depth = depth;
   item.radius = radius;
   const std::shared_ptr<const Mesh>* drawn = &r.mesh();
-  const float pixels = 2.0f * radius * pixelsPerUnitAtDepth1_ / std::max(depth, 1e-3f);
+  const float pixels = DetailSize(m, item.model, radius) * pixelsPerUnitAtDepth1_ / std::max(depth, 1e-3f);
   while ((*drawn)->lowDetail && pixels < (*drawn)->lowDetailBelowPixels) drawn = &(*drawn)->lowDetail;
   item.mesh = drawn;
   item.layout = &layouts_.Get(*drawn, frame_);

@@ -76,27 +76,30 @@ void Disc(Mesh& m, float radius, float y, float ny, int sides) {
 
 // A shape with two coarser versions, switched to where the facets of the finer one would
 // stand less than a pixel off its round silhouette: below 32 and below 12 pixels across
-// the round part. The planner measures the diagonal of the scaled bounds instead, which is
-// `diagonalPerRound` times that width for an evenly scaled shape and more for a stretched
-// one, so the thresholds are set in its measure; a stretched shape switches later, never
-// earlier.
-std::shared_ptr<Mesh> WithLowDetail(Mesh full, Mesh low, Mesh lowest, float diagonalPerRound) {
+// the round part, measured along `roundAxes` (a stretched spike by its width, a flattened
+// one by its widest round axis).
+std::shared_ptr<Mesh> WithLowDetail(Mesh full, Mesh low, Mesh lowest, std::uint8_t roundAxes) {
   auto l2 = std::make_shared<Mesh>(std::move(lowest));
+  l2->roundAxes = roundAxes;
   auto l1 = std::make_shared<Mesh>(std::move(low));
   l1->lowDetail = l2;
-  l1->lowDetailBelowPixels = 12.0f * diagonalPerRound;
+  l1->lowDetailBelowPixels = 12.0f;
+  l1->roundAxes = roundAxes;
   auto l0 = std::make_shared<Mesh>(std::move(full));
   l0->lowDetail = l1;
-  l0->lowDetailBelowPixels = 32.0f * diagonalPerRound;
+  l0->lowDetailBelowPixels = 32.0f;
+  l0->roundAxes = roundAxes;
   return l0;
 }
+
+constexpr std::uint8_t kAxesXYZ = 1 | 2 | 4, kAxesXZ = 1 | 4;
 
 }  // namespace
 
 Mesh::Mesh() : id_(NextMeshId()) {}
 Mesh::Mesh(const Mesh& o)
     : positions(o.positions), normals(o.normals), colors(o.colors), indices(o.indices), lowDetail(o.lowDetail),
-      lowDetailBelowPixels(o.lowDetailBelowPixels), id_(NextMeshId()),
+      lowDetailBelowPixels(o.lowDetailBelowPixels), roundAxes(o.roundAxes), id_(NextMeshId()),
       min_(o.min_), max_(o.max_) {}
 Mesh& Mesh::operator=(const Mesh& o) {
   positions = o.positions;
@@ -105,6 +108,7 @@ Mesh& Mesh::operator=(const Mesh& o) {
   indices = o.indices;
   lowDetail = o.lowDetail;
   lowDetailBelowPixels = o.lowDetailBelowPixels;
+  roundAxes = o.roundAxes;
   MarkChanged();
   return *this;
 }
@@ -132,13 +136,19 @@ std::shared_ptr<const Mesh> Mesh::Builtin(MeshShape shape) {
     case MeshShape::None: return nullptr;
     case MeshShape::Box: made = std::make_shared<Mesh>(Box()); break;
     case MeshShape::Sphere:
-      made = WithLowDetail(Sphere(), Sphere(0.5f, 10, 7), Sphere(0.5f, 6, 4), std::sqrt(3.0f));  // a 1 x 1 x 1 box
+      made = WithLowDetail(Sphere(), Sphere(0.5f, 10, 7), Sphere(0.5f, 6, 4), kAxesXYZ);
       break;
     case MeshShape::Capsule:
-      made = WithLowDetail(Capsule(), Capsule(0.5f, 2.0f, 10, 2), Capsule(0.5f, 2.0f, 6, 1), std::sqrt(6.0f));  // 1 x 2 x 1
+      made = WithLowDetail(Capsule(), Capsule(0.5f, 2.0f, 10, 2), Capsule(0.5f, 2.0f, 6, 1), kAxesXZ);
       break;
     case MeshShape::Cylinder:
-      made = WithLowDetail(Cylinder(), Cylinder(0.5f, 2.0f, 10), Cylinder(0.5f, 2.0f, 6), std::sqrt(6.0f));
+      made = WithLowDetail(Cylinder(), Cylinder(0.5f, 2.0f, 10), Cylinder(0.5f, 2.0f, 6), kAxesXZ);
+      break;
+    case MeshShape::Lens:
+      // A flattened sphere's normal turns from up to sideways only within the last few
+      // per cent of its radius: rings there keep its shading, none are spent on its flat top.
+      made = WithLowDetail(SphereRings(0.5f, 16, {75, 90, 105}), SphereRings(0.5f, 10, {75, 90, 105}),
+                           SphereRings(0.5f, 6, {90}), kAxesXZ);
       break;
     case MeshShape::Plane: made = std::make_shared<Mesh>(Plane()); break;
     case MeshShape::Quad: made = std::make_shared<Mesh>(Quad()); break;
@@ -179,6 +189,23 @@ Mesh Mesh::Sphere(float radius, int longitude, int latitude) {
     profile.push_back({radius * s, radius * c, {s, c}});
   }
   Revolve(m, profile, longitude);
+  OrientTriangles(m);
+  m.MarkChanged();
+  return m;
+}
+
+Mesh Mesh::SphereRings(float radius, int longitude, const std::vector<float>& ringDegrees) {
+  Mesh m;
+  std::vector<ProfilePoint> profile;
+  auto add = [&](float t) {
+    const float s = std::sin(t), c = std::cos(t);
+    profile.push_back({radius * s, radius * c, {s, c}});
+  };
+  add(0.0f);
+  for (float d : ringDegrees)
+    if (d > 0.0f && d < 180.0f) add(glm::radians(d));
+  add(glm::pi<float>());
+  Revolve(m, profile, std::max(longitude, 3));
   OrientTriangles(m);
   m.MarkChanged();
   return m;

@@ -11,8 +11,10 @@ namespace engine {
 
 // The built-in shapes, at the sizes authors expect: Box 1 x 1 x 1, Sphere diameter 1,
 // Capsule and Cylinder 1 wide and 2 tall (along Y), Plane 10 x 10 facing up, Quad 1 x 1
-// facing -Z (towards a camera that looks along +Z). All centred on the origin.
-BEELINE_ENUM(MeshShape, int, None, Box, Sphere, Capsule, Cylinder, Plane, Quad)
+// facing -Z (towards a camera that looks along +Z), Lens diameter 1 (a sphere meant to be
+// flattened along Y, a wing: its rings of latitude lie by the rim, where a flattened sphere
+// turns, and its top and bottom are all but flat). All centred on the origin.
+BEELINE_ENUM(MeshShape, int, None, Box, Sphere, Capsule, Cylinder, Plane, Quad, Lens)
 
 // One point of a ribbon: where it runs, which way is up there, and a width factor.
 // Forward is taken from the neighbouring points when left at zero.
@@ -43,7 +45,12 @@ class Mesh {
   // (an eye of a distant bee needs no 400 triangles).
   // It may have a coarser version of its own for even smaller sizes.
   std::shared_ptr<const Mesh> lowDetail;
-  float lowDetailBelowPixels = 32.0f;  // on-screen diameter of the bounds
+  float lowDetailBelowPixels = 32.0f;  // on-screen size, measured as `roundAxes` says
+  // For a round shape, the mesh's own axes that run across its round part (bits 1, 2, 4:
+  // x, y, z): the switch is then measured by the widest of them as scaled on screen (a
+  // spike by its round width, not by its length). 0: by the diagonal of the scaled bounds.
+  // The first mesh's measure holds for its whole chain of coarser versions.
+  std::uint8_t roundAxes = 0;
 
   // Call after changing the arrays, so the renderer re-uploads them.
   void MarkChanged();
@@ -58,6 +65,9 @@ class Mesh {
 
   static Mesh Box(glm::vec3 size = glm::vec3(1.0f));
   static Mesh Sphere(float radius = 0.5f, int longitude = 16, int latitude = 12);
+  // A sphere with rings of latitude only at these angles from the top (degrees, rising,
+  // between 0 and 180), the poles added.
+  static Mesh SphereRings(float radius, int longitude, const std::vector<float>& ringDegrees);
   static Mesh Capsule(float radius = 0.5f, float height = 2.0f, int longitude = 16, int capRings = 4);
   static Mesh Cylinder(float radius = 0.5f, float height = 2.0f, int sides = 16);
   static Mesh Plane(float sizeX = 10.0f, float sizeZ = 10.0f, int cellsX = 1, int cellsZ = 1);

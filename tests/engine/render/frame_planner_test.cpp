@@ -123,6 +123,51 @@ TEST_F(FramePlannerTest, Plan_ASmallFarShape_IsDrawnWithItsCoarserMesh) {
   EXPECT_TRUE(plan.opaque[1].mesh == &far.mesh()->lowDetail || plan.opaque[1].mesh == &far.mesh()->lowDetail->lowDetail);
 }
 
+// A round shape turns coarser by its width across the round part as it stands on screen,
+// whatever its length: a long thin spike 20 pixels wide is drawn as coarsely as a ball 20
+// pixels wide, and a flattened disc keeps the detail its widest round axis needs.
+TEST_F(FramePlannerTest, Plan_RoundShapes_TurnCoarserByTheirWidthAcrossTheRoundPart) {
+  struct Case {
+    const char* what;
+    MeshShape shape;
+    glm::vec3 scale;
+    glm::vec3 rotation;  // degrees
+    float pixelsAcross;  // the widest round axis on screen
+    int level;           // 0 full, 1 coarser, 2 coarsest
+  };
+  const Case cases[] = {
+      {"a ball", MeshShape::Sphere, glm::vec3(1), {}, 40, 0},
+      {"a ball", MeshShape::Sphere, glm::vec3(1), {}, 20, 1},
+      {"a ball", MeshShape::Sphere, glm::vec3(1), {}, 8, 2},
+      {"a long spike", MeshShape::Cylinder, {0.2f, 4, 0.2f}, {}, 40, 0},
+      {"a long spike", MeshShape::Cylinder, {0.2f, 4, 0.2f}, {}, 20, 1},
+      {"a long spike lying down", MeshShape::Cylinder, {0.2f, 4, 0.2f}, {0, 0, 90}, 20, 1},
+      {"a stretched capsule", MeshShape::Capsule, {0.3f, 3, 0.3f}, {}, 8, 2},
+      {"a flat shadow disc", MeshShape::Cylinder, {1, 0.004f, 1}, {}, 40, 0},
+      {"a flattened ball (a wing)", MeshShape::Sphere, {0.6f, 0.03f, 0.3f}, {}, 40, 0},
+      {"a flattened ball (a wing)", MeshShape::Sphere, {0.6f, 0.03f, 0.3f}, {}, 20, 1},
+  };
+  const float pixelsPerUnitAtDepth1 = 200.0f * 0.5f / std::tan(glm::radians(camera->fieldOfView) * 0.5f);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + " " + std::to_string(c.pixelsAcross) + " px");
+    World w;
+    w.CreateObject("Camera").AddComponent<Camera>();
+    SceneObject& o = w.CreateObject("Shape");
+    const float widest = std::max(c.scale.x, c.shape == MeshShape::Sphere ? std::max(c.scale.y, c.scale.z) : c.scale.z);
+    o.transform().SetPosition({0, 0, widest * pixelsPerUnitAtDepth1 / c.pixelsAcross});
+    o.transform().SetLocalRotation(glm::quat(glm::radians(c.rotation)));
+    o.transform().SetLocalScale(c.scale);
+    auto& r = o.AddComponent<MeshRenderer>();
+    r.SetMesh(c.shape);
+    FramePlanner p;
+    const FramePlan& plan = p.Plan(w, {120, 200});
+    ASSERT_EQ(plan.opaque.size(), 1u);
+    const std::shared_ptr<const Mesh>* expected = &r.mesh();
+    for (int i = 0; i < c.level; ++i) expected = &(*expected)->lowDetail;
+    EXPECT_EQ(plan.opaque[0].mesh, expected);
+  }
+}
+
 TEST_F(FramePlannerTest, Plan_ALongMesh_SendsOnlyTheRunsOfItInView) {
   std::vector<glm::vec3> line;
   for (int i = -400; i <= 400; ++i) line.push_back({0, -1, static_cast<float>(i)});

@@ -32,6 +32,7 @@ TEST(MeshShapes, Mesh_BuiltinShapes_HaveTheirSizesOutwardNormalsAndFrontFacingTr
   const ShapeCase cases[] = {
       {"box", Mesh::Box(), glm::vec3(-0.5f), glm::vec3(0.5f)},
       {"sphere", Mesh::Sphere(), glm::vec3(-0.5f), glm::vec3(0.5f)},
+      {"lens", *Mesh::Builtin(MeshShape::Lens), glm::vec3(-0.5f), glm::vec3(0.5f)},
       {"capsule", Mesh::Capsule(), {-0.5f, -1.0f, -0.5f}, {0.5f, 1.0f, 0.5f}},
       {"cylinder", Mesh::Cylinder(), {-0.5f, -1.0f, -0.5f}, {0.5f, 1.0f, 0.5f}},
       {"plane", Mesh::Plane(), {-5.0f, 0.0f, -5.0f}, {5.0f, 0.0f, 5.0f}},
@@ -55,7 +56,7 @@ TEST(MeshShapes, Mesh_BuiltinShapes_HaveTheirSizesOutwardNormalsAndFrontFacingTr
 }
 
 TEST(MeshShapes, Mesh_BuiltinRoundShapes_HaveCoarserVersionsForSmallSizes) {
-  for (MeshShape s : {MeshShape::Sphere, MeshShape::Capsule, MeshShape::Cylinder}) {
+  for (MeshShape s : {MeshShape::Sphere, MeshShape::Capsule, MeshShape::Cylinder, MeshShape::Lens}) {
     auto m = Mesh::Builtin(s);
     ASSERT_TRUE(m->lowDetail) << EnumName(s);
     EXPECT_LT(m->lowDetail->triangleCount(), m->triangleCount());
@@ -80,17 +81,18 @@ float FacetDepth(const Mesh& m) {
   return 1.0f - std::cos(3.14159265f / static_cast<float>(angles.size()));
 }
 
-// The planner measures a mesh by the diagonal of its scaled bounds. Where a shape turns
-// coarser, an evenly scaled one's coarser facets must stand within a pixel of its round
-// silhouette (switched too early, the facets show) and more than half a pixel (switched
-// too late, triangles are spent where nobody sees them).
+// The planner measures a round shape across its round part. Where a shape turns coarser,
+// its coarser facets must stand within a pixel of its round silhouette (switched too
+// early, the facets show) and more than half a pixel (switched too late, triangles are
+// spent where nobody sees them).
 TEST(MeshShapes, Mesh_BuiltinRoundShapes_TurnCoarserWhereTheFacetsStayWithinAPixel) {
-  for (MeshShape s : {MeshShape::Sphere, MeshShape::Capsule, MeshShape::Cylinder}) {
+  for (MeshShape s : {MeshShape::Sphere, MeshShape::Capsule, MeshShape::Cylinder, MeshShape::Lens}) {
     SCOPED_TRACE(EnumName(s));
     auto full = Mesh::Builtin(s);
-    const float diagonal = glm::length(full->boundsMax() - full->boundsMin());
+    EXPECT_TRUE(full->roundAxes & 1) << "x runs across the round part";
+    const float width = full->boundsMax().x - full->boundsMin().x;
     for (const Mesh* m = full.get(); m->lowDetail; m = m->lowDetail.get()) {
-      const float pixelsPerUnit = m->lowDetailBelowPixels / diagonal;  // just at the switch
+      const float pixelsPerUnit = m->lowDetailBelowPixels / width;  // just at the switch
       float widest = 0.0f;
       for (const glm::vec3& p : m->lowDetail->positions) widest = std::max(widest, std::hypot(p.x, p.z));
       const float off = widest * pixelsPerUnit * FacetDepth(*m->lowDetail);
@@ -98,6 +100,43 @@ TEST(MeshShapes, Mesh_BuiltinRoundShapes_TurnCoarserWhereTheFacetsStayWithinAPix
       EXPECT_GT(off, 0.5f) << "below " << m->lowDetailBelowPixels << " pixels";
     }
   }
+}
+
+// The worst angle, over the top of a mesh flattened by `scale` (x, y), between the normal
+// shaded there (the scaled normals of the meridian's vertices, blended between them) and
+// the true normal of the flattened sphere.
+float WorstShadedNormal(const Mesh& m, glm::vec2 scale) {
+  std::vector<std::pair<float, glm::vec2>> meridian;  // radius, normal in the r-y plane
+  for (std::size_t i = 0; i < m.positions.size(); ++i) {
+    const glm::vec3 p = m.positions[i];
+    if (std::abs(p.z) < 1e-5f && p.x > -1e-5f && p.y > -1e-5f) meridian.push_back({p.x, {m.normals[i].x, m.normals[i].y}});
+  }
+  std::sort(meridian.begin(), meridian.end(), [](auto& a, auto& b) { return a.first < b.first; });
+  auto shaded = [&](glm::vec2 n) { return glm::normalize(n / scale); };
+  float worst = 0.0f;
+  for (int i = 1; i < 500; ++i) {
+    const float r = 0.5f * static_cast<float>(i) / 500.0f;
+    std::size_t j = 0;
+    while (j + 2 < meridian.size() && meridian[j + 1].first < r) ++j;
+    const float t = (r - meridian[j].first) / std::max(meridian[j + 1].first - meridian[j].first, 1e-6f);
+    const glm::vec2 n = glm::mix(meridian[j].second, meridian[j + 1].second, t);
+    const float a = std::asin(std::min(r / 0.5f, 1.0f));
+    const float cosine = glm::dot(shaded(n), shaded({std::sin(a), std::cos(a)}));
+    worst = std::max(worst, glm::degrees(std::acos(std::clamp(cosine, -1.0f, 1.0f))));
+  }
+  return worst;
+}
+
+// A wing is a sphere flattened to a thirtieth of its width: the lens shades it as the full
+// sphere does (its rings by the rim, where the normal turns) with far fewer triangles.
+TEST(MeshShapes, Mesh_Lens_FlattenedShadesAsTheFullSphere_WithFewerTriangles) {
+  const auto lens = Mesh::Builtin(MeshShape::Lens), sphere = Mesh::Builtin(MeshShape::Sphere);
+  for (glm::vec2 scale : {glm::vec2(0.58f, 0.03f), glm::vec2(0.3f, 0.03f), glm::vec2(0.5f, 0.1f)}) {
+    SCOPED_TRACE(scale.x / scale.y);
+    EXPECT_LE(WorstShadedNormal(*lens, scale), WorstShadedNormal(*sphere, scale) + 1.0f);
+  }
+  EXPECT_LT(lens->triangleCount() * 3, sphere->triangleCount());
+  EXPECT_EQ(lens->roundAxes & 2, 0) << "measured across its width, not its thickness";
 }
 
 TEST(MeshRibbon, Mesh_RibbonAlongACurve_IsAsWideAsAskedAcrossEachPointWithEdgeStripes) {
