@@ -17,6 +17,7 @@
 #include "game/scoring/score_system.h"
 #include "game/track/i_gate.h"
 #include "game/track/i_knocback.h"
+#include "tests/game/player/scored_run.h"
 #include "tests/game/track/track_fixture.h"
 
 namespace fs = std::filesystem;
@@ -38,23 +39,11 @@ struct GateRun : TrackFixture {
     engine::Application::SetPersistentDataPath(data);
     engine::PlayerPrefs::Reload();
     sound = &world->CreateObject("Sound").AddComponent<SoundManager>();
-    engine::SceneObject& scoring = world->CreateObject("Scoring");
-    auto& combo = world->CreateObject("Combo", &scoring.transform()).AddComponent<ComboSystem>();
-    auto& score = world->CreateObject("Score", &scoring.transform()).AddComponent<ScoreSystem>();
-    score.combo = true;
-    score.comboSystem = &combo;
-    level = &world->CreateObject("Level", &scoring.transform()).AddComponent<LevelScore>();
-    level->scoreSystem = &score;
-    level->comboSystem = &combo;
-    auto& track = world->CreateObject("Track").AddComponent<engine::SplineComputer>();
-    track.SetPoints({{0, 0, 0}, {0, 0, 100}, {0, 0, 200}});
-    player = &world->Instantiate("Prefabs/Player");
-    player->GetComponent<engine::SplineFollower>()->spline = &track;
+    level = &AddLevelScoring(*world, &world->CreateObject("Scoring"));
+    player = &AddPlayerOnStraightTrack(*world, 200.0f);
   }
   void TearDown() override {
-    ScoreSystem::instance = nullptr;
-    ComboSystem::instance = nullptr;
-    LevelScore::instance = nullptr;
+    ForgetLevelScoring();
     TrackFixture::TearDown();
     engine::Application::SetPersistentDataPath({});
     engine::PlayerPrefs::Reload();

@@ -15,6 +15,7 @@
 #include "game/ui/ui_gameover.h"
 #include "game/ui/text_subframe.h"
 #include "game/ui/manager_main_frame.h"
+#include "tests/game/player/scored_run.h"
 #include "tests/game/track/track_fixture.h"
 
 namespace {
@@ -29,23 +30,11 @@ struct ResultsPanel : TrackFixture {
     world->System<engine::ui::UISystem>().SetScreenSize(540, 960);
     engine::SceneObject& menus = world->Instantiate("UI/Menus");
     menus.GetComponent<Base::B_UI_ManagerMainFrame>()->ManagerStrapping().Result();
-    auto& combo = world->CreateObject("Combo").AddComponent<ComboSystem>();
-    combo.addingComboTime = 3.0f;
-    auto& score = world->CreateObject("Score").AddComponent<ScoreSystem>();
-    score.combo = true;
-    score.comboSystem = &combo;
-    auto& level = world->CreateObject("Level").AddComponent<LevelScore>();
-    level.scoreSystem = &score;
-    level.comboSystem = &combo;
-    auto& track = world->CreateObject("Track").AddComponent<engine::SplineComputer>();
-    track.SetPoints({{0, 0, 0}, {0, 0, 100}, {0, 0, 200}});
-    player = &world->Instantiate("Prefabs/Player");
-    player->GetComponent<engine::SplineFollower>()->spline = &track;
+    AddLevelScoring(*world, nullptr, 3.0f);
+    player = &AddPlayerOnStraightTrack(*world, 200.0f);
   }
   void TearDown() override {
-    ScoreSystem::instance = nullptr;
-    ComboSystem::instance = nullptr;
-    LevelScore::instance = nullptr;
+    ForgetLevelScoring();
     TrackFixture::TearDown();
   }
   void Place(const std::string& prefab, float z, bool inTheWay) {

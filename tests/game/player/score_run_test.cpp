@@ -13,6 +13,7 @@
 #include "game/scoring/level_score.h"
 #include "game/scoring/score_system.h"
 #include "game/track/i_extra_point.h"
+#include "tests/game/player/scored_run.h"
 #include "tests/game/track/track_fixture.h"
 
 namespace {
@@ -26,24 +27,11 @@ struct ScoreRun : TrackFixture {
 
   void SetUp() override {
     TrackFixture::SetUp();
-    engine::SceneObject& scoring = world->CreateObject("Scoring");
-    auto& combo = world->CreateObject("Combo", &scoring.transform()).AddComponent<ComboSystem>();
-    combo.addingComboTime = 3.0f;
-    auto& score = world->CreateObject("Score", &scoring.transform()).AddComponent<ScoreSystem>();
-    score.combo = true;
-    score.comboSystem = &combo;
-    level = &world->CreateObject("Level", &scoring.transform()).AddComponent<LevelScore>();
-    level->scoreSystem = &score;
-    level->comboSystem = &combo;
-    track = &world->CreateObject("Track").AddComponent<engine::SplineComputer>();
-    track->SetPoints({{0, 0, 0}, {0, 0, 150}, {0, 0, 300}});
-    player = &world->Instantiate("Prefabs/Player");
-    player->GetComponent<engine::SplineFollower>()->spline = track;
+    level = &AddLevelScoring(*world, &world->CreateObject("Scoring"), 3.0f);
+    player = &AddPlayerOnStraightTrack(*world, 300.0f, &track);
   }
   void TearDown() override {
-    ScoreSystem::instance = nullptr;
-    ComboSystem::instance = nullptr;
-    LevelScore::instance = nullptr;
+    ForgetLevelScoring();
     TrackFixture::TearDown();
   }
   engine::SceneObject& Place(const std::string& prefab, float z, float x = 0.0f) {
