@@ -63,6 +63,14 @@ struct ValidatorFixture : ::testing::Test {
     return out;
   }
   static bool Mentions(const LevelReport& r, const std::string& part) { return Problems(r).find(part) != std::string::npos; }
+  // A case of a table: a problem that mentions `expected`, or none when it is null.
+  static void ExpectReport(const LevelReport& r, const char* what, const char* expected) {
+    if (expected) {
+      EXPECT_TRUE(Mentions(r, expected)) << what << ":\n" << Problems(r);
+    } else {
+      EXPECT_TRUE(r.ok()) << what << ":\n" << Problems(r);
+    }
+  }
 };
 
 }  // namespace
@@ -294,11 +302,7 @@ TEST_F(ValidatorFixture, ASlidingKnockBack_IsCheckedOverTheWholeWidthItSweeps) {
   };
   for (const Case& c : cases) {
     LevelReport r = Check(Level(c.objects));
-    if (c.expected) {
-      EXPECT_TRUE(Mentions(r, c.expected)) << c.what << ":\n" << Problems(r);
-    } else {
-      EXPECT_TRUE(r.ok()) << c.what << ":\n" << Problems(r);
-    }
+    ExpectReport(r, c.what, c.expected);
     std::vector<std::string> standing = c.objects;
     for (std::string& o : standing)
       if (o.rfind("Sliding", 0) == 0) o = o.substr(7);
@@ -359,11 +363,7 @@ TEST_F(ValidatorFixture, AWindLane_IsCheckedForItsNumbers_ItsStretch_AndWhatItBl
   };
   for (const Case& c : cases) {
     const LevelReport r = Check(level(c.objects));
-    if (c.expected) {
-      EXPECT_TRUE(Mentions(r, c.expected)) << c.what << ":\n" << Problems(r);
-    } else {
-      EXPECT_TRUE(r.ok()) << c.what << ":\n" << Problems(r);
-    }
+    ExpectReport(r, c.what, c.expected);
   }
 }
 
@@ -392,11 +392,7 @@ TEST_F(ValidatorFixture, AGate_IsCheckedAsItsPostsAndCoins_AndForAGapTheBeeThrea
   };
   for (const Case& c : cases) {
     LevelReport r = Check(c.level);
-    if (c.expected) {
-      EXPECT_TRUE(Mentions(r, c.expected)) << c.what << ":\n" << Problems(r);
-    } else {
-      EXPECT_TRUE(r.ok()) << c.what << ":\n" << Problems(r);
-    }
+    ExpectReport(r, c.what, c.expected);
   }
 }
 
@@ -422,10 +418,6 @@ TEST_F(ValidatorFixture, ARing_MustHaveAMiddleTheBeeCanFlyThrough) {
   };
   for (const Case& c : cases) {
     LevelReport r = Check(c.level);
-    if (c.expected) {
-      EXPECT_TRUE(Mentions(r, c.expected)) << c.what << ":\n" << Problems(r);
-    } else {
-      EXPECT_TRUE(r.ok()) << c.what << ":\n" << Problems(r);
-    }
+    ExpectReport(r, c.what, c.expected);
   }
 }
